@@ -1,0 +1,327 @@
+// Data components the front-end draws and sounds: meshes and materials, cameras and the
+// light, interface widgets, animators, particles and audio. Headless runs keep and
+// report them; nothing here needs a window.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/registry.h"
+
+namespace velto {
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+/// Surface look. Shared between renderers until one asks for its own copy.
+struct Material {
+  Color color = Color::white();
+  /// Texture name known to the renderer ("" = none); textures are generated in code.
+  std::string texture;
+  /// Main-texture offset in texture units.
+  Vec2 textureOffset{};
+  /// Light emission added on top (highlights).
+  float emission = 0;
+};
+using MaterialPtr = std::shared_ptr<Material>;
+inline MaterialPtr makeMaterial(Color c, std::string texture = "") {
+  auto m = std::make_shared<Material>();
+  m->color = c;
+  m->texture = std::move(texture);
+  return m;
+}
+
+template <>
+struct FieldTraits<MaterialPtr> {
+  static Json to(const MaterialPtr& m) {
+    if (!m) return nullptr;
+    return Json{{"color", FieldTraits<Color>::to(m->color)}, {"texture", m->texture}};
+  }
+  static MaterialPtr from(const Json& j) {
+    auto m = std::make_shared<Material>();
+    if (j.contains("color")) m->color = FieldTraits<Color>::from(j["color"]);
+    if (j.contains("texture")) m->texture = FieldTraits<std::string>::from(j["texture"]);
+    return m;
+  }
+};
+
+enum class MeshKind { None, HexPrism, Box, Cylinder, Capsule, Sphere, Quad, Plane };
+
+class MeshRenderer : public Behaviour<MeshRenderer> {
+ public:
+  MeshKind mesh = MeshKind::Box;
+  /// Mesh size in local units (box: full extents; hex prism: x = corner radius, y = height).
+  Vec3 size{1, 1, 1};
+  /// Mesh centre in local units.
+  Vec3 center{};
+  bool castShadow = true;
+  MaterialPtr sharedMaterial = makeMaterial(Color::white());
+
+  /// This renderer's own material: copied from the shared one on first use, so changing
+  /// it never touches another renderer.
+  Material& material() {
+    if (!own_) { sharedMaterial = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material{}); own_ = true; }
+    return *sharedMaterial;
+  }
+  /// Replaces the material (the renderer shares it again).
+  void setSharedMaterial(MaterialPtr m) { sharedMaterial = std::move(m); own_ = false; }
+
+  MeshRenderer() = default;
+  MeshRenderer(const MeshRenderer& o) : Behaviour(o), mesh(o.mesh), size(o.size), center(o.center),
+      castShadow(o.castShadow), sharedMaterial(o.sharedMaterial), own_(false) {}
+  static void reflect(ClassBuilder<MeshRenderer>& c) {
+    c.field("mesh", &MeshRenderer::mesh).field("size", &MeshRenderer::size).field("material", &MeshRenderer::sharedMaterial);
+  }
+
+ private:
+  bool own_ = false;
+};
+
+class Camera : public Behaviour<Camera> {
+ public:
+  bool orthographic = false;
+  /// Vertical field of view, degrees.
+  float fieldOfView = 60;
+  /// Half the view height in world units (orthographic).
+  float orthographicSize = 5;
+  float nearClip = 0.3f, farClip = 1000;
+  /// The main camera is the first shown, enabled camera with this flag.
+  bool isMain = true;
+  Color background = Color::rgb(200, 225, 245);
+
+  Mat4 viewMatrix() const;
+  Mat4 projection(float aspect) const;
+  /// World point to screen pixels (origin bottom-left); z = depth along the view, world units.
+  Vec3 worldToScreen(Vec3 world, Vec2 screen) const;
+  /// Screen pixels plus depth back to a world point; exact inverse of worldToScreen.
+  Vec3 screenToWorld(Vec3 screenPoint, Vec2 screen) const;
+  /// Ray through a screen pixel: origin and unit direction.
+  void screenRay(Vec2 pixel, Vec2 screen, Vec3& origin, Vec3& dir) const;
+
+  static void reflect(ClassBuilder<Camera>& c) {
+    c.field("orthographic", &Camera::orthographic).field("fieldOfView", &Camera::fieldOfView)
+     .field("orthographicSize", &Camera::orthographicSize).field("isMain", &Camera::isMain);
+  }
+};
+
+/// The scene's directional light (its object's forward is the light direction).
+class Light : public Behaviour<Light> {
+ public:
+  Color color = Color::white();
+  float intensity = 1;
+  Color ambient = Color::rgb(150, 160, 180);
+  static void reflect(ClassBuilder<Light>& c) { c.field("intensity", &Light::intensity); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Interface widgets. Positions are in canvas pixels of the reference size (540 x 960 unless
+// the canvas says otherwise), scaled to the window with the aspect kept by height.
+
+/// Screen-space rectangle relative to its parent's rectangle.
+class RectTransform : public Behaviour<RectTransform> {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  /// Offset of the pivot from the anchor point, canvas pixels.
+  Vec2 anchoredPosition{};
+  /// Size beyond the anchors' span, canvas pixels.
+  Vec2 sizeDelta{100, 100};
+
+  /// The rectangle in screen pixels (x, y = bottom-left; z, w = width, height); the local
+  /// scale of the object and its ancestors scales it about the pivot.
+  Vec4 screenRect(Vec2 screen) const;
+  bool contains(Vec2 pixel, Vec2 screen) const;
+
+  static void reflect(ClassBuilder<RectTransform>& c) {
+    c.field("anchorMin", &RectTransform::anchorMin).field("anchorMax", &RectTransform::anchorMax)
+     .field("pivot", &RectTransform::pivot).field("anchoredPosition", &RectTransform::anchoredPosition)
+     .field("sizeDelta", &RectTransform::sizeDelta);
+  }
+};
+
+/// Root of an interface tree.
+class Canvas : public Behaviour<Canvas> {
+ public:
+  Vec2 referenceSize{540, 960};
+  /// Draw order between canvases (higher on top).
+  int sortOrder = 0;
+  /// Screen pixels per canvas pixel for a screen size (kept aspect, matched by height).
+  float scaleFor(Vec2 screen) const;
+  static void reflect(ClassBuilder<Canvas>& c) { c.field("sortOrder", &Canvas::sortOrder); }
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Behaviour<Text> {
+ public:
+  std::string text;
+  /// Canvas pixels (screen-space) or world units x 100 (world-space).
+  float fontSize = 32;
+  Color color = Color::rgb(40, 40, 60);
+  TextAlign align = TextAlign::Center;
+  bool bold = true;
+  /// Drawn in the world at its object's position, facing the camera.
+  bool worldSpace = false;
+  Color outline = Color{0, 0, 0, 0};
+  static void reflect(ClassBuilder<Text>& c) {
+    c.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
+  }
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial };
+
+class Image : public Behaviour<Image> {
+ public:
+  Color color = Color::white();
+  /// Sprite name known to the renderer ("" = plain rectangle, "round" = rounded panel, ...).
+  std::string sprite;
+  /// Fill amount in [0, 1], drawn by fillMethod.
+  float fillAmount = 1;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  /// Takes pointer presses (keeps them from reaching the world).
+  bool raycastTarget = false;
+  static void reflect(ClassBuilder<Image>& c) {
+    c.field("color", &Image::color).field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
+  }
+};
+
+/// A bound operation: a registered operation of a component, with fixed arguments.
+struct OperationBinding {
+  Ref<Component> target;
+  std::string op;
+  Json args = Json::array();
+};
+
+class Button : public Behaviour<Button> {
+ public:
+  /// Clickable; an unclickable button is drawn greyed and ignores presses.
+  bool interactable = true;
+  std::vector<OperationBinding> onClick;
+  Color normalColor = Color::white();
+  Color pressedColor = Color::rgb(200, 200, 200);
+  Color disabledColor = Color::rgb(160, 160, 160, 0.6f);
+  /// Pressed by the pointer right now (front-end look).
+  bool pressed = false;
+
+  /// Binds an operation by name; the operation must exist when clicked.
+  Button& bind(Component* target, std::string op, Json args = Json::array()) {
+    onClick.push_back({Ref<Component>(target), std::move(op), std::move(args)});
+    return *this;
+  }
+  /// Selects this button and runs its bound operations (a press released on it).
+  void click();
+  static void reflect(ClassBuilder<Button>& c) {
+    c.field("interactable", &Button::interactable).op("click", &Button::click);
+  }
+};
+
+class Slider : public Behaviour<Slider> {
+ public:
+  float minValue = 0, maxValue = 1, value = 0;
+  /// The image whose fill shows the value (optional).
+  Ref<Image> fill;
+  /// Writes the value clamped to [min, max] and updates the fill image.
+  void setValue(float v);
+  float normalized() const { return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0; }
+  void onLateUpdate() override { if (auto* f = fill.get()) f->fillAmount = clamp01(normalized()); }
+  static void reflect(ClassBuilder<Slider>& c) {
+    c.field("value", &Slider::value).field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Animation, particles, audio
+
+/// Named states with boolean and trigger parameters. A transition moves to its state when
+/// its parameter is true (a trigger is consumed by the move). The front-end shows the
+/// current state (for example a scale pop or a panel growing in); `stateTime` counts the
+/// seconds spent in it.
+class Animator : public Behaviour<Animator> {
+ public:
+  struct Transition { std::string from; std::string param; std::string to; };
+  std::vector<std::string> states{"Idle"};
+  std::vector<Transition> transitions;
+  std::string state = "Idle";
+  float stateTime = 0;
+
+  void play(const std::string& s) { state = s; stateTime = 0; }
+  void setBool(const std::string& p, bool v) { setParam(p, v ? 1 : 0, false); }
+  bool getBool(const std::string& p) const;
+  void setTrigger(const std::string& p) { setParam(p, 1, true); }
+  void resetTrigger(const std::string& p) { setParam(p, 0, true); }
+  void onUpdate() override;
+  static void reflect(ClassBuilder<Animator>& c) {
+    c.field("state", &Animator::state).field("stateTime", &Animator::stateTime);
+  }
+
+ private:
+  struct Param { std::string name; int value; bool trigger; };
+  void setParam(const std::string& p, int v, bool trigger);
+  std::vector<Param> params_;
+};
+
+class ParticleSystem : public Behaviour<ParticleSystem> {
+ public:
+  Color color = Color::rgb(255, 220, 90);
+  int burstCount = 24;
+  /// Seconds one burst lasts.
+  float duration = 0.8f;
+  float speed = 3;
+  bool playOnCreate = true;
+  bool playing = false;
+  float elapsed = 0;
+
+  void play() { playing = true; elapsed = 0; }
+  void stop() { playing = false; }
+  void onCreate() override { if (playOnCreate) play(); }
+  void onUpdate() override;
+  static void reflect(ClassBuilder<ParticleSystem>& c) {
+    c.field("playing", &ParticleSystem::playing).op("Play", &ParticleSystem::play).op("Stop", &ParticleSystem::stop);
+  }
+};
+
+/// A named sound. The data is generated or loaded by the audio back-end from the name.
+struct AudioClip {
+  std::string name;
+  bool operator==(const AudioClip&) const = default;
+};
+template <>
+struct FieldTraits<AudioClip> {
+  static Json to(const AudioClip& c) { return c.name; }
+  static AudioClip from(const Json& j) { return {FieldTraits<std::string>::from(j)}; }
+};
+
+class AudioSource : public Behaviour<AudioSource> {
+ public:
+  AudioClip clip;
+  bool loop = false;
+  bool mute = false;
+  float volume = 1;
+  bool playOnCreate = false;
+  bool isPlaying = false;
+
+  /// Plays `clip` from the start (stopping what this source played before).
+  void play();
+  void stop();
+  /// Plays a clip over whatever the source plays.
+  void playOneShot(const AudioClip& c);
+  void onCreate() override { if (playOnCreate) play(); }
+  void onDisable() override { stop(); }
+  static void reflect(ClassBuilder<AudioSource>& c) {
+    c.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop).field("mute", &AudioSource::mute)
+     .field("isPlaying", &AudioSource::isPlaying);
+  }
+};
+
+/// What the front-end plugs in to make sound; headless runs use none.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual void play(const AudioSource& src, const AudioClip& clip, bool oneShot) = 0;
+  virtual void stop(const AudioSource& src) = 0;
+  /// Called once per frame so the back-end can follow mute and volume changes.
+  virtual void update(const std::vector<AudioSource*>& sources) { (void)sources; }
+};
+
+}  // namespace velto

@@ -1,0 +1,749 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/ads_sdk.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
+
+namespace velto {
+
+namespace {
+Engine* gCurrent = nullptr;
+constexpr double kTimeEpsilon = 1e-9;  // sums of 1/60 steps must meet their deadline exactly
+}  // namespace
+
+Engine* Engine::current() { return gCurrent; }
+
+namespace detail {
+double routineNow(bool unscaled) {
+  return gCurrent ? (unscaled ? gCurrent->time.unscaledTime : gCurrent->time.time) : 0.0;
+}
+uint64_t routineFrame() { return gCurrent ? gCurrent->time.frameCount : 0; }
+}  // namespace detail
+
+Engine::Engine(EngineConfig cfg) {
+  gCurrent = this;
+  random.reseed(cfg.seed);
+  screenSize = cfg.screen;
+  device.network = cfg.network;
+  device.memoryMb = cfg.memoryMb;
+  device.log = &log;
+  device.onHaptic = [this](int ms) { emit({{"event", "haptic"}, {"ms", ms}}); };
+  device.onUrl = [this](const std::string& url) { emit({{"event", "url"}, {"url", url}}); };
+  prefs_ = std::make_unique<Prefs>(cfg.savePath, &log);
+  prefs_->setListener([this](const std::string* key, const Prefs::Value* v) {
+    Json ev{{"event", "pref"}};
+    ev["key"] = key ? Json(*key) : Json(nullptr);
+    if (!v) ev["deleted"] = true;
+    else if (auto* i = std::get_if<int>(v)) ev["value"] = *i;
+    else if (auto* f = std::get_if<float>(v)) ev["value"] = *f;
+    else ev["value"] = std::get<std::string>(*v);
+    emit(std::move(ev));
+  });
+  sceneRoot_ = std::make_unique<GameObject>("Scene");
+  persistentRoot_ = std::make_unique<GameObject>("DontDestroy");
+  templateRoot_ = std::make_unique<GameObject>("Templates");
+  for (auto* r : {sceneRoot_.get(), persistentRoot_.get(), templateRoot_.get()}) {
+    r->isSceneRoot_ = true;
+    r->engine_ = this;
+  }
+  sceneRoot_->live_ = persistentRoot_->live_ = true;
+  persistentRoot_->dontDestroy_ = true;
+  physics_ = std::make_unique<Physics>(*this);
+  navigation_ = std::make_unique<Navigation>(*this);
+  ads_ = std::make_unique<ads::Sdk>(mainQueue);
+  objs_.reserve(1024);
+  comps_.reserve(4096);
+  routines_.reserve(256);
+  invokes_.reserve(64);
+}
+
+Engine::~Engine() {
+  // Tear the scene down with its moments so that subsystems see every leave.
+  building_ = true;  // no creation moments from here on
+  for (auto& r : routines_) if (r.h) r.h.destroy();
+  routines_.clear();
+  invokes_.clear();
+  tweens.clear();
+  sceneRoot_.reset();
+  persistentRoot_.reset();
+  templateRoot_.reset();
+  objs_.clear();
+  comps_.clear();
+  ads_.reset();
+  navigation_.reset();
+  physics_.reset();
+  mainQueue.clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+void Engine::emit(Json ev) {
+  if (listeners_.empty()) return;
+  ev["frame"] = time.frameCount;
+  ev["time"] = time.time;
+  for (auto& l : listeners_) l(ev);
+}
+
+// --- Objects ---------------------------------------------------------------------------------
+
+GameObject* Engine::create(std::string name, GameObject* parent) {
+  auto o = std::make_unique<GameObject>(std::move(name));
+  GameObject* raw = o.get();
+  GameObject* p = parent ? parent : sceneRoot_.get();
+  raw->parent_ = p;
+  raw->engine_ = this;
+  raw->dontDestroy_ = p->dontDestroy_;
+  p->children_.push_back(std::move(o));
+  if (p->live_ && !building_) goLive(raw);
+  return raw;
+}
+
+GameObject* Engine::createTemplate(std::string name) {
+  auto o = std::make_unique<GameObject>(std::move(name));
+  GameObject* raw = o.get();
+  raw->parent_ = templateRoot_.get();
+  raw->engine_ = this;
+  templateRoot_->children_.push_back(std::move(o));
+  return raw;
+}
+
+void Engine::addResource(std::string path, GameObject* tmpl) {
+  for (auto& [p, r] : resources_)
+    if (p == path) { r = tmpl; return; }
+  resources_.emplace_back(std::move(path), Ref<GameObject>(tmpl));
+}
+
+GameObject* Engine::resource(std::string_view path) const {
+  for (auto& [p, r] : resources_)
+    if (p == path) return r.get();
+  return nullptr;
+}
+
+GameObject* Engine::instantiate(const GameObject& tmpl, Vec3 position, Quat rotation, GameObject* parent) {
+  auto copy = tmpl.cloneTree();
+  GameObject* raw = copy.get();
+  GameObject* p = parent ? parent : sceneRoot_.get();
+  raw->parent_ = p;
+  p->children_.push_back(std::move(copy));
+  raw->setPosition(position);
+  raw->setRotation(rotation);
+  if (p->live_ && !building_) goLive(raw);
+  else registerTree(raw);
+  return raw;
+}
+
+GameObject* Engine::instantiate(const GameObject& tmpl, GameObject* parent) {
+  auto copy = tmpl.cloneTree();
+  GameObject* raw = copy.get();
+  GameObject* p = parent ? parent : sceneRoot_.get();
+  raw->parent_ = p;
+  p->children_.push_back(std::move(copy));
+  if (p->live_ && !building_) goLive(raw);
+  else registerTree(raw);
+  return raw;
+}
+
+// Sets engine and serial numbers on a tree (and records live objects).
+void Engine::registerTree(GameObject* o) {
+  o->engine_ = this;
+  o->dontDestroy_ = o->parent_ && o->parent_->dontDestroy_;
+  if (o->parent_ && o->parent_->live_ && !o->live_) {
+    o->live_ = true;
+    o->serial_ = nextSerial_++;
+    objs_.push_back(o);
+    for (auto& c : o->components_) registerComponent(c.get());
+  }
+  for (auto& ch : o->children_) registerTree(ch.get());
+}
+
+void Engine::registerComponent(Component* c) {
+  if (c->serial_ != 0) return;
+  c->serial_ = nextSerial_++;
+  comps_.push_back(c);
+}
+
+void Engine::goLive(GameObject* root) {
+  registerTree(root);
+  if (root->activeInHierarchy()) activateTree(root);
+}
+
+void Engine::runCreate(Component* c) {
+  if (!c->created_) {
+    c->created_ = true;
+    c->onCreate();
+  }
+  if (c->enabled_ && !c->enabledCalled_ && !c->pendingDestroy_ && c->owner_->activeInHierarchy()) {
+    c->enabledCalled_ = true;
+    c->onEnable();
+  }
+}
+
+// Creation and enable moments for a tree that has just become shown, parents first.
+void Engine::activateTree(GameObject* o) {
+  if (!o->live_ || !o->activeInHierarchy()) return;
+  // Index loops: a moment may add components or children.
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (!o->activeInHierarchy()) return;
+    runCreate(c);
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) activateTree(o->children_[i].get());
+}
+
+void Engine::deactivateTree(GameObject* o) {
+  if (!o->live_) return;
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    stopAllRoutines(c);
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->onDisable();
+    }
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    GameObject* ch = o->children_[i].get();
+    if (ch->activeSelf_) deactivateTree(ch);
+  }
+}
+
+void Engine::destroy(GameObject* o, float delay) {
+  if (!o || o->isSceneRoot_) return;
+  if (delay > 0) {
+    delayed_.push_back({o->id(), time.time + delay});
+    return;
+  }
+  if (o->pendingDestroy_) return;
+  o->pendingDestroy_ = true;
+  destroyObjs_.push_back(o);
+}
+
+void Engine::destroy(Component* c, float delay) {
+  if (!c) return;
+  if (delay > 0) {
+    delayed_.push_back({c->id(), time.time + delay});
+    return;
+  }
+  if (c->pendingDestroy_) return;
+  c->pendingDestroy_ = true;
+  destroyComps_.push_back(c);
+}
+
+void Engine::dontDestroyOnLoad(GameObject* o) {
+  if (!o) return;
+  while (o->parent_ && !o->parent_->isSceneRoot_) o = o->parent_;  // the whole root tree survives
+  if (o->parent_ == persistentRoot_.get()) return;
+  auto self = o->parent_->detach(o);
+  if (!self) return;
+  self->parent_ = persistentRoot_.get();
+  persistentRoot_->children_.push_back(std::move(self));
+  std::vector<GameObject*> st{o};
+  while (!st.empty()) {
+    GameObject* g = st.back();
+    st.pop_back();
+    g->dontDestroy_ = true;
+    for (auto& ch : g->children_) st.push_back(ch.get());
+  }
+}
+
+namespace {
+void collectTree(GameObject* o, std::vector<GameObject*>& objs, std::vector<Component*>& comps) {
+  objs.push_back(o);
+  for (auto& c : o->components()) comps.push_back(c.get());
+  for (auto& ch : o->children()) collectTree(ch.get(), objs, comps);
+}
+}  // namespace
+
+// Disable and destroy moments for everything in the lists, then frees the objects.
+void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>& comps) {
+  std::vector<GameObject*> allObjs;
+  std::vector<Component*> allComps;
+  for (GameObject* o : objs) {
+    bool covered = false;  // a destroyed ancestor already takes this one along
+    for (GameObject* p = o->parent_; p; p = p->parent_)
+      if (p->pendingDestroy_) { covered = true; break; }
+    if (!covered) collectTree(o, allObjs, allComps);
+  }
+  for (Component* c : comps)
+    if (!c->owner_->pendingDestroy_) allComps.push_back(c);
+  for (GameObject* o : allObjs) o->pendingDestroy_ = true;
+  for (Component* c : allComps) {
+    c->pendingDestroy_ = true;
+    stopAllRoutines(c);
+    cancelInvoke(c);
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->onDisable();
+    }
+  }
+  for (Component* c : allComps)
+    if (c->created_) c->onDestroy();
+  // Drop them from the frame lists before freeing anything.
+  std::erase_if(comps_, [](Component* c) { return c->pendingDestroy_; });
+  std::erase_if(objs_, [](GameObject* o) { return o->pendingDestroy_; });
+  for (GameObject* o : allObjs) {
+    bool covered = false;
+    for (GameObject* p = o->parent_; p; p = p->parent_)
+      if (p->pendingDestroy_) { covered = true; break; }
+    if (!covered && o->parent_) o->parent_->detach(o).reset();
+  }
+  for (Component* c : allComps) {
+    if (c->owner_->pendingDestroy_) continue;  // freed with its object
+    auto& v = c->owner_->components_;
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it->get() == c) { v.erase(it); break; }
+  }
+}
+
+void Engine::endOfFrame() {
+  // Delayed destroys that are due.
+  if (!delayed_.empty()) {
+    for (size_t i = 0; i < delayed_.size();) {
+      if (time.time + kTimeEpsilon >= delayed_[i].due) {
+        Tracked* t = SlotTable::get(delayed_[i].target);
+        if (auto* o = dynamic_cast<GameObject*>(t)) destroy(o);
+        else if (auto* c = dynamic_cast<Component*>(t)) destroy(c);
+        delayed_.erase(delayed_.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  // Destroy moments may destroy more; keep going until nothing is left.
+  while (!destroyObjs_.empty() || !destroyComps_.empty()) {
+    std::vector<GameObject*> objs;
+    std::vector<Component*> comps;
+    objs.swap(destroyObjs_);
+    comps.swap(destroyComps_);
+    destroyNow(objs, comps);
+  }
+  if (pendingLoad_) {
+    const SceneDef* def = pendingLoad_;
+    pendingLoad_ = nullptr;
+    doLoad(def);
+  }
+}
+
+// --- Finding ---------------------------------------------------------------------------------
+
+std::vector<Component*> Engine::findAllByType(std::string_view type) const {
+  std::vector<Component*> out;
+  for (Component* c : comps_)
+    if (!c->pendingDestroy_ && c->owner()->activeInHierarchy() && c->classInfo().name == type) out.push_back(c);
+  return out;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+  for (GameObject* o : objs_)
+    if (!o->pendingDestroy_ && o->tag == tag && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (GameObject* o : objs_)
+    if (!o->pendingDestroy_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o);
+  return out;
+}
+
+GameObject* Engine::find(std::string_view name) const {
+  for (GameObject* o : objs_)
+    if (!o->pendingDestroy_ && o->name == name && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
+GameObject* Engine::findPath(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  const GameObject* cur = sceneRoot_.get();
+  size_t start = 0;
+  if (path == "DontDestroy") return persistentRoot_.get();
+  if (path.rfind("DontDestroy/", 0) == 0) {
+    cur = persistentRoot_.get();
+    start = std::strlen("DontDestroy/");
+  }
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view seg = path.substr(start, end - start);
+    int k = 0;
+    if (auto h = seg.rfind('#'); h != std::string_view::npos) {
+      std::string_view num = seg.substr(h + 1);
+      bool digits = !num.empty() && num.size() < 7 &&
+                    std::all_of(num.begin(), num.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      if (digits) {
+        k = std::stoi(std::string(num));
+        seg = seg.substr(0, h);
+      }
+    }
+    const GameObject* next = nullptr;
+    int seen = 0;
+    for (auto& ch : cur->children_)
+      if (ch->name == seg && seen++ == k) { next = ch.get(); break; }
+    if (!next) return nullptr;
+    cur = next;
+    if (end == path.size()) break;
+    start = end + 1;
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+Camera* Engine::mainCamera() const {
+  for (Component* c : comps_)
+    if (auto* cam = dynamic_cast<Camera*>(c))
+      if (cam->isMain && cam->enabled() && !cam->pendingDestroy_ && cam->owner()->activeInHierarchy()) return cam;
+  return nullptr;
+}
+
+// --- Routines --------------------------------------------------------------------------------
+
+RoutineHandle Engine::startRoutine(Component* owner, Routine r) {
+  Routine::Handle h = r.release();
+  if (!h) return {};
+  if (!owner || owner->pendingDestroy_ || !owner->owner()->activeInHierarchy()) {
+    // Routines cannot start on hidden objects.
+    log.warning("routine not started: its object is hidden or destroyed");
+    h.destroy();
+    return {};
+  }
+  uint64_t id = nextRoutine_++;
+  routines_.push_back({id, h, owner->id(), false});
+  // Runs synchronously up to its first wait.
+  h.resume();
+  for (auto& e : routines_)
+    if (e.id == id) {
+      if (h.done()) e.stopped = true;
+      break;
+    }
+  return {id};
+}
+
+void Engine::stopRoutine(RoutineHandle rh) {
+  for (auto& e : routines_)
+    if (e.id == rh.id) e.stopped = true;
+}
+
+void Engine::stopAllRoutines(const Component* owner) {
+  if (!owner) return;
+  ObjectId id = owner->id();
+  for (auto& e : routines_)
+    if (e.owner == id) e.stopped = true;
+}
+
+bool Engine::isRunning(RoutineHandle rh) const {
+  for (auto& e : routines_)
+    if (e.id == rh.id) return !e.stopped;
+  return false;
+}
+
+size_t Engine::routineCount() const {
+  size_t n = 0;
+  for (auto& e : routines_) n += !e.stopped;
+  return n;
+}
+
+void Engine::runRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (routines_[i].stopped) continue;
+    if (!SlotTable::get(routines_[i].owner)) { routines_[i].stopped = true; continue; }
+    Routine::Handle h = routines_[i].h;
+    const RoutineWait& w = h.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case RoutineWait::None: ready = true; break;
+      case RoutineWait::Seconds: ready = time.time + kTimeEpsilon >= w.until; break;
+      case RoutineWait::Realtime: ready = time.unscaledTime + kTimeEpsilon >= w.until; break;
+      case RoutineWait::Frame: ready = time.frameCount > w.frame; break;
+    }
+    if (!ready) continue;
+    h.resume();  // may start routines (appended) or stop this one
+    if (h.done()) routines_[i].stopped = true;
+  }
+  // Free finished and stopped routines; none of them is executing now.
+  size_t out = 0;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    if (routines_[i].stopped) {
+      routines_[i].h.destroy();
+    } else {
+      routines_[out++] = routines_[i];
+    }
+  }
+  routines_.resize(out);
+}
+
+// --- Calls by name ---------------------------------------------------------------------------
+
+void Engine::invoke(Component* owner, std::string op, float delay, float repeatRate) {
+  if (!owner) return;
+  if (!owner->classInfo().op(op)) {
+    log.error("invoke: " + owner->classInfo().name + " has no operation \"" + op + "\"");
+    return;
+  }
+  invokes_.push_back({owner->id(), std::move(op), time.time + std::max(0.0f, delay), repeatRate, true});
+}
+
+void Engine::cancelInvoke(const Component* owner, std::string_view op) {
+  if (!owner) return;
+  for (auto& e : invokes_)
+    if (e.owner == owner->id() && (op.empty() || e.op == op)) e.alive = false;
+}
+
+bool Engine::isInvoking(const Component* owner, std::string_view op) const {
+  if (!owner) return false;
+  for (auto& e : invokes_)
+    if (e.alive && e.owner == owner->id() && (op.empty() || e.op == op)) return true;
+  return false;
+}
+
+void Engine::runInvokes() {
+  size_t n = invokes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!invokes_[i].alive) continue;
+    if (time.time + kTimeEpsilon < invokes_[i].due) continue;
+    auto* c = dynamic_cast<Component*>(SlotTable::get(invokes_[i].owner));
+    if (!c || c->pendingDestroy_) { invokes_[i].alive = false; continue; }
+    std::string op = invokes_[i].op;  // the call may add invokes and move the list
+    if (invokes_[i].repeat > 0) invokes_[i].due += invokes_[i].repeat;
+    else invokes_[i].alive = false;
+    callOperation(*c, op);
+  }
+  std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.alive; });
+}
+
+// --- Interface pointer ---------------------------------------------------------------------
+
+namespace {
+// Draw order: canvases by sort order, then depth-first within each. The last hit is on top.
+void collectUi(GameObject* o, std::vector<Component*>& out) {
+  if (!o->activeSelf()) return;
+  for (auto& c : o->components())
+    if (c->enabled() && (dynamic_cast<Button*>(c.get()) || dynamic_cast<Image*>(c.get()))) out.push_back(c.get());
+  for (auto& ch : o->children()) collectUi(ch.get(), out);
+}
+}  // namespace
+
+void Engine::routeInterfacePointer() {
+  if (input.pointerDown()) {
+    uiPress_ = false;
+    pressedButton_.reset();
+    std::vector<std::pair<int, GameObject*>> canvases;
+    for (Component* c : comps_)
+      if (auto* cv = dynamic_cast<Canvas*>(c))
+        if (cv->enabled() && cv->owner()->activeInHierarchy() && !cv->pendingDestroy_)
+          canvases.emplace_back(cv->sortOrder, cv->owner());
+    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    scratch_.clear();
+    for (auto& [order, root] : canvases) collectUi(root, scratch_);
+    Vec2 p = input.pointerPosition();
+    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
+      auto* rt = (*it)->owner()->get<RectTransform>();
+      if (!rt || !rt->contains(p, screenSize)) continue;
+      if (auto* b = dynamic_cast<Button*>(*it)) {
+        uiPress_ = true;
+        if (b->interactable) {
+          pressedButton_ = b;
+          b->pressed = true;
+        }
+        break;
+      }
+      if (auto* img = dynamic_cast<Image*>(*it); img && img->raycastTarget) {
+        uiPress_ = true;
+        break;
+      }
+    }
+  }
+  if (input.pointerUp()) {
+    if (Button* b = pressedButton_.get()) {
+      b->pressed = false;
+      auto* rt = b->owner()->get<RectTransform>();
+      if (b->interactable && b->isActiveAndEnabled() && rt && rt->contains(input.pointerPosition(), screenSize))
+        b->click();
+    }
+    pressedButton_.reset();
+  }
+}
+
+// --- Scenes ----------------------------------------------------------------------------------
+
+void Engine::loadScene(std::string_view name) {
+  const SceneDef* d = SceneRegistry::find(name);
+  if (!d) {
+    log.error("scene \"" + std::string(name) + "\" does not exist; staying in \"" + activeName_ + "\"");
+    return;
+  }
+  pendingLoad_ = d;
+}
+
+void Engine::loadScene(int index) {
+  const SceneDef* d = SceneRegistry::find(index);
+  if (!d) {
+    log.error("no scene has build index " + std::to_string(index) + "; staying in \"" + activeName_ + "\"");
+    return;
+  }
+  pendingLoad_ = d;
+}
+
+bool Engine::loadSceneNow(std::string_view name) {
+  const SceneDef* d = SceneRegistry::find(name);
+  if (!d) {
+    log.error("scene \"" + std::string(name) + "\" does not exist");
+    return false;
+  }
+  doLoad(d);
+  return true;
+}
+
+void Engine::unloadScene() {
+  std::vector<GameObject*> roots;
+  for (auto& ch : sceneRoot_->children_) roots.push_back(ch.get());
+  for (GameObject* r : roots) {
+    if (!r->pendingDestroy_) {
+      r->pendingDestroy_ = true;
+      destroyObjs_.push_back(r);
+    }
+  }
+  delayed_.clear();
+  while (!destroyObjs_.empty() || !destroyComps_.empty()) {
+    std::vector<GameObject*> objs;
+    std::vector<Component*> comps;
+    objs.swap(destroyObjs_);
+    comps.swap(destroyComps_);
+    destroyNow(objs, comps);
+  }
+  sceneRoot_->children_.clear();
+  templateRoot_->children_.clear();
+  resources_.clear();
+  navigation_->reset();
+  pressedButton_.reset();
+  uiPress_ = false;
+}
+
+void Engine::doLoad(const SceneDef* def) {
+  unloadScene();
+  activeName_ = def->name;
+  activeIndex_ = def->buildIndex;
+  building_ = true;
+  def->build(*this);
+  building_ = false;
+  // Creation moments for everything the builder made, in creation order.
+  std::vector<GameObject*> roots;
+  for (auto& ch : sceneRoot_->children_) roots.push_back(ch.get());
+  for (GameObject* r : roots) registerTree(r);
+  for (GameObject* r : roots) if (r->activeInHierarchy()) activateTree(r);
+  navigation_->sceneStarted();
+  emit({{"event", "scene"}, {"name", activeName_}, {"index", activeIndex_}});
+}
+
+// --- Frame -----------------------------------------------------------------------------------
+
+void Engine::frame(double dt) {
+  if (!(dt >= 0) || dt > 1.0) dt = dt > 1.0 ? 1.0 : 0.0;  // a stalled or broken clock
+  // 1. Time.
+  time.frameCount++;
+  time.unscaledDeltaTime = dt;
+  time.deltaTime = dt * std::max(0.0, time.timeScale);
+  time.time += time.deltaTime;
+  time.unscaledTime += dt;
+  log.frame = time.frameCount;
+  log.time = time.time;
+  // 2. Input events queued since the last frame.
+  input.beginFrame();
+  // 3. Call-backs from other threads and the SDK simulations.
+  mainQueue.drain();
+  ads_->tick(dt);
+  // 4. Physics steps at the fixed interval, each followed by its contacts.
+  fixedAccumulator_ += time.deltaTime;
+  int steps = 0;
+  while (fixedAccumulator_ + kTimeEpsilon >= time.fixedDeltaTime && time.fixedDeltaTime > 0) {
+    fixedAccumulator_ -= time.fixedDeltaTime;
+    if (++steps > time.maxFixedStepsPerFrame) { fixedAccumulator_ = 0; break; }
+    size_t n = comps_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = comps_[i];
+      if (c->started_ && c->enabledCalled_) c->onFixedUpdate();
+    }
+    physics_->step();
+  }
+  // 5. Pointer: the interface first, then colliders under the pointer.
+  routeInterfacePointer();
+  physics_->pointerEvents(uiPress_);
+  if (input.pointerUp()) uiPress_ = false;
+  // 6. First-frame moments, then every-frame moments. Components made during this phase
+  //    start next frame.
+  size_t n = comps_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = comps_[i];
+    if (!c->started_ && c->created_ && c->enabledCalled_) {
+      c->started_ = true;
+      c->onStart();
+    }
+  }
+  n = comps_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = comps_[i];
+    if (c->started_ && c->enabledCalled_) c->onUpdate();
+  }
+  // 7. Calls by name that are due, then routines whose wait is over.
+  runInvokes();
+  runRoutines();
+  // 8. Movement: tweens, then navigation agents.
+  tweens.step(static_cast<float>(time.deltaTime));
+  navigation_->update(static_cast<float>(time.deltaTime));
+  // 9. After-movement moments.
+  n = comps_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = comps_[i];
+    if (c->started_ && c->enabledCalled_) c->onLateUpdate();
+  }
+  if (audio) {
+    audioScratch_.clear();
+    for (Component* c : comps_)
+      if (auto* s = dynamic_cast<AudioSource*>(c)) audioScratch_.push_back(s);
+    audio->update(audioScratch_);
+  }
+  // 10. Destroys, then a requested scene load.
+  endOfFrame();
+}
+
+uint64_t Engine::stateHash() const {
+  // FNV-1a over every live object's name, flags and transform and every field's text.
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&h](const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) { h ^= b[i]; h *= 1099511628211ULL; }
+  };
+  for (GameObject* o : objs_) {
+    mix(o->name.data(), o->name.size());
+    mix(o->tag.data(), o->tag.size());
+    bool a = o->activeSelf();
+    mix(&a, 1);
+    Vec3 p = o->localPosition(), s = o->localScale();
+    Quat q = o->localRotation();
+    mix(&p, sizeof p);
+    mix(&q, sizeof q);
+    mix(&s, sizeof s);
+    for (auto& c : o->components())
+      for (auto& f : c->classInfo().fields) {
+        std::string v = f.get(*c).dump();
+        mix(v.data(), v.size());
+      }
+  }
+  mix(&time.time, sizeof time.time);
+  return h;
+}
+
+// --- Registry glue ---------------------------------------------------------------------------
+
+std::string pathOfTracked(const Tracked* t) {
+  if (auto* o = dynamic_cast<const GameObject*>(t)) return o->path();
+  if (auto* c = dynamic_cast<const Component*>(t)) return c->owner() ? c->owner()->path() : "";
+  return "";
+}
+
+GameObject* resolvePath(std::string_view path) {
+  Engine* e = Engine::current();
+  return e ? e->findPath(path) : nullptr;
+}
+
+}  // namespace velto

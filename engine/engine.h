@@ -1,0 +1,233 @@
+// The engine: owns the scene, the frame loop and every service a behaviour uses.
+//
+// One Engine exists at a time (Engine::current()). All calls are main-thread only; the
+// one door for other threads is mainQueue, drained at the start of each frame.
+// The order of moments within a frame is written in Engine::frame and in
+// docs/architecture.md.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/main_thread_queue.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+
+namespace velto {
+
+class Physics;
+class Navigation;
+namespace ads { class Sdk; }
+
+struct EngineConfig {
+  uint64_t seed = 1;
+  /// Saved progress file; ":memory:" for none.
+  std::string savePath = ":memory:";
+  /// Screen size in pixels.
+  Vec2 screen{540, 960};
+  Reachability network = Reachability::Local;
+  int memoryMb = 4096;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig cfg = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The running engine (nullptr when none).
+  static Engine* current();
+
+  // --- Services ----------------------------------------------------------------------------
+  Time time;
+  Input input;
+  Log log;
+  Random random;
+  Device device;
+  Tweens tweens;
+  MainThreadQueue mainQueue;
+  Prefs& prefs() { return *prefs_; }
+  Physics& physics() { return *physics_; }
+  Navigation& navigation() { return *navigation_; }
+  ads::Sdk& adsSdk() { return *ads_; }
+  /// Sound output; nullptr headless (sounds are still reported as events).
+  AudioBackend* audio = nullptr;
+  /// Screen size in pixels (window size in the front-end).
+  Vec2 screenSize{540, 960};
+
+  // --- Objects -----------------------------------------------------------------------------
+  /// A new scene object at the root (or under `parent`), at the origin.
+  GameObject* create(std::string name, GameObject* parent = nullptr);
+  /// A template: belongs to no live scene, runs no moments. Freed with the scene.
+  GameObject* createTemplate(std::string name);
+  /// Makes a template reachable by a resource path such as "Customers/Customer 0".
+  void addResource(std::string path, GameObject* tmpl);
+  GameObject* resource(std::string_view path) const;
+  /// Copy of a template's tree at a world position and rotation, under `parent` or at the root.
+  GameObject* instantiate(const GameObject& tmpl, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+  /// Copy under `parent` keeping the template's local placement.
+  GameObject* instantiate(const GameObject& tmpl, GameObject* parent);
+  /// Destroys at the end of this frame, or `delay` seconds of game time later.
+  void destroy(GameObject* o, float delay = 0);
+  void destroy(Component* c, float delay = 0);
+  /// Keeps a root object (with its tree) through scene loads.
+  void dontDestroyOnLoad(GameObject* o);
+
+  // --- Finding -----------------------------------------------------------------------------
+  /// Every component of type T on shown objects, enabled or not, in creation order.
+  template <class T>
+  std::vector<T*> findAll() const {
+    std::vector<T*> out;
+    for (Component* c : comps_)
+      if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  /// The first such component, or nullptr.
+  template <class T>
+  T* findOne() const {
+    for (Component* c : comps_)
+      if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  /// Every component (of any type) whose class name is `type`, as findAll.
+  std::vector<Component*> findAllByType(std::string_view type) const;
+  /// First shown object with this collider tag.
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  /// First shown object with this name.
+  GameObject* find(std::string_view name) const;
+  /// Object at a path ("Canvas/WinPanel", "DontDestroy/Ads", "Row/Cell#2"), shown or not.
+  GameObject* findPath(std::string_view path) const;
+  /// The first shown, enabled camera marked main.
+  Camera* mainCamera() const;
+  /// Every live object in creation order (inspection, rendering).
+  const std::vector<GameObject*>& objects() const { return objs_; }
+  const std::vector<Component*>& components() const { return comps_; }
+  GameObject& sceneRoot() { return *sceneRoot_; }
+  GameObject& persistentRoot() { return *persistentRoot_; }
+
+  // --- Routines ----------------------------------------------------------------------------
+  RoutineHandle startRoutine(Component* owner, Routine r);
+  void stopRoutine(RoutineHandle h);
+  void stopAllRoutines(const Component* owner);
+  bool isRunning(RoutineHandle h) const;
+  size_t routineCount() const;
+
+  // --- Calls by name -----------------------------------------------------------------------
+  /// Calls `owner`'s registered operation `op` after `delay` seconds of game time, then
+  /// every `repeatRate` seconds when that is positive.
+  void invoke(Component* owner, std::string op, float delay, float repeatRate = 0);
+  /// Cancels the owner's pending calls of `op` (all of them when op is empty).
+  void cancelInvoke(const Component* owner, std::string_view op = {});
+  bool isInvoking(const Component* owner, std::string_view op = {}) const;
+
+  // --- Scenes ------------------------------------------------------------------------------
+  /// Loads at the end of this frame. Unknown scenes are an error line; the current scene goes on.
+  void loadScene(std::string_view name);
+  void loadScene(int buildIndex);
+  /// Loads immediately (start-up, tests).
+  bool loadSceneNow(std::string_view name);
+  const std::string& activeSceneName() const { return activeName_; }
+  int activeSceneIndex() const { return activeIndex_; }
+  bool building() const { return building_; }
+
+  // --- Interface ---------------------------------------------------------------------------
+  /// The interface's selected object (the last clicked button).
+  Ref<GameObject> selectedObject;
+  /// Whether the press being held went to the interface.
+  bool interfaceHasPress() const { return uiPress_; }
+
+  // --- Frame -------------------------------------------------------------------------------
+  /// Runs one frame of `dt` unscaled seconds.
+  void frame(double dt);
+
+  // --- Events (automation stream) ----------------------------------------------------------
+  using EventListener = std::function<void(const Json&)>;
+  void addEventListener(EventListener l) { listeners_.push_back(std::move(l)); }
+  /// Stamps `ev` with frame and time and hands it to every listener.
+  void emit(Json ev);
+
+  /// Writes the state hash of the scene (names, transforms, fields) for determinism checks.
+  uint64_t stateHash() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct RoutineEntry {
+    uint64_t id;
+    Routine::Handle h;
+    ObjectId owner;
+    bool stopped;
+  };
+  struct InvokeEntry {
+    ObjectId owner;
+    std::string op;
+    double due;
+    double repeat;
+    bool alive;
+  };
+  struct DelayedDestroy {
+    ObjectId target;
+    double due;
+  };
+
+  void goLive(GameObject* root);
+  void registerTree(GameObject* o);
+  void registerComponent(Component* c);
+  void activateTree(GameObject* o);
+  void deactivateTree(GameObject* o);
+  void runCreate(Component* c);
+  void markDestroy(GameObject* o);
+  void endOfFrame();
+  void destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>& comps);
+  void unloadScene();
+  void runRoutines();
+  void runInvokes();
+  void routeInterfacePointer();
+  void doLoad(const SceneDef* def);
+
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Navigation> navigation_;
+  std::unique_ptr<ads::Sdk> ads_;
+  std::unique_ptr<GameObject> sceneRoot_, persistentRoot_, templateRoot_;
+  std::vector<std::pair<std::string, Ref<GameObject>>> resources_;
+  std::vector<GameObject*> objs_;
+  std::vector<Component*> comps_;
+  std::vector<RoutineEntry> routines_;
+  std::vector<InvokeEntry> invokes_;
+  std::vector<DelayedDestroy> delayed_;
+  std::vector<GameObject*> destroyObjs_;
+  std::vector<Component*> destroyComps_;
+  std::vector<EventListener> listeners_;
+  std::vector<Component*> scratch_;
+  std::vector<AudioSource*> audioScratch_;
+  const SceneDef* pendingLoad_ = nullptr;
+  std::string activeName_;
+  int activeIndex_ = -1;
+  bool building_ = false;
+  bool listsDirty_ = false;
+  bool uiPress_ = false;
+  Ref<Button> pressedButton_;
+  uint64_t nextSerial_ = 1;
+  uint64_t nextRoutine_ = 1;
+  double fixedAccumulator_ = 0;
+};
+
+}  // namespace velto

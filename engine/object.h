@@ -1,0 +1,232 @@
+// Scene objects, their transforms and their components.
+//
+// A GameObject carries its own transform (there is no separate transform object: a
+// "transform reference" is a Ref<GameObject>). Parents own their children; a scene owns
+// its root objects; templates are trees that belong to no live scene and run no moments.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+
+namespace velto {
+
+class Component;
+class Engine;
+struct ClassInfo;
+class Collider;
+
+class GameObject final : public Tracked {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  /// Collider tag compared by trigger handlers; "Untagged" when none.
+  std::string tag = "Untagged";
+  /// Layer 0-31; out-of-range values are clamped by setLayer.
+  int layer() const { return layer_; }
+  void setLayer(int layer);
+
+  // --- Hierarchy -------------------------------------------------------------------------
+  GameObject* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+  /// First direct child with this name, or nullptr.
+  GameObject* findChild(std::string_view name) const;
+  /// Moves this object under `newParent` (nullptr: to the root of its scene). With
+  /// keepWorld the world position, rotation and (approximately) scale are kept.
+  void setParent(GameObject* newParent, bool keepWorld = true);
+  /// Position among its siblings; later siblings draw on top in the interface.
+  size_t siblingIndex() const;
+  bool isChildOf(const GameObject* ancestor) const;
+
+  // --- Transform (world units, degrees at the Euler calls) -------------------------------
+  Vec3 localPosition() const { return localPos_; }
+  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  Quat localRotation() const { return localRot_; }
+  void setLocalRotation(Quat q) { localRot_ = q.normalized(); }
+  Vec3 localEulerAngles() const { return localRot_.toEuler(); }
+  void setLocalEulerAngles(Vec3 deg) { localRot_ = Quat::euler(deg); }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  Quat rotation() const;
+  void setRotation(Quat q);
+  Vec3 eulerAngles() const { return rotation().toEuler(); }
+  void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
+  /// World scale, ignoring any skew from rotated non-uniform parents.
+  Vec3 lossyScale() const;
+  Mat4 localToWorld() const;
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
+  Vec3 right() const { return rotation().rotate(Vec3::right()); }
+  Vec3 up() const { return rotation().rotate(Vec3::up()); }
+
+  // --- Shown / hidden --------------------------------------------------------------------
+  /// The object's own flag.
+  bool activeSelf() const { return activeSelf_; }
+  /// Shown: its own flag and every ancestor's.
+  bool activeInHierarchy() const;
+  /// Shows or hides. Hiding runs the disable moment of its components, stops their
+  /// routines, and makes its colliders leave their contacts.
+  void setActive(bool active);
+
+  // --- Components ------------------------------------------------------------------------
+  template <class T, class... Args>
+  T* add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    attach(std::move(c));
+    return raw;
+  }
+  /// First component of type T (or derived), enabled or not.
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* getInChildren(bool includeHidden = false) const;
+  template <class T>
+  T* getInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (auto* t = o->get<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  void getAll(std::vector<T*>& out) const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  void attach(std::unique_ptr<Component> c);
+  Component* findComponent(std::string_view typeName) const;
+
+  // --- Engine bookkeeping ----------------------------------------------------------------
+  /// True once the object is part of a running scene (templates are never live).
+  bool live() const { return live_; }
+  bool pendingDestroy() const { return pendingDestroy_; }
+  /// Marked to survive scene loads (applies to root objects).
+  bool dontDestroyOnLoad() const { return dontDestroy_; }
+  Engine* engine() const { return engine_; }
+  /// Path from the scene root, names joined by "/", repeated sibling names as "Name#k".
+  std::string path() const;
+  /// Monotonic creation number within the engine; the engine's search order.
+  uint64_t serial() const { return serial_; }
+
+  /// Deep copy of this tree (components with their field values); references inside the
+  /// tree are remapped to the copy. The copy is not live.
+  std::unique_ptr<GameObject> cloneTree() const;
+
+ private:
+  friend class Engine;
+  friend class Component;
+  std::unique_ptr<GameObject> detach(GameObject* child);
+  std::unique_ptr<GameObject> cloneRec(std::vector<std::pair<ObjectId, Tracked*>>& map) const;
+
+  int layer_ = 0;
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPos_{};
+  Quat localRot_{};
+  Vec3 localScale_{1, 1, 1};
+  bool activeSelf_ = true;
+  bool live_ = false;
+  bool pendingDestroy_ = false;
+  bool dontDestroy_ = false;
+  bool isSceneRoot_ = false;
+  Engine* engine_ = nullptr;
+  uint64_t serial_ = 0;
+};
+
+struct RemapTable;
+
+/// Base of every component. Game behaviours derive from Behaviour<T> below.
+/// Moments are virtual calls; the frame order is documented in docs/architecture.md and
+/// implemented in one place, Engine::frame.
+class Component : public Tracked {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  GameObject* owner() const { return owner_; }
+  bool enabled() const { return enabled_; }
+  /// Enables or disables; runs the enable / disable moment when the object is shown.
+  void setEnabled(bool e);
+  bool isActiveAndEnabled() const;
+  virtual const ClassInfo& classInfo() const = 0;
+  virtual std::unique_ptr<Component> clone() const = 0;
+
+  // --- Moments (all optional) --------------------------------------------------------------
+  virtual void onCreate() {}      ///< once, when first live and shown (after field values are set)
+  virtual void onEnable() {}      ///< after onCreate and whenever re-enabled / re-shown
+  virtual void onDisable() {}     ///< disabled, hidden or about to be destroyed
+  virtual void onStart() {}       ///< once, before the first onUpdate
+  virtual void onUpdate() {}      ///< every frame
+  virtual void onLateUpdate() {}  ///< every frame, after movement (routines, tweens, agents)
+  virtual void onFixedUpdate() {} ///< every physics step, before contacts
+  virtual void onDestroy() {}     ///< just before the component is freed (if it was created)
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void onPointerDown() {}  ///< a press landed on this object's collider
+  virtual void onPointerDrag() {}  ///< every frame the press is held (pointer anywhere)
+  virtual void onPointerUp() {}    ///< the press that landed here was released
+
+  /// Engine services of the object's engine (valid while the component is live).
+  Engine& engine() const;
+
+  bool created() const { return created_; }
+  bool started() const { return started_; }
+
+  // --- Routines and calls by name (conveniences over the engine's) -------------------------
+  RoutineHandle startRoutine(Routine r);
+  /// Starts the registered operation `op` (one that starts a routine) by name.
+  void startRoutine(std::string_view op);
+  void stopRoutine(RoutineHandle h);
+  void stopAllRoutines();
+  void invoke(std::string op, float delay);
+  void invokeRepeating(std::string op, float delay, float rate);
+  void cancelInvoke(std::string_view op = {});
+  bool isInvoking(std::string_view op = {}) const;
+
+ protected:
+  Component() = default;
+  Component(const Component& o) : Tracked(o), enabled_(o.enabled_) {}
+  Component& operator=(const Component&) = delete;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
+  bool pendingDestroy_ = false;
+  uint64_t serial_ = 0;
+};
+
+template <class T>
+T* GameObject::getInChildren(bool includeHidden) const {
+  if (!includeHidden && !activeInHierarchy()) return nullptr;
+  if (auto* t = get<T>()) return t;
+  for (auto& c : children_)
+    if (auto* t = c->getInChildren<T>(includeHidden)) return t;
+  return nullptr;
+}
+
+}  // namespace velto

@@ -1,0 +1,57 @@
+#include "engine/registry.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+#include "engine/engine.h"
+
+namespace velto {
+
+namespace {
+std::vector<const ClassInfo*>& classes() {
+  static std::vector<const ClassInfo*> v;
+  return v;
+}
+}  // namespace
+
+const ClassInfo* ClassRegistry::find(std::string_view name) {
+  for (auto* c : classes())
+    if (c->name == name) return c;
+  return nullptr;
+}
+
+void ClassRegistry::add(const ClassInfo* info) {
+  if (!find(info->name)) classes().push_back(info);
+}
+
+std::vector<const ClassInfo*> ClassRegistry::all() { return classes(); }
+
+namespace detail {
+std::string demangleShort(const char* mangled) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string s = (status == 0 && d) ? d : mangled;
+  std::free(d);
+  // Drop namespaces: class names are unique across the game.
+  if (auto p = s.rfind("::"); p != std::string::npos) s = s.substr(p + 2);
+  return s;
+}
+}  // namespace detail
+
+Json callOperation(Component& c, std::string_view op, const Json& args) {
+  const OpInfo* info = c.classInfo().op(op);
+  Engine* e = Engine::current();
+  if (!info) {
+    if (e) e->log.error(c.classInfo().name + " has no operation \"" + std::string(op) + "\"");
+    return nullptr;
+  }
+  try {
+    return info->call(c, args.is_array() ? args : Json::array());
+  } catch (const std::exception& ex) {
+    if (e) e->log.error(c.classInfo().name + "." + std::string(op) + ": " + ex.what());
+    return nullptr;
+  }
+}
+
+}  // namespace velto

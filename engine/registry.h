@@ -1,0 +1,305 @@
+// The class registry: every component type lists its fields and operations under their
+// public names in one static `reflect` function next to its declaration. Calls by name,
+// interface buttons, the inspector and the automation interface all read that table.
+//
+//   class Spinner : public Behaviour<Spinner> {
+//    public:
+//     float speed = 90;
+//     void Spin(float degrees);
+//     static void reflect(ClassBuilder<Spinner>& c) {
+//       c.field("speed", &Spinner::speed).op("Spin", &Spinner::Spin);
+//     }
+//   };
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/object.h"
+
+namespace velto {
+
+using Json = nlohmann::json;
+
+/// Old id -> new object, built while a template tree is copied.
+struct RemapTable {
+  std::vector<std::pair<ObjectId, Tracked*>> map;
+  Tracked* find(ObjectId id) const {
+    for (auto& [k, v] : map)
+      if (k == id) return v;
+    return nullptr;
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<Json(const Component&)> get;
+  /// Returns an error text, empty on success.
+  std::function<std::string(Component&, const Json&)> set;
+  std::function<void(Component&, const RemapTable&)> remap;
+};
+
+struct OpInfo {
+  std::string name;
+  int arity = 0;
+  /// Runs the operation; throws std::invalid_argument on bad arguments (caught by callers).
+  std::function<Json(Component&, const Json& args)> call;
+};
+
+struct ClassInfo {
+  std::string name;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  const OpInfo* op(std::string_view n) const {
+    for (auto& o : ops)
+      if (o.name == n) return &o;
+    return nullptr;
+  }
+  const FieldInfo* field(std::string_view n) const {
+    for (auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+};
+
+/// Every class seen so far, by name (a class appears once one instance has existed).
+class ClassRegistry {
+ public:
+  static const ClassInfo* find(std::string_view name);
+  static void add(const ClassInfo* info);
+  static std::vector<const ClassInfo*> all();
+};
+
+// --- Field value conversion -----------------------------------------------------------------
+
+/// Path of an object or of a component's object ("" when gone); defined by the engine.
+std::string pathOfTracked(const Tracked* t);
+/// Resolves a path in the current engine's scene; nullptr when absent.
+GameObject* resolvePath(std::string_view path);
+
+template <class T, class = void>
+struct FieldTraits;  // specialised per type
+
+template <>
+struct FieldTraits<int> {
+  static Json to(int v) { return v; }
+  static int from(const Json& j) {
+    if (!j.is_number()) throw std::invalid_argument("expected an integer");
+    return j.is_number_float() ? static_cast<int>(j.get<double>()) : j.get<int>();
+  }
+};
+template <>
+struct FieldTraits<float> {
+  static Json to(float v) { return v; }
+  static float from(const Json& j) {
+    if (!j.is_number()) throw std::invalid_argument("expected a number");
+    return j.get<float>();
+  }
+};
+template <>
+struct FieldTraits<double> {
+  static Json to(double v) { return v; }
+  static double from(const Json& j) {
+    if (!j.is_number()) throw std::invalid_argument("expected a number");
+    return j.get<double>();
+  }
+};
+template <>
+struct FieldTraits<bool> {
+  static Json to(bool v) { return v; }
+  static bool from(const Json& j) {
+    if (!j.is_boolean()) throw std::invalid_argument("expected a boolean");
+    return j.get<bool>();
+  }
+};
+template <>
+struct FieldTraits<std::string> {
+  static Json to(const std::string& v) { return v; }
+  static std::string from(const Json& j) {
+    if (!j.is_string()) throw std::invalid_argument("expected a string");
+    return j.get<std::string>();
+  }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static Json to(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+  static Vec3 from(const Json& j) {
+    if (!j.is_array() || j.size() != 3) throw std::invalid_argument("expected [x, y, z]");
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  }
+};
+template <>
+struct FieldTraits<Vec2> {
+  static Json to(Vec2 v) { return Json::array({v.x, v.y}); }
+  static Vec2 from(const Json& j) {
+    if (!j.is_array() || j.size() != 2) throw std::invalid_argument("expected [x, y]");
+    return {j[0].get<float>(), j[1].get<float>()};
+  }
+};
+template <>
+struct FieldTraits<Color> {
+  static Json to(Color c) { return Json::array({c.r, c.g, c.b, c.a}); }
+  static Color from(const Json& j) {
+    if (!j.is_array() || j.size() != 4) throw std::invalid_argument("expected [r, g, b, a]");
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+  }
+};
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static Json to(E v) { return static_cast<int>(v); }
+  static E from(const Json& j) { return static_cast<E>(FieldTraits<int>::from(j)); }
+};
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static Json to(const Ref<T>& r) {
+    auto* p = r.get();
+    if (!p) return nullptr;
+    return pathOfTracked(p);
+  }
+  static Ref<T> from(const Json& j) {
+    if (j.is_null()) return {};
+    if (!j.is_string()) throw std::invalid_argument("expected a path or null");
+    GameObject* o = resolvePath(j.get<std::string>());
+    if (!o) throw std::invalid_argument("no object at " + j.get<std::string>());
+    if constexpr (std::is_same_v<T, GameObject>) {
+      return Ref<T>(o);
+    } else {
+      T* c = o->get<T>();
+      if (!c) throw std::invalid_argument("object has no such component");
+      return Ref<T>(c);
+    }
+  }
+  static void remap(Ref<T>& r, const RemapTable& t) {
+    if (Tracked* n = t.find(r.id())) r.setId(n->id());
+  }
+};
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static Json to(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (auto& e : v) a.push_back(FieldTraits<T>::to(e));
+    return a;
+  }
+  static std::vector<T> from(const Json& j) {
+    if (!j.is_array()) throw std::invalid_argument("expected an array");
+    std::vector<T> v;
+    for (auto& e : j) v.push_back(FieldTraits<T>::from(e));
+    return v;
+  }
+  static void remap(std::vector<T>& v, const RemapTable& t) {
+    if constexpr (requires(T& x) { FieldTraits<T>::remap(x, t); })
+      for (auto& e : v) FieldTraits<T>::remap(e, t);
+  }
+};
+
+template <class T>
+using Decay = std::remove_cvref_t<T>;
+
+/// Builds a class's table; handed to T::reflect.
+template <class C>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  /// A field read and written through its member pointer.
+  template <class M>
+  ClassBuilder& field(std::string name, M C::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.get = [member](const Component& c) { return FieldTraits<M>::to(static_cast<const C&>(c).*member); };
+    f.set = [member](Component& c, const Json& j) -> std::string {
+      try {
+        static_cast<C&>(c).*member = FieldTraits<M>::from(j);
+        return {};
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+    };
+    if constexpr (requires(M& m, const RemapTable& t) { FieldTraits<M>::remap(m, t); })
+      f.remap = [member](Component& c, const RemapTable& t) { FieldTraits<M>::remap(static_cast<C&>(c).*member, t); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// A read-only value computed by a getter (shown by the inspector).
+  template <class G>
+  ClassBuilder& readout(std::string name, G getter) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.get = [getter](const Component& c) {
+      using R = Decay<decltype(getter(static_cast<const C&>(c)))>;
+      return FieldTraits<R>::to(getter(static_cast<const C&>(c)));
+    };
+    f.set = [](Component&, const Json&) -> std::string { return "read-only field"; };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// An operation by name: a member function with up to three arguments of field types.
+  template <class R, class... A>
+  ClassBuilder& op(std::string name, R (C::*fn)(A...)) {
+    OpInfo o;
+    o.name = std::move(name);
+    o.arity = sizeof...(A);
+    o.call = [fn](Component& c, const Json& args) -> Json {
+      if (!args.is_array() || args.size() != sizeof...(A))
+        throw std::invalid_argument("expected " + std::to_string(sizeof...(A)) + " argument(s)");
+      return invoke(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
+    };
+    info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
+ private:
+  template <class R, class... A, size_t... I>
+  static Json invoke(C& c, R (C::*fn)(A...), const Json& args, std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+      (c.*fn)(FieldTraits<Decay<A>>::from(args[I])...);
+      return nullptr;
+    } else {
+      return FieldTraits<Decay<R>>::to((c.*fn)(FieldTraits<Decay<A>>::from(args[I])...));
+    }
+  }
+  ClassInfo& info_;
+};
+
+namespace detail {
+std::string demangleShort(const char* mangled);
+}
+
+/// Base for every concrete component: gives it its class table and its copy.
+/// T must be copy-constructible (field values are copied when a template is spawned).
+template <class T>
+class Behaviour : public Component {
+ public:
+  static const ClassInfo& staticInfo() {
+    static const ClassInfo* info = [] {
+      auto* ci = new ClassInfo();  // lives for the program, like the type itself
+      ci->name = detail::demangleShort(typeid(T).name());
+      ClassBuilder<T> b(*ci);
+      if constexpr (requires { T::reflect(b); }) T::reflect(b);
+      ClassRegistry::add(ci);
+      return ci;
+    }();
+    return *info;
+  }
+  const ClassInfo& classInfo() const override { return staticInfo(); }
+  std::unique_ptr<Component> clone() const override {
+    return std::make_unique<T>(static_cast<const T&>(*this));
+  }
+
+ protected:
+  Behaviour() { (void)staticInfo(); }
+  Behaviour(const Behaviour& o) : Component(o) {}
+};
+
+/// Runs a registered operation of any component by name. Unknown names and bad
+/// arguments are logged as errors and return null; nothing throws to the caller.
+Json callOperation(Component& c, std::string_view op, const Json& args = Json::array());
+
+}  // namespace velto
