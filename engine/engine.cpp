@@ -11,7 +11,9 @@ namespace velto {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr double kTimeEpsilon = 1e-9;  // sums of 1/60 steps must meet their deadline exactly
+// Deadlines are met within a microsecond: sums of 1/60 s steps and float delays (0.1f is a
+// hair above 0.1) must not slip a whole frame.
+constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 Engine* Engine::current() { return gCurrent; }
