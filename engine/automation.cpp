@@ -37,11 +37,16 @@ Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 }  // namespace
 
 Automation::Automation(Engine& engine, Output out, double dt) : engine_(engine), out_(std::move(out)), dt_(dt) {
-  engine_.addEventListener([this](const Json& ev) { out_(ev); });
-  engine_.log.addSink([this](const LogEntry& e) {
+  listener_ = engine_.addEventListener([this](const Json& ev) { out_(ev); });
+  sink_ = engine_.log.addSink([this](const LogEntry& e) {
     Json ev{{"event", "log"}, {"level", logLevelName(e.level)}, {"text", e.text}};
     engine_.emit(std::move(ev));
   });
+}
+
+Automation::~Automation() {
+  engine_.removeEventListener(listener_);
+  engine_.log.removeSink(sink_);
 }
 
 void Automation::stepFrame() {

@@ -21,6 +21,9 @@ class Automation {
   using Output = std::function<void(const Json&)>;
   /// Events of `engine` are written to `out` from now on.
   Automation(Engine& engine, Output out, double dt = 1.0 / 60.0);
+  ~Automation();
+  Automation(const Automation&) = delete;
+  Automation& operator=(const Automation&) = delete;
 
   /// Handles one line of input. Returns false once a `quit` was handled.
   bool handleLine(const std::string& line);
@@ -43,6 +46,7 @@ class Automation {
   Engine& engine_;
   Output out_;
   double dt_;
+  int listener_ = 0, sink_ = 0;
 };
 
 }  // namespace velto

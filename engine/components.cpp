@@ -55,14 +55,9 @@ Vec4 RectTransform::screenRect(Vec2 screen) const {
   float scale = 1;
   const Canvas* canvas = o->getInParent<Canvas>();
   if (canvas) scale = canvas->scaleFor(screen);
-  if (o->parent()) {
+  // Under a canvas the parent area is the whole screen; sizes scale with the height.
+  if (o->parent())
     if (auto* prt = o->parent()->get<RectTransform>()) pr = prt->screenRect(screen);
-    else if (canvas) {
-      // Canvas area is centred, matched by height.
-      float w = canvas->referenceSize.x * scale;
-      pr = {std::max(0.0f, (screen.x - w) * 0.5f) * 0, 0, screen.x, screen.y};
-    }
-  }
   float x0 = pr.x + pr.z * anchorMin.x, x1 = pr.x + pr.z * anchorMax.x;
   float y0 = pr.y + pr.w * anchorMin.y, y1 = pr.y + pr.w * anchorMax.y;
   float w = (x1 - x0) + sizeDelta.x * scale;

@@ -85,7 +85,7 @@ void Engine::emit(Json ev) {
   if (listeners_.empty()) return;
   ev["frame"] = time.frameCount;
   ev["time"] = time.time;
-  for (auto& l : listeners_) l(ev);
+  for (auto& [id, l] : listeners_) l(ev);
 }
 
 // --- Objects ---------------------------------------------------------------------------------
@@ -284,18 +284,21 @@ void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>&
   // Drop them from the frame lists before freeing anything.
   std::erase_if(comps_, [](Component* c) { return c->pendingDestroy_; });
   std::erase_if(objs_, [](GameObject* o) { return o->pendingDestroy_; });
-  for (GameObject* o : allObjs) {
-    bool covered = false;
-    for (GameObject* p = o->parent_; p; p = p->parent_)
-      if (p->pendingDestroy_) { covered = true; break; }
-    if (!covered && o->parent_) o->parent_->detach(o).reset();
-  }
   for (Component* c : allComps) {
     if (c->owner_->pendingDestroy_) continue;  // freed with its object
     auto& v = c->owner_->components_;
     for (auto it = v.begin(); it != v.end(); ++it)
       if (it->get() == c) { v.erase(it); break; }
   }
+  // Free only the tops of the destroyed trees: each frees what is below it.
+  std::vector<GameObject*> tops;
+  for (GameObject* o : allObjs) {
+    bool covered = false;
+    for (GameObject* p = o->parent_; p; p = p->parent_)
+      if (p->pendingDestroy_) { covered = true; break; }
+    if (!covered && o->parent_) tops.push_back(o);
+  }
+  for (GameObject* o : tops) o->parent_->detach(o).reset();
 }
 
 void Engine::endOfFrame() {

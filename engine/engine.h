@@ -159,7 +159,14 @@ class Engine {
 
   // --- Events (automation stream) ----------------------------------------------------------
   using EventListener = std::function<void(const Json&)>;
-  void addEventListener(EventListener l) { listeners_.push_back(std::move(l)); }
+  /// Adds a listener; returns its id for removeEventListener.
+  int addEventListener(EventListener l) {
+    listeners_.emplace_back(nextListener_, std::move(l));
+    return nextListener_++;
+  }
+  void removeEventListener(int id) {
+    std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
+  }
   /// Stamps `ev` with frame and time and hands it to every listener.
   void emit(Json ev);
 
@@ -215,7 +222,8 @@ class Engine {
   std::vector<DelayedDestroy> delayed_;
   std::vector<GameObject*> destroyObjs_;
   std::vector<Component*> destroyComps_;
-  std::vector<EventListener> listeners_;
+  std::vector<std::pair<int, EventListener>> listeners_;
+  int nextListener_ = 1;
   std::vector<Component*> scratch_;
   std::vector<AudioSource*> audioScratch_;
   const SceneDef* pendingLoad_ = nullptr;
