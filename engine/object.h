@@ -191,6 +191,8 @@ class Component : public Tracked {
 
   bool created() const { return created_; }
   bool started() const { return started_; }
+  /// Marked for destruction (freed at the end of the frame).
+  bool pendingDestroy() const { return pendingDestroy_; }
 
   // --- Routines and calls by name (conveniences over the engine's) -------------------------
   RoutineHandle startRoutine(Routine r);

@@ -1,21 +1,706 @@
-// Placeholder until the collision module lands: no contacts, empty queries.
+// Colliders live in one btCollisionWorld (dynamic AABB tree broadphase). Rigid-body dynamics
+// are not used: objects move by their transforms, which are read into Bullet at every step
+// (and once per frame before the first query).
+//
+// Contacts: the broadphase keeps the candidate pairs (filtered to pairs with a trigger); a
+// pair whose colliders did not change since the last step reuses its last narrow-phase
+// answer, cached in the broadphase pair itself. Touching pairs are sorted by registration
+// numbers and merged with the previous step's list to give exits, enters and stays.
 #include "engine/physics.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/engine.h"
 
 namespace velto {
 
-struct Physics::Impl {};
+namespace {
 
-Physics::Physics(Engine& e) : engine_(e), impl_(std::make_unique<Impl>()) {}
+// Closer than this counts as touching: faces that meet exactly must not flicker.
+constexpr float kTouch = 1e-4f;
+constexpr float kMinExtent = 1e-4f;
+constexpr float kMaxRay = 1e5f;
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 fromBt(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+enum class Event { Enter, Stay, Exit };
+
+}  // namespace
+
+struct ColliderEntry {
+  Physics::Impl* phys = nullptr;
+  Collider* c = nullptr;
+  ObjectId id;
+  uint32_t reg = 0;
+  bool controller = false;
+  btCollisionObject obj;
+  std::unique_ptr<btConvexInternalShape> shape;
+  ColliderShape kind = ColliderShape::Box;
+  Vec3 dims{-1, -1, -1};  // box: half extents; sphere: (r, 0, 0); capsule: (r, end-to-end height, 0)
+  Vec3 pos{};             // world centre
+  Quat rot{};
+  bool trigger = false;
+  bool inWorld = false;
+  bool dirty = true;  // changed since the last contact pass
+};
+
+namespace {
+
+ColliderEntry* entryOf(const btCollisionObject* o) {
+  return o ? static_cast<ColliderEntry*>(o->getUserPointer()) : nullptr;
+}
+ColliderEntry* entryOf(const btBroadphaseProxy* p) {
+  return p ? entryOf(static_cast<const btCollisionObject*>(p->m_clientObject)) : nullptr;
+}
+
+Collider* colliderOf(ObjectId id) {
+  return static_cast<Collider*>(static_cast<Component*>(SlotTable::get(id)));
+}
+GameObject* objectOf(ObjectId id) { return static_cast<GameObject*>(SlotTable::get(id)); }
+
+// Only pairs with a trigger are of interest to the contact pass.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    ColliderEntry* ea = entryOf(a);
+    ColliderEntry* eb = entryOf(b);
+    return ea && eb && (ea->trigger || eb->trigger);
+  }
+};
+
+// Deepest penetration of `self` into the other object, as a push out of it.
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self = nullptr;
+  btScalar depth = 0;
+  btVector3 normal{0, 0, 0};
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    btScalar d = cp.getDistance();
+    if (d < -depth) {
+      depth = -d;
+      // The normal is on the second object, pointing at the first.
+      normal = w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+};
+
+// Solid colliders stop a controller, except its own and those of what it carries.
+bool blocksController(const GameObject* self, const ColliderEntry* o) {
+  if (!o || !o->inWorld || o->trigger) return false;
+  const GameObject* g = o->c->owner();
+  return g != self && !g->isChildOf(self);
+}
+
+float boxMargin(Vec3 half) {
+  float m = std::min({half.x, half.y, half.z});
+  return std::min(0.02f, 0.25f * m);
+}
+
+}  // namespace
+
+struct Physics::Impl {
+  struct Contact {
+    uint64_t key;  // (lower registration << 32) | higher
+    ObjectId a, b; // a has the lower registration
+    bool touching;
+    uint8_t entered;  // sides (bit 0: a, bit 1: b) that got the enter and are owed an exit
+    bool live;
+    bool fresh;       // began this step
+  };
+  struct Touch {
+    uint64_t key;
+    ObjectId a, b;
+  };
+
+  explicit Impl(Engine& en) : e(en) {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setForceUpdateAllAabbs(false);
+    candidates.reserve(256);
+    hits.reserve(256);
+    stack.reserve(128);
+    contacts.reserve(256);
+    next.reserve(256);
+    touching.reserve(256);
+  }
+  ~Impl() {
+    for (auto& en : entries) {
+      if (en->inWorld) world.removeCollisionObject(&en->obj);
+      en->inWorld = false;
+      en->c->impl = nullptr;
+    }
+    entries.clear();
+  }
+
+  Engine& e;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  PairFilter filter;
+  btCollisionObject probe;  // query shapes (overlap box, controller depenetration)
+
+  std::vector<std::unique_ptr<ColliderEntry>> entries;  // registration order
+  uint32_t nextReg = 1;
+  std::vector<Contact> contacts, next;
+  std::vector<Touch> touching;
+  bool dispatching = false;
+  uint64_t querySyncFrame = ~0ull;
+
+  std::vector<ColliderEntry*> candidates, hits;
+  std::vector<const btDbvtNode*> stack;
+
+  ObjectId pressObj, pressBody;
+
+  // --- Transforms ------------------------------------------------------------------------
+
+  void buildShape(ColliderEntry& en) {
+    switch (en.kind) {
+      case ColliderShape::Box: {
+        auto b = std::make_unique<btBoxShape>(toBt(en.dims));
+        b->setMargin(boxMargin(en.dims));
+        en.shape = std::move(b);
+        break;
+      }
+      case ColliderShape::Sphere: en.shape = std::make_unique<btSphereShape>(en.dims.x); break;
+      case ColliderShape::Capsule:
+        en.shape = std::make_unique<btCapsuleShape>(en.dims.x, std::max(0.0f, en.dims.y - 2 * en.dims.x));
+        break;
+    }
+    en.obj.setCollisionShape(en.shape.get());
+  }
+
+  // Reads the collider's placement and size; true when anything changed.
+  bool sync(ColliderEntry& en) {
+    Collider& c = *en.c;
+    GameObject* o = c.owner();
+    Vec3 s = absVec(o->lossyScale());
+    Quat r = o->rotation();
+    Vec3 centre = o->position() + r.rotate(scaleMul(c.center, s));
+    ColliderShape kind = en.controller ? ColliderShape::Capsule : c.shape;
+    Vec3 dims;
+    switch (kind) {
+      case ColliderShape::Box: {
+        Vec3 h = scaleMul(absVec(c.size), s) * 0.5f;
+        dims = {std::max(kMinExtent, h.x), std::max(kMinExtent, h.y), std::max(kMinExtent, h.z)};
+        break;
+      }
+      case ColliderShape::Sphere:
+        dims = {std::max(kMinExtent, std::fabs(c.radius) * std::max({s.x, s.y, s.z})), 0, 0};
+        break;
+      case ColliderShape::Capsule:
+        dims = {std::max(kMinExtent, std::fabs(c.radius) * std::max(s.x, s.z)), std::fabs(c.height) * s.y, 0};
+        break;
+    }
+    if (en.controller) r = Quat::identity();  // controllers stay upright
+    bool changed = false;
+    if (!en.shape || kind != en.kind || !(dims == en.dims)) {
+      en.kind = kind;
+      en.dims = dims;
+      buildShape(en);
+      changed = true;
+    }
+    if (!(centre == en.pos) || !(r == en.rot)) {
+      en.pos = centre;
+      en.rot = r;
+      changed = true;
+    }
+    if (changed) {
+      en.obj.setWorldTransform(btTransform(toBt(en.rot), toBt(en.pos)));
+      if (en.inWorld) world.updateSingleAabb(&en.obj);
+      en.dirty = true;
+    }
+    bool trig = c.isTrigger && !en.controller;
+    if (trig != en.trigger) {
+      en.trigger = trig;
+      if (en.inWorld) {  // re-insert so that the broadphase filters its pairs again
+        world.removeCollisionObject(&en.obj);
+        world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+      }
+      en.dirty = true;
+      changed = true;
+    }
+    return changed;
+  }
+
+  void syncAll() {
+    for (auto& en : entries)
+      if (en->inWorld) sync(*en);
+  }
+
+  void syncForQuery() {
+    if (querySyncFrame == e.time.frameCount) return;
+    querySyncFrame = e.time.frameCount;
+    syncAll();
+  }
+
+  // --- Narrow phase and candidates -------------------------------------------------------
+
+  // Overlap test by GJK alone (no penetration depth needed): the solver measures the
+  // shapes' cores, so their margins are taken off the distance.
+  static bool touches(const btCollisionObject* a, const btCollisionObject* b) {
+    auto* sa = static_cast<const btConvexShape*>(a->getCollisionShape());
+    auto* sb = static_cast<const btConvexShape*>(b->getCollisionShape());
+    btGjkEpaSolver2::sResults r;
+    const btVector3 guess = b->getWorldTransform().getOrigin() - a->getWorldTransform().getOrigin();
+    if (!btGjkEpaSolver2::Distance(sa, a->getWorldTransform(), sb, b->getWorldTransform(), guess, r))
+      return true;  // the cores overlap (or the solver gave up on a degenerate case)
+    return r.distance - sa->getMargin() - sb->getMargin() <= kTouch;
+  }
+
+  // Colliders whose broadphase box meets [mn, mx]; no allocation once the scratch has grown.
+  void gather(const btVector3& mn, const btVector3& mx) {
+    candidates.clear();
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
+    for (const btDbvt& tree : broadphase.m_sets) {
+      if (!tree.m_root) continue;
+      stack.clear();
+      stack.push_back(tree.m_root);
+      while (!stack.empty()) {
+        const btDbvtNode* n = stack.back();
+        stack.pop_back();
+        if (!Intersect(n->volume, bounds)) continue;
+        if (n->isinternal()) {
+          stack.push_back(n->childs[0]);
+          stack.push_back(n->childs[1]);
+        } else if (ColliderEntry* en = entryOf(static_cast<const btBroadphaseProxy*>(n->data))) {
+          if (en->inWorld) candidates.push_back(en);
+        }
+      }
+    }
+  }
+
+  static bool sameBody(const ColliderEntry& a, const ColliderEntry& b) {
+    if (a.c->owner() == b.c->owner()) return true;
+    return a.c->body() == b.c->body();
+  }
+
+  // --- Call-backs ------------------------------------------------------------------------
+
+  static void call(Component* comp, Event ev, Collider& other) {
+    switch (ev) {
+      case Event::Enter: comp->onTriggerEnter(other); break;
+      case Event::Stay: comp->onTriggerStay(other); break;
+      case Event::Exit: comp->onTriggerExit(other); break;
+    }
+  }
+
+  // Calls `ev` on the objects of collider `self` with `other` as argument. Step events
+  // (not `removal`) stop once the pair has been ended by a removal meanwhile.
+  void deliverSide(ObjectId self, ObjectId other, Event ev, size_t contactIndex, bool removal) {
+    Collider* s = colliderOf(self);
+    Collider* o = colliderOf(other);
+    if (!s || !o) return;
+    GameObject* own = s->owner();
+    GameObject* body = s->body();
+    ObjectId targets[2] = {own->id(), body != own ? body->id() : ObjectId{}};
+    for (ObjectId tid : targets) {
+      GameObject* g = objectOf(tid);
+      if (!g || g->pendingDestroy()) continue;
+      if (!removal && !g->activeInHierarchy()) continue;
+      for (size_t i = 0; i < g->components().size(); ++i) {
+        Component* comp = g->components()[i].get();
+        if (!comp->created() || comp->pendingDestroy()) continue;
+        call(comp, ev, *o);
+        // The call may have hidden, destroyed or loaded anything.
+        o = colliderOf(other);
+        if (!o) return;
+        if (!removal && ev != Event::Exit && contactIndex < contacts.size() && !contacts[contactIndex].live) return;
+        g = objectOf(tid);
+        if (!g) break;
+      }
+    }
+  }
+
+  // Both sides of record k, lower registration first. Enters mark each side as it is
+  // reached, so that a pair ended half-way owes the exit only to the side that entered.
+  void deliver(size_t k, Event ev) {
+    ObjectId a = contacts[k].a, b = contacts[k].b;
+    if (ev == Event::Enter) contacts[k].entered |= 1;
+    deliverSide(a, b, ev, k, false);
+    if (ev != Event::Exit && !contacts[k].live) return;
+    if (ev == Event::Enter) contacts[k].entered |= 2;
+    deliverSide(b, a, ev, k, false);
+  }
+
+  // --- Step ------------------------------------------------------------------------------
+
+  void step() {
+    syncAll();
+    broadphase.calculateOverlappingPairs(&dispatcher);
+    touching.clear();
+    btOverlappingPairCache* pc = broadphase.getOverlappingPairCache();
+    int n = pc->getNumOverlappingPairs();
+    btBroadphasePair* pairs = n > 0 ? pc->getOverlappingPairArrayPtr() : nullptr;
+    for (int i = 0; i < n; ++i) {
+      btBroadphasePair& p = pairs[i];
+      ColliderEntry* a = entryOf(p.m_pProxy0);
+      ColliderEntry* b = entryOf(p.m_pProxy1);
+      if (!a || !b || !a->inWorld || !b->inWorld) continue;
+      if (!TestAabbAgainstAabb2(p.m_pProxy0->m_aabbMin, p.m_pProxy0->m_aabbMax, p.m_pProxy1->m_aabbMin,
+                                p.m_pProxy1->m_aabbMax)) {
+        p.m_internalTmpValue = 0;
+        continue;
+      }
+      if (a->reg > b->reg) std::swap(a, b);
+      bool t;
+      if (!a->dirty && !b->dirty && (p.m_internalTmpValue & 1)) {
+        t = (p.m_internalTmpValue & 2) != 0;
+      } else {
+        t = !sameBody(*a, *b) && touches(&a->obj, &b->obj);
+        p.m_internalTmpValue = 1 | (t ? 2 : 0);
+      }
+      if (t) touching.push_back({(uint64_t(a->reg) << 32) | b->reg, a->id, b->id});
+    }
+    for (auto& en : entries) en->dirty = false;
+    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+
+    // Merge with the previous step's contacts.
+    next.clear();
+    size_t i = 0, j = 0;
+    while (i < contacts.size() || j < touching.size()) {
+      if (i < contacts.size() && !contacts[i].live) { ++i; continue; }
+      if (j >= touching.size() || (i < contacts.size() && contacts[i].key < touching[j].key)) {
+        Contact c = contacts[i++];
+        c.touching = false;
+        c.fresh = false;
+        next.push_back(c);
+      } else if (i >= contacts.size() || touching[j].key < contacts[i].key) {
+        next.push_back({touching[j].key, touching[j].a, touching[j].b, true, 0, true, true});
+        ++j;
+      } else {
+        Contact c = contacts[i++];
+        ++j;
+        c.touching = true;
+        c.fresh = false;
+        next.push_back(c);
+      }
+    }
+    contacts.swap(next);
+
+    // Exits, then enters, then stays. Removals during the call-backs only flag records.
+    dispatching = true;
+    for (size_t k = 0; k < contacts.size(); ++k) {
+      if (!contacts[k].live || contacts[k].touching) continue;
+      contacts[k].entered = 0;
+      deliver(k, Event::Exit);
+      contacts[k].live = false;
+    }
+    for (size_t k = 0; k < contacts.size(); ++k) {
+      if (!contacts[k].live || !contacts[k].fresh) continue;
+      deliver(k, Event::Enter);
+    }
+    for (size_t k = 0; k < contacts.size(); ++k) {
+      if (!contacts[k].live || contacts[k].fresh || !contacts[k].touching) continue;
+      deliver(k, Event::Stay);
+    }
+    dispatching = false;
+    std::erase_if(contacts, [](const Contact& c) { return !c.live; });
+  }
+
+  // Ends the collider's contacts; with `notify`, both sides get their exits now.
+  void removeEntry(ColliderEntry& en, bool notify) {
+    if (!en.inWorld) return;
+    world.removeCollisionObject(&en.obj);
+    en.inWorld = false;
+    struct Owed { ObjectId a, b; uint8_t sides; };
+    std::vector<Owed> owed;  // rare (a collider leaving), so a local list is fine
+    for (auto& k : contacts) {
+      if (!k.live || (k.a != en.id && k.b != en.id)) continue;
+      if (k.entered && notify) owed.push_back({k.a, k.b, k.entered});
+      k.entered = 0;
+      k.live = false;
+    }
+    if (!dispatching) std::erase_if(contacts, [](const Contact& c) { return !c.live; });
+    for (const Owed& o : owed) {
+      if (o.sides & 1) deliverSide(o.a, o.b, Event::Exit, ~size_t{0}, true);
+      if (o.sides & 2) deliverSide(o.b, o.a, Event::Exit, ~size_t{0}, true);
+    }
+  }
+
+  void forget(ColliderEntry* en) {
+    removeEntry(*en, false);
+    en->c->impl = nullptr;
+    auto it = std::find_if(entries.begin(), entries.end(), [en](auto& p) { return p.get() == en; });
+    if (it != entries.end()) entries.erase(it);
+  }
+
+  // --- Pointer ---------------------------------------------------------------------------
+
+  enum class PointerEv { Down, Drag, Up };
+  void pointerCall(PointerEv ev) {
+    for (ObjectId id : {pressObj, pressBody}) {
+      GameObject* g = objectOf(id);
+      if (!g || g->pendingDestroy() || !g->activeInHierarchy()) continue;
+      for (size_t i = 0; i < g->components().size(); ++i) {
+        Component* c = g->components()[i].get();
+        if (!c->created() || c->pendingDestroy()) continue;
+        switch (ev) {
+          case PointerEv::Down: c->onPointerDown(); break;
+          case PointerEv::Drag: c->onPointerDrag(); break;
+          case PointerEv::Up: c->onPointerUp(); break;
+        }
+        g = objectOf(id);
+        if (!g) break;
+      }
+    }
+  }
+};
+
+// --- Physics -------------------------------------------------------------------------------
+
+Physics::Physics(Engine& e) : engine_(e), impl_(std::make_unique<Impl>(e)) {}
 Physics::~Physics() = default;
-void Physics::step() {}
-void Physics::overlapBox(Vec3, Vec3, Quat, uint32_t, std::vector<Collider*>& out) { out.clear(); }
-std::optional<RayHit> Physics::raycast(Vec3, Vec3, float, uint32_t, bool) { return std::nullopt; }
-void Physics::pointerEvents(bool) {}
-void Physics::reset() {}
-void Physics::add(Collider*) {}
-void Physics::remove(Collider*) {}
+
+void Physics::step() { impl_->step(); }
+
+void Physics::syncTransforms() {
+  impl_->syncAll();
+  impl_->querySyncFrame = engine_.time.frameCount;
+}
+
+void Physics::add(Collider* c) {
+  if (!c || !c->owner()) return;
+  Impl& im = *impl_;
+  auto* en = static_cast<ColliderEntry*>(c->impl);
+  if (!en) {
+    auto owned = std::make_unique<ColliderEntry>();
+    en = owned.get();
+    en->phys = &im;
+    en->c = c;
+    en->id = c->id();
+    en->reg = im.nextReg++;
+    en->controller = dynamic_cast<CharacterController*>(c) != nullptr;
+    en->obj.setUserPointer(en);
+    c->impl = en;
+    c->registration = en->reg;
+    im.entries.push_back(std::move(owned));
+  }
+  if (en->inWorld) return;
+  im.sync(*en);
+  im.world.addCollisionObject(&en->obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  en->inWorld = true;
+  en->dirty = true;
+}
+
+void Physics::remove(Collider* c) {
+  if (!c || !c->impl) return;
+  impl_->removeEntry(*static_cast<ColliderEntry*>(c->impl), true);
+}
+
+void Physics::reset() {
+  Impl& im = *impl_;
+  for (auto& k : im.contacts) k.live = false;
+  if (!im.dispatching) im.contacts.clear();
+  im.pressObj = im.pressBody = {};
+}
+
+void Physics::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask,
+                         std::vector<Collider*>& out) {
+  out.clear();
+  Impl& im = *impl_;
+  if (layerMask == 0) return;
+  im.syncForQuery();
+  Vec3 h = absVec(halfExtents);
+  h = {std::max(kMinExtent, h.x), std::max(kMinExtent, h.y), std::max(kMinExtent, h.z)};
+  btBoxShape box(toBt(h));
+  box.setMargin(boxMargin(h));
+  btTransform tr(toBt(rotation.normalized()), toBt(center));
+  im.probe.setCollisionShape(&box);
+  im.probe.setWorldTransform(tr);
+  btVector3 mn, mx;
+  box.getAabb(tr, mn, mx);
+  im.gather(mn, mx);
+  im.hits.clear();
+  for (ColliderEntry* en : im.candidates)
+    if ((layerMask & layerBit(en->c->owner()->layer())) && im.touches(&im.probe, &en->obj)) im.hits.push_back(en);
+  im.probe.setCollisionShape(nullptr);
+  std::sort(im.hits.begin(), im.hits.end(), [](auto* a, auto* b) { return a->reg < b->reg; });
+  for (ColliderEntry* en : im.hits) out.push_back(en->c);
+}
+
+std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                       bool hitTriggers) {
+  Vec3 dir = direction.normalized();
+  if (dir.lengthSq() == 0 || !(maxDistance > 0) || layerMask == 0) return std::nullopt;
+  float len = std::min(maxDistance, kMaxRay);
+  Impl& im = *impl_;
+  im.syncForQuery();
+
+  struct Callback : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    bool triggers;
+    float tie;
+    float best = 2;
+    ColliderEntry* hit = nullptr;
+    btVector3 normal{0, 0, 0};
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      ColliderEntry* en = entryOf(proxy);
+      return en && en->inWorld && (mask & layerBit(en->c->owner()->layer())) && (triggers || !en->trigger);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      ColliderEntry* en = entryOf(r.m_collisionObject);
+      float f = static_cast<float>(r.m_hitFraction);
+      // Equal distances go to the lower registration, whatever the tree's visiting order.
+      if (!hit || f < best - tie || (f <= best + tie && en->reg < hit->reg)) {
+        hit = en;
+        best = f;
+        normal = normalInWorld ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        m_collisionObject = r.m_collisionObject;
+      }
+      m_closestHitFraction = std::min(1.0f, best + tie);
+      return m_closestHitFraction;
+    }
+  } cb;
+  cb.mask = layerMask;
+  cb.triggers = hitTriggers;
+  cb.tie = 1e-5f / len;
+  btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+  im.world.rayTest(from, to, cb);
+  if (!cb.hit) return std::nullopt;
+  RayHit h;
+  h.collider = cb.hit->c;
+  h.distance = cb.best * len;
+  h.point = origin + dir * h.distance;
+  h.normal = fromBt(cb.normal).normalized();
+  return h;
+}
+
+void Physics::pointerEvents(bool interfaceTookPress) {
+  Impl& im = *impl_;
+  Input& in = engine_.input;
+  if (in.pointerDown()) {
+    im.pressObj = im.pressBody = {};
+    if (!interfaceTookPress) {
+      if (Camera* cam = engine_.mainCamera()) {
+        Vec3 o, d;
+        cam->screenRay(in.pointerPosition(), engine_.screenSize, o, d);
+        if (auto hit = raycast(o, d, cam->farClip, pointerLayerMask, true)) {
+          GameObject* own = hit->collider->owner();
+          GameObject* body = hit->collider->body();
+          im.pressObj = own->id();
+          if (body != own) im.pressBody = body->id();
+          im.pointerCall(Impl::PointerEv::Down);
+        }
+      }
+    }
+  } else if (in.pointerHeld()) {
+    im.pointerCall(Impl::PointerEv::Drag);
+  }
+  if (in.pointerUp()) {
+    im.pointerCall(Impl::PointerEv::Up);
+    im.pressObj = im.pressBody = {};
+  }
+}
+
+// --- Character controller ------------------------------------------------------------------
+
+void Physics::moveController(CharacterController& cc, Vec3 delta) {
+  GameObject* self = cc.owner();
+  auto* en = static_cast<ColliderEntry*>(cc.impl);
+  if (!en || !en->inWorld) {
+    self->setPosition(self->position() + delta);
+    return;
+  }
+  Impl& im = *impl_;
+  im.sync(*en);
+  auto* capsule = static_cast<btCapsuleShape*>(en->shape.get());
+  const float radius = en->dims.x;
+  const float skin = std::max(0.001f, cc.skinWidth);
+  const Vec3 start = en->pos;
+  Vec3 p = start;
+  bool grounded = false;
+
+  // Solid colliders other than the controller and what it carries.
+  auto blocks = [self](const ColliderEntry* o) { return blocksController(self, o); };
+
+  struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    GameObject* self = nullptr;
+    btVector3 dir{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return blocksController(self, entryOf(proxy)); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+      btVector3 nrm = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      // Surfaces the move leaves or grazes do not stop it (starting in contact is normal).
+      if (nrm.dot(dir) >= -1e-4f) return m_closestHitFraction;
+      if (r.m_hitFraction < m_closestHitFraction) {
+        m_closestHitFraction = r.m_hitFraction;
+        normal = nrm;
+      }
+      return m_closestHitFraction;
+    }
+  };
+
+  float len = delta.length();
+  int subSteps = std::clamp(static_cast<int>(std::ceil(len / std::max(0.05f, radius * 0.5f))), 1, 32);
+  Vec3 part = delta / static_cast<float>(subSteps);
+  const btQuaternion up(0, 0, 0, 1);
+
+  auto depenetrate = [&]() {
+    for (int it = 0; it < 4; ++it) {
+      btTransform at(up, toBt(p));
+      im.probe.setCollisionShape(capsule);
+      im.probe.setWorldTransform(at);
+      btVector3 mn, mx;
+      capsule->getAabb(at, mn, mx);
+      im.gather(mn, mx);
+      Vec3 push{};
+      for (ColliderEntry* o : im.candidates) {
+        if (!blocks(o)) continue;
+        PenetrationCallback pc;
+        pc.self = &im.probe;
+        im.world.contactPairTest(&im.probe, &o->obj, pc);
+        if (pc.depth > 1e-5f) {
+          Vec3 n = fromBt(pc.normal).normalized();
+          if (n.y > 0.7f) grounded = true;
+          push += n * (static_cast<float>(pc.depth) + skin * 0.5f);
+        }
+      }
+      im.probe.setCollisionShape(nullptr);
+      if (push.lengthSq() == 0) break;
+      p += push;
+    }
+  };
+
+  for (int s = 0; s < subSteps; ++s) {
+    Vec3 rem = part;
+    for (int iter = 0; iter < 4 && rem.lengthSq() > 1e-12f; ++iter) {
+      float remLen = rem.length();
+      Vec3 dirN = rem / remLen;
+      SweepCallback cb;
+      cb.self = self;
+      cb.dir = toBt(dirN);
+      im.world.convexSweepTest(capsule, btTransform(up, toBt(p)), btTransform(up, toBt(p + rem)), cb);
+      if (!cb.hasHit()) {
+        p += rem;
+        break;
+      }
+      float travel = std::max(0.0f, static_cast<float>(cb.m_closestHitFraction) * remLen - skin);
+      p += dirN * travel;
+      Vec3 n = fromBt(cb.normal).normalized();
+      if (n.y > 0.7f) grounded = true;
+      Vec3 left = dirN * (remLen - travel);
+      rem = left - n * dot(left, n);  // slide along the surface
+    }
+    depenetrate();
+  }
+
+  cc.isGrounded = grounded;
+  self->setPosition(self->position() + (p - start));
+  im.sync(*en);
+}
+
+// --- Components ------------------------------------------------------------------------------
 
 GameObject* Collider::body() const {
   for (GameObject* o = owner(); o; o = o->parent())
@@ -24,7 +709,34 @@ GameObject* Collider::body() const {
 }
 void Collider::onEnable() { engine().physics().add(this); }
 void Collider::onDisable() { engine().physics().remove(this); }
-Collider::~Collider() = default;
-void CharacterController::move(Vec3 d) { owner()->setPosition(owner()->position() + d); }
+Collider::~Collider() {
+  if (impl) {
+    auto* en = static_cast<ColliderEntry*>(impl);
+    en->phys->forget(en);
+  }
+}
+
+void CharacterController::move(Vec3 d) { engine().physics().moveController(*this, d); }
+
+void CharacterController::reflect(ClassBuilder<CharacterController>& c) {
+  using CC = CharacterController;
+  c.field("radius", static_cast<float CC::*>(&Collider::radius))
+      .field("height", static_cast<float CC::*>(&Collider::height))
+      .field("center", static_cast<Vec3 CC::*>(&Collider::center))
+      .field("skinWidth", &CC::skinWidth)
+      .readout("isGrounded", [](const CC& x) { return x.isGrounded; });
+}
+
+const ClassInfo& CharacterController::staticInfo() {
+  static const ClassInfo* info = [] {
+    auto* ci = new ClassInfo();  // lives for the program, like the type itself
+    ci->name = "CharacterController";
+    ClassBuilder<CharacterController> b(*ci);
+    reflect(b);
+    ClassRegistry::add(ci);
+    return ci;
+  }();
+  return *info;
+}
 
 }  // namespace velto

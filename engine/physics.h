@@ -1,11 +1,20 @@
-// Collision queries and trigger contacts (Bullet's collision module).
+// Collision queries, trigger contacts, pointer events on colliders and the character
+// controller, on Bullet's collision module (no rigid-body dynamics).
 //
-// Contacts are computed once per physics step for every overlapping pair of enabled
-// colliders on shown objects of which at least one is a trigger: "enter" on the step the
-// overlap begins, "stay" on every step it lasts, "exit" on the step it ends (also when a
-// collider is disabled, hidden or destroyed). Each call-back reaches the components on
-// the collider's object and, when different, on its body's object, with the other
-// collider as argument.
+// Contacts are computed once per physics step for every touching pair of enabled colliders
+// on shown objects of which at least one is a trigger (two colliders of one body never
+// pair). Each pair gets exactly one call-back per step: "enter" on the step the overlap
+// begins, "stay" on every later step it lasts, "exit" on the step it ends. A collider that
+// is disabled, hidden or destroyed leaves its contacts at once, from inside that call:
+// both sides get "exit" (components that are being destroyed are skipped).
+//
+// Order within a step: all exits, then all enters, then all stays; within each group pairs
+// go by the registration numbers of their two colliders (lower first; a collider's number
+// is given when it is first enabled). For one pair, the lower-numbered side is called
+// first: its object's components in order, then its body object's, then the other side.
+//
+// Call-backs (contacts and pointer) reach every created component of the object that is not
+// being destroyed, enabled or not, so that a handler can enable its own behaviour.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -54,7 +63,7 @@ class Collider : public Behaviour<Collider> {
         isTrigger(o.isTrigger) {}
   ~Collider() override;
 
-  // Physics bookkeeping.
+  // Physics bookkeeping (not copied).
   void* impl = nullptr;
   uint32_t registration = 0;
 };
@@ -66,46 +75,67 @@ struct RayHit {
   float distance = 0;
 };
 
-/// A capsule moved by displacement with collide-and-slide against solid colliders.
-class CharacterController : public Behaviour<CharacterController> {
+/// An upright capsule moved by displacement with collide-and-slide against solid colliders.
+/// It is itself a solid capsule collider (found by get<Collider>(), hit by queries and
+/// the pointer, and reported to triggers it walks through), as in common game engines.
+class CharacterController : public Collider {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;
-  Vec3 center{0, 1, 0};
   float skinWidth = 0.02f;
-  /// Moves by `delta` (world units), sliding along walls; triggers do not stop it.
-  void move(Vec3 delta);
-  bool isGrounded = true;
-  static void reflect(ClassBuilder<CharacterController>& c) {
-    c.field("radius", &CharacterController::radius).field("height", &CharacterController::height);
+  /// Touched ground (a surface facing up) during the last move.
+  bool isGrounded = false;
+
+  CharacterController() {
+    (void)staticInfo();
+    shape = ColliderShape::Capsule;
+    center = {0, 1, 0};
   }
+  CharacterController(const CharacterController&) = default;
+
+  /// Moves by `delta` (world units), sliding along solid colliders; triggers do not stop it.
+  /// A disabled or hidden controller moves without collisions.
+  void move(Vec3 delta);
+
+  static void reflect(ClassBuilder<CharacterController>& c);
+  static const ClassInfo& staticInfo();
+  const ClassInfo& classInfo() const override { return staticInfo(); }
+  std::unique_ptr<Component> clone() const override { return std::make_unique<CharacterController>(*this); }
 };
 
 class Physics {
  public:
   explicit Physics(Engine& e);
   ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
 
   /// One physics step: follows moved objects and dispatches the step's contacts.
   void step();
-  /// Colliders touching the oriented box. Order: by the colliders' creation order.
+  /// Colliders (triggers included) on the masked layers touching the oriented box, in
+  /// registration order. `out` is cleared first; its capacity is reused.
   void overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask, std::vector<Collider*>& out);
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask) {
     std::vector<Collider*> v;
     overlapBox(center, halfExtents, rotation, layerMask, v);
     return v;
   }
-  /// Nearest collider hit along the ray within maxDistance.
+  /// Nearest collider hit along the ray within maxDistance (ties: lower registration).
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f, uint32_t layerMask = ~0u,
                                 bool hitTriggers = true);
   /// Pointer events on colliders for this frame (press, drag, release); skipped for a
   /// press the interface took.
   void pointerEvents(bool interfaceTookPress);
-  /// Drops every contact without call-backs (scene unload).
+  /// Layers the pointer's ray can hit.
+  uint32_t pointerLayerMask = ~0u;
+  /// Drops every contact and the held press without call-backs (scene unload).
   void reset();
+  /// Reads every collider's transform now (queries do this once per frame by themselves).
+  void syncTransforms();
 
   void add(Collider* c);
   void remove(Collider* c);
+
+  /// Collide-and-slide move of a controller (CharacterController::move).
+  void moveController(CharacterController& cc, Vec3 delta);
 
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -2,16 +2,220 @@
 
 #include "game/hexa_level/Hexa_GameManager.h"
 #include "game/shell/Hexa_AudioManager.h"
+#include "scenes/ads_service.h"
+#include "scenes/hexa_game.h"
+#include "scenes/hexa_ui_values.h"
+#include "scenes/hexa_wheel_shop.h"
 
 namespace velto::scenes {
 
+namespace {
+
+using game::Hexa_GameManager;
+
+const Color kInk = Color::rgb(40, 40, 60);
+const Color kWhite = Color::white();
+const Color kDim = Color::rgb(20, 24, 40, 0.72f);
+const Color kCard = Color::rgb(250, 246, 238);
+const Color kGreen = Color::rgb(90, 190, 100);
+const Color kBlue = Color::rgb(80, 150, 230);
+const Color kOrange = Color::rgb(240, 160, 60);
+const Color kBarBack = Color::rgb(60, 64, 90, 0.85f);
+const Color kBarFill = Color::rgb(250, 200, 60);
+
+/// A rectangle under `parent`: anchored at `anchor`, its pivot `pos` pixels away.
+GameObject* rect(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+  GameObject* o = e.create(std::move(name), parent);
+  auto* rt = o->add<RectTransform>();
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->anchoredPosition = pos;
+  rt->sizeDelta = size;
+  return o;
+}
+
+/// A rectangle filling its parent.
+GameObject* stretch(Engine& e, std::string name, GameObject* parent) {
+  GameObject* o = e.create(std::move(name), parent);
+  auto* rt = o->add<RectTransform>();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  return o;
+}
+
+Text* label(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, std::string text,
+            float fontSize, Color color = kInk) {
+  GameObject* o = rect(e, std::move(name), parent, anchor, pos, size);
+  auto* t = o->add<Text>();
+  t->text = std::move(text);
+  t->fontSize = fontSize;
+  t->color = color;
+  return t;
+}
+
+Image* image(GameObject* o, Color color, std::string sprite = "round") {
+  auto* img = o->add<Image>();
+  img->color = color;
+  img->sprite = std::move(sprite);
+  return img;
+}
+
+/// A rounded button with a caption, calling `op` of the manager by name.
+Button* button(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, std::string caption,
+               Color color, Hexa_GameManager& m, std::string op, Json args = Json::array()) {
+  GameObject* o = rect(e, std::move(name), parent, anchor, pos, size);
+  image(o, color);
+  auto* b = o->add<Button>();
+  b->bind(&m, std::move(op), std::move(args));
+  if (!caption.empty()) label(e, "Label", o, {0.5f, 0.5f}, {0, 0}, size, std::move(caption), 30, kWhite);
+  return b;
+}
+
+/// A round icon button (no caption); returns its image.
+Image* iconButton(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, std::string sprite,
+                  Hexa_GameManager& m, std::string op) {
+  GameObject* o = rect(e, std::move(name), parent, anchor, pos, {72, 72});
+  Image* img = image(o, kWhite, std::move(sprite));
+  o->add<Button>()->bind(&m, std::move(op));
+  return img;
+}
+
+/// A full-screen overlay that keeps presses from reaching the board.
+GameObject* overlay(Engine& e, std::string name, GameObject* parent) {
+  GameObject* o = stretch(e, std::move(name), parent);
+  image(o, kDim, "")->raycastTarget = true;
+  return o;
+}
+
+GameObject* card(Engine& e, GameObject* panel, Vec2 size) {
+  GameObject* c = rect(e, "Card", panel, {0.5f, 0.5f}, {0, 0}, size);
+  image(c, kCard);
+  return c;
+}
+
+void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& muteImage) {
+  GameObject* game = stretch(e, "GamePanel", canvas);
+  game->setActive(false);  // shown when play starts
+  m.gamePanel = game;
+
+  const Vec2 top{0.5f, 1};
+  m.levelText = label(e, "LevelText", game, top, {0, -56}, {320, 56}, "Level 1", 40);
+
+  GameObject* bar = rect(e, "ProgressBar", game, top, {0, -118}, {340, 30});
+  image(stretch(e, "Background", bar), kBarBack);
+  Image* fill = image(stretch(e, "Fill", bar), kBarFill);
+  fill->fillAmount = 0;
+  auto* slider = bar->add<Slider>();
+  slider->minValue = 0;
+  slider->maxValue = 10;
+  slider->value = 0;
+  slider->fill = fill;
+  m.slider = slider;
+  m.sliderValueText = label(e, "SliderValueText", bar, {0, 0.5f}, {-34, 0}, {60, 40}, "0", 28);
+  m.maxValueText = label(e, "MaxValueText", bar, {1, 0.5f}, {34, 0}, {60, 40}, "10", 28);
+
+  GameObject* coins = rect(e, "CoinPanel", game, {1, 1}, {-96, -56}, {160, 52});
+  image(coins, kBarBack);
+  image(rect(e, "CoinIcon", coins, {0, 0.5f}, {26, 0}, {40, 40}), kWhite, "icon/coin");
+  m.Coinstxt = label(e, "CoinsText", coins, {0.5f, 0.5f}, {18, 0}, {110, 44}, "0", 30, kWhite);
+
+  muteImage = iconButton(e, "MuteButton", game, {0, 1}, {56, -56}, hexa_ui::kSoundOnSprite, m, "Oru_SoundToggle");
+  iconButton(e, "HomeButton", game, {0, 1}, {56, -140}, "icon/home", m, "Oru_Home");
+  iconButton(e, "StoreButton", game, {0, 1}, {56, -224}, "icon/store", m, "Show_Scene");
+  GameObject* shopButton = rect(e, "ShopButton", game, {1, 1}, {-56, -140}, {72, 72});
+  image(shopButton, kWhite, "icon/shop");
+  shopButton->add<Button>()->bind(&m, "Shop", Json::array({true}));
+
+  // The booster bar and the hammer hint share the bottom strip; the boosters fill the bar.
+  m.Alltool = rect(e, "BoosterBar", game, {0.5f, 0}, {0, 70}, {480, 100});
+  GameObject* hint = rect(e, "HammerHint", game, {0.5f, 0}, {0, 70}, {480, 70});
+  image(hint, kBarBack);
+  label(e, "Label", hint, {0.5f, 0.5f}, {0, 0}, {460, 60}, "Tap a stack to smash it", 30, kWhite);
+  m.Hit = hint;  // hidden by the manager on creation
+}
+
+void buildStartPanel(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
+  GameObject* start = overlay(e, "StartPanel", canvas);
+  m.startPanel = start;
+  label(e, "Title", start, {0.5f, 0.5f}, {0, 160}, {480, 90}, "Hexa Stack", 64, kWhite);
+  label(e, "Hint", start, {0.5f, 0.5f}, {0, 70}, {480, 80}, "Drop stacks, match colours,\nclear ten of a kind", 28,
+        kWhite);
+  button(e, "PlayButton", start, {0.5f, 0.5f}, {0, -80}, {240, 90}, "PLAY", kGreen, m, "Oru_StartGame");
+}
+
+/// A result panel that grows in from `kPanelStartScale` when shown; returns its card.
+GameObject* resultPanel(Engine& e, GameObject* canvas, std::string name, std::string title, Vec2 cardSize) {
+  GameObject* p = overlay(e, std::move(name), canvas);
+  p->setActive(false);
+  const float s = hexa_ui::kPanelStartScale;
+  p->setLocalScale({s, s, s});
+  GameObject* c = card(e, p, cardSize);
+  label(e, "Title", c, {0.5f, 1}, {0, -60}, {cardSize.x - 20, 70}, std::move(title), 46);
+  return c;
+}
+
+void buildResultPanels(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
+  // The prize wheel is the win panel's way to the next level: it pays the prize first, so
+  // the panel has no plain next button.
+  GameObject* win = resultPanel(e, canvas, "WinPanel", "Level Complete!", {520, 620});
+  m.winPanel = win->parent();
+  buildPrizeWheel(e, win->parent(), m);
+  button(e, "ReplayButton", win, {0.5f, 0}, {-80, 56}, {140, 64}, "REPLAY", kBlue, m, "Oru_Reload");
+  button(e, "HomeButton", win, {0.5f, 0}, {80, 56}, {140, 64}, "HOME", kOrange, m, "Oru_Home");
+
+  GameObject* lose = resultPanel(e, canvas, "RetryPanel", "Out of Space!", {420, 460});
+  m.retryPanel = lose->parent();
+  label(e, "Hint", lose, {0.5f, 0.5f}, {0, 60}, {380, 60}, "No free cell left", 30);
+  button(e, "ReplayButton", lose, {0.5f, 0.5f}, {0, -30}, {260, 80}, "RETRY", kGreen, m, "Oru_Reload");
+  button(e, "HomeButton", lose, {0.5f, 0.5f}, {0, -130}, {260, 70}, "HOME", kOrange, m, "Oru_Home");
+}
+
+void buildShopPanel(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
+  GameObject* shop = overlay(e, "ShopPanel", canvas);
+  m.shoppanel = shop;  // hidden by the manager on creation
+  GameObject* c = card(e, shop, {480, 720});
+  label(e, "Title", c, {0.5f, 1}, {0, -55}, {440, 70}, "Tile Textures", 42);
+  // One picture per look, shown in the first tile colour.
+  std::vector<std::string> looks;
+  for (size_t i = 0; i < hexa::kTileLooks.size(); ++i) looks.push_back(hexa::tileTexture(static_cast<int>(i), 0));
+  buildTextureShop(e, c, m, looks);
+  button(e, "CloseButton", c, {0.5f, 0}, {0, 58}, {220, 64}, "CLOSE", kOrange, m, "Shop", Json::array({false}));
+}
+
+void buildSound(Engine& e, Image* muteImage) {
+  GameObject* obj = e.create("Hexa_AudioManager");
+  auto* effects = obj->add<AudioSource>();
+  GameObject* musicObj = e.create("BackgroundMusic", obj);
+  auto* music = musicObj->add<AudioSource>();
+  music->clip = {hexa_ui::kMusicClip};
+  music->loop = true;
+  music->playOnCreate = true;
+
+  auto* am = obj->add<game::Hexa_AudioManager>();
+  for (const char* n : hexa_ui::kEffectClips) am->audioClips.push_back({n});
+  am->audioSource = effects;
+  am->bgAudioSource = music;
+  am->audioOn = hexa_ui::kSoundOnSprite;
+  am->audioOff = hexa_ui::kSoundOffSprite;
+  am->audioBtnImage = muteImage;
+}
+
+}  // namespace
+
 void buildHexaUi(Engine& e, game::Hexa_GameManager& manager) {
-  (void)manager;
-  GameObject* audio = e.create("Hexa_AudioManager");
-  auto* src = audio->add<AudioSource>();
-  auto* am = audio->add<game::Hexa_AudioManager>();
-  am->audioSource = src;
-  for (const char* n : {"Click", "Win", "Retry", "TilePlace", "TileDestroy", "WifiError", "Buy"}) am->audioClips.push_back({n});
+  addAdService(e);  // the first copy stays for the app; later ones remove themselves
+  manager.sliderIncreaseTime = hexa_ui::kSliderIncreaseTime;
+  manager.lvel = 0;
+
+  GameObject* canvas = stretch(e, "Canvas", nullptr);
+  canvas->add<Canvas>();
+
+  Image* muteImage = nullptr;
+  buildGamePanel(e, canvas, manager, muteImage);
+  buildStartPanel(e, canvas, manager);
+  buildResultPanels(e, canvas, manager);
+  buildShopPanel(e, canvas, manager);
+  buildSound(e, muteImage);
 }
 
 }  // namespace velto::scenes

@@ -1,0 +1,119 @@
+// Unit meshes made in code. Sizes and centres of MeshRenderer scale and move them.
+#include <cmath>
+
+#include "app/frontend/frontend_internal.h"
+
+namespace velto::fe {
+
+namespace {
+
+void push(std::vector<Vertex>& v, Vec3 p, Vec3 n, float u, float t, float edge) {
+  v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, t}, edge});
+}
+
+void quad(std::vector<Vertex>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+  push(v, a, n, 0, 0, 0); push(v, b, n, 1, 0, 0); push(v, c, n, 1, 1, 0);
+  push(v, a, n, 0, 0, 0); push(v, c, n, 1, 1, 0); push(v, d, n, 0, 1, 0);
+}
+
+void hexPrism(std::vector<Vertex>& v) {
+  const float h = 0.5f;
+  Vec3 c[6];
+  for (int i = 0; i < 6; ++i) {
+    float a = i * 60.0f * kDeg2Rad;
+    c[i] = {std::cos(a), 0, std::sin(a)};
+  }
+  // Top: a fan whose rim normals lean outwards, so the tile reads as bevelled.
+  for (int i = 0; i < 6; ++i) {
+    Vec3 a = c[i], b = c[(i + 1) % 6];
+    Vec3 na = (Vec3{a.x * 0.35f, 1, a.z * 0.35f}).normalized(), nb = (Vec3{b.x * 0.35f, 1, b.z * 0.35f}).normalized();
+    push(v, {0, h, 0}, {0, 1, 0}, 0.5f, 0.5f, 0);
+    push(v, {b.x, h, b.z}, nb, b.x * 0.5f + 0.5f, b.z * 0.5f + 0.5f, 1);
+    push(v, {a.x, h, a.z}, na, a.x * 0.5f + 0.5f, a.z * 0.5f + 0.5f, 1);
+  }
+  // Bottom.
+  for (int i = 0; i < 6; ++i) {
+    Vec3 a = c[i], b = c[(i + 1) % 6];
+    push(v, {0, -h, 0}, {0, -1, 0}, 0.5f, 0.5f, -1);
+    push(v, {a.x, -h, a.z}, {0, -1, 0}, a.x * 0.5f + 0.5f, a.z * 0.5f + 0.5f, -1);
+    push(v, {b.x, -h, b.z}, {0, -1, 0}, b.x * 0.5f + 0.5f, b.z * 0.5f + 0.5f, -1);
+  }
+  // Sides: edge runs -1 at the bottom rim to +1 at the top rim.
+  for (int i = 0; i < 6; ++i) {
+    Vec3 a = c[i], b = c[(i + 1) % 6];
+    Vec3 n = (Vec3{(a.x + b.x) * 0.5f, 0, (a.z + b.z) * 0.5f}).normalized();
+    float u0 = i / 6.0f, u1 = (i + 1) / 6.0f;
+    push(v, {a.x, -h, a.z}, n, u0, 0, -1); push(v, {b.x, -h, b.z}, n, u1, 0, -1); push(v, {b.x, h, b.z}, n, u1, 1, 1);
+    push(v, {a.x, -h, a.z}, n, u0, 0, -1); push(v, {b.x, h, b.z}, n, u1, 1, 1); push(v, {a.x, h, a.z}, n, u0, 1, 1);
+  }
+}
+
+void box(std::vector<Vertex>& v) {
+  const float s = 0.5f;
+  quad(v, {-s, -s, -s}, {s, -s, -s}, {s, s, -s}, {-s, s, -s}, {0, 0, -1});
+  quad(v, {s, -s, s}, {-s, -s, s}, {-s, s, s}, {s, s, s}, {0, 0, 1});
+  quad(v, {-s, -s, s}, {-s, -s, -s}, {-s, s, -s}, {-s, s, s}, {-1, 0, 0});
+  quad(v, {s, -s, -s}, {s, -s, s}, {s, s, s}, {s, s, -s}, {1, 0, 0});
+  quad(v, {-s, s, -s}, {s, s, -s}, {s, s, s}, {-s, s, s}, {0, 1, 0});
+  quad(v, {-s, -s, s}, {s, -s, s}, {s, -s, -s}, {-s, -s, -s}, {0, -1, 0});
+}
+
+void cylinder(std::vector<Vertex>& v) {
+  const int n = 28;
+  const float r = 0.5f, h = 0.5f;
+  for (int i = 0; i < n; ++i) {
+    float a0 = i * 2 * kPi / n, a1 = (i + 1) * 2 * kPi / n;
+    Vec3 p0{std::cos(a0) * r, 0, std::sin(a0) * r}, p1{std::cos(a1) * r, 0, std::sin(a1) * r};
+    Vec3 n0 = p0.normalized(), n1 = p1.normalized();
+    float u0 = static_cast<float>(i) / n, u1 = static_cast<float>(i + 1) / n;
+    push(v, {p0.x, -h, p0.z}, n0, u0, 0, 0); push(v, {p1.x, -h, p1.z}, n1, u1, 0, 0); push(v, {p1.x, h, p1.z}, n1, u1, 1, 0);
+    push(v, {p0.x, -h, p0.z}, n0, u0, 0, 0); push(v, {p1.x, h, p1.z}, n1, u1, 1, 0); push(v, {p0.x, h, p0.z}, n0, u0, 1, 0);
+    push(v, {0, h, 0}, {0, 1, 0}, 0.5f, 0.5f, 0); push(v, {p1.x, h, p1.z}, {0, 1, 0}, p1.x + 0.5f, p1.z + 0.5f, 0);
+    push(v, {p0.x, h, p0.z}, {0, 1, 0}, p0.x + 0.5f, p0.z + 0.5f, 0);
+    push(v, {0, -h, 0}, {0, -1, 0}, 0.5f, 0.5f, 0); push(v, {p0.x, -h, p0.z}, {0, -1, 0}, p0.x + 0.5f, p0.z + 0.5f, 0);
+    push(v, {p1.x, -h, p1.z}, {0, -1, 0}, p1.x + 0.5f, p1.z + 0.5f, 0);
+  }
+}
+
+// A sphere of radius 0.5 whose two halves are pushed `stretch` apart (capsule when > 0);
+// the ring of quads across the equator spans the straight middle.
+void sphere(std::vector<Vertex>& v, float stretch) {
+  const int rings = 14, segs = 24;
+  auto at = [&](int ring, int seg, Vec3& p, Vec3& n, float& u, float& t) {
+    float th = kPi * ring / rings, ph = 2 * kPi * seg / segs;
+    n = {std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
+    p = n * 0.5f;
+    p.y += (ring <= rings / 2 ? stretch : -stretch);
+    u = static_cast<float>(seg) / segs;
+    t = 1 - static_cast<float>(ring) / rings;
+  };
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < segs; ++s) {
+      Vec3 p[4], n[4];
+      float u[4], t[4];
+      at(r, s, p[0], n[0], u[0], t[0]); at(r, s + 1, p[1], n[1], u[1], t[1]);
+      at(r + 1, s + 1, p[2], n[2], u[2], t[2]); at(r + 1, s, p[3], n[3], u[3], t[3]);
+      int idx[6] = {0, 1, 2, 0, 2, 3};
+      for (int k : idx) push(v, p[k], n[k], u[k], t[k], 0);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Vertex> buildMesh(MeshKind kind) {
+  std::vector<Vertex> v;
+  switch (kind) {
+    case MeshKind::HexPrism: hexPrism(v); break;
+    case MeshKind::Box: box(v); break;
+    case MeshKind::Cylinder: cylinder(v); break;
+    case MeshKind::Capsule: sphere(v, 0.5f); break;
+    case MeshKind::Sphere: sphere(v, 0); break;
+    case MeshKind::Quad: quad(v, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1}); break;
+    case MeshKind::Plane: quad(v, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0}); break;
+    case MeshKind::None: break;
+  }
+  return v;
+}
+
+}  // namespace velto::fe

@@ -1,0 +1,790 @@
+// The OpenGL 3.3 renderer: a soft-shadowed lit scene from the main camera, then world-space
+// labels, the interface canvases and the ad overlay, all into an off-screen multisampled
+// target that is shown in the window and read back for screenshots.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frontend/frontend_internal.h"
+#include "engine/ads_sdk.h"
+
+namespace velto::fe {
+
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location=0) in vec3 aPos; layout(location=1) in vec3 aNrm; layout(location=2) in vec2 aUv;
+layout(location=3) in float aEdge;
+uniform mat4 uModel, uViewProj, uLightVP; uniform mat3 uNormalMat;
+out vec3 vN; out vec2 vUv; out float vEdge; out vec4 vLightPos; out vec3 vWorld;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz; vN = uNormalMat * aNrm; vUv = aUv; vEdge = aEdge;
+  vLightPos = uLightVP * w;
+  gl_Position = uViewProj * w;
+})";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vN; in vec2 vUv; in float vEdge; in vec4 vLightPos; in vec3 vWorld;
+uniform sampler2D uTex; uniform sampler2DShadow uShadow; uniform int uShadowOn;
+uniform vec4 uColor; uniform vec2 uTexOffset; uniform float uEmission, uEdgeAmount;
+uniform vec3 uLightDir, uLightColor, uAmbient, uCamPos;
+out vec4 frag;
+float shadowAt() {
+  if (uShadowOn == 0) return 1.0;
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+  // Four bilinear comparison taps: a soft edge for a quarter of the cost of a 3x3 kernel.
+  float s = 0.0;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x)
+      s += texture(uShadow, vec3(p.xy + (vec2(x, y) - 0.5) * texel * 1.6, p.z - 0.0025));
+  return s * 0.25;
+}
+void main() {
+  vec4 t = texture(uTex, vUv + uTexOffset);
+  // Texture alpha below 1 is a white decal over the material colour (tile symbols, stripes).
+  vec4 base = vec4(mix(t.rgb, uColor.rgb * t.rgb, t.a), uColor.a);
+  vec3 n = normalize(vN);
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  float sh = shadowAt();
+  vec3 amb = uAmbient * mix(0.72, 1.08, n.y * 0.5 + 0.5);
+  vec3 lit = base.rgb * (amb + uLightColor * ndl * mix(0.35, 1.0, sh));
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 h = normalize(v - uLightDir);
+  lit += uLightColor * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * sh;
+  // Light upper rim and dark lower rim: stacked tiles read as separate tiles.
+  float top = smoothstep(0.78, 1.0, vEdge) * uEdgeAmount;
+  float bottom = smoothstep(-0.7, -1.0, vEdge) * uEdgeAmount;
+  lit = mix(lit, vec3(1.0), top * 0.42);
+  lit *= 1.0 - bottom * 0.3;
+  lit += base.rgb * uEmission;
+  frag = vec4(lit, base.a);
+})";
+
+const char* kShadowVs = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+uniform mat4 uModel, uLightVP;
+void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); })";
+const char* kShadowFs = R"(#version 330 core
+void main() {})";
+
+const char* kUiVs = R"(#version 330 core
+layout(location=0) in vec2 aCorner;
+uniform vec4 uRect; uniform vec2 uScreen;
+out vec2 vLocal;
+void main() {
+  vLocal = aCorner;
+  vec2 p = uRect.xy + aCorner * uRect.zw;
+  gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vLocal;
+uniform vec4 uRect, uColor; uniform float uRadius, uSoftness, uFill; uniform int uMode, uFillMethod;
+uniform sampler2D uTex;
+out vec4 frag;
+void main() {
+  vec2 size = abs(uRect.zw);
+  if (uFillMethod == 0 && vLocal.x > uFill) discard;
+  if (uFillMethod == 1 && vLocal.y > uFill) discard;
+  if (uFillMethod == 2) {
+    vec2 d = vLocal - 0.5;
+    float a = atan(d.x, d.y);
+    if (a < 0.0) a += 6.2831853;
+    if (a / 6.2831853 > uFill) discard;
+  }
+  vec4 c = uColor;
+  if (uMode == 0 || uMode == 3) {
+    vec2 p = (vLocal - 0.5) * size;
+    vec2 q = abs(p) - (size * 0.5 - uRadius);
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    c.a *= clamp(0.5 - dist / uSoftness, 0.0, 1.0);
+    if (uMode == 3) {
+      vec4 t = texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
+      c.rgb = mix(t.rgb, c.rgb * t.rgb, t.a);
+    }
+  } else {
+    vec4 t = texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
+    c *= t;
+  }
+  if (c.a <= 0.002) discard;
+  frag = c;
+})";
+
+const char* kBgVs = R"(#version 330 core
+out float vY;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vY = p.y * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.999, 1.0);
+})";
+const char* kBgFs = R"(#version 330 core
+in float vY; uniform vec3 uTop, uBottom; out vec4 frag;
+void main() { frag = vec4(mix(uBottom, uTop, smoothstep(0.0, 1.0, vY)), 1.0); })";
+
+Mat4 scaleTranslate(Vec3 t, Vec3 s) {
+  Mat4 m;
+  m.at(0, 0) = s.x; m.at(1, 1) = s.y; m.at(2, 2) = s.z;
+  m.at(0, 3) = t.x; m.at(1, 3) = t.y; m.at(2, 3) = t.z;
+  return m;
+}
+
+/// Inverse transpose of the upper 3x3 (normals under non-uniform scale).
+void normalMatrix(const Mat4& m, float out[9]) {
+  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+  float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  float det = a * A + b * B + c * C;
+  float inv = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
+  // Cofactor matrix / det is the inverse transpose; store column-major.
+  float cof[3][3] = {{A, B, C},
+                     {-(b * i - c * h), a * i - c * g, -(a * h - b * g)},
+                     {b * f - c * e, -(a * f - c * d), a * e - b * d}};
+  for (int r = 0; r < 3; ++r)
+    for (int col = 0; col < 3; ++col) out[col * 3 + r] = cof[r][col] * inv;
+}
+
+Vec3 meshScale(const MeshRenderer& mr) {
+  Vec3 s = mr.size;
+  switch (mr.mesh) {
+    case MeshKind::HexPrism: return {s.x, s.y, s.x};
+    case MeshKind::Capsule: return {s.x, s.y * 0.5f, s.z};
+    case MeshKind::Plane: return {s.x, 1, s.z};
+    case MeshKind::Quad: return {s.x, s.y, 1};
+    default: return s;
+  }
+}
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float easeOutBack(float t) {
+  const float c1 = 1.70158f, c3 = c1 + 1;
+  float u = t - 1;
+  return 1 + c3 * u * u * u + c1 * u * u;
+}
+
+uint32_t hash32(uint32_t x) {
+  x ^= x >> 16; x *= 0x7feb352dU; x ^= x >> 15; x *= 0x846ca68bU; x ^= x >> 16;
+  return x;
+}
+
+}  // namespace
+
+GLuint buildProgram(const char* vs, const char* fs, std::string& error) {
+  auto compile = [&](GLenum type, const char* src) -> GLuint {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[2048];
+      glGetShaderInfoLog(s, sizeof log, nullptr, log);
+      error = std::string("shader: ") + log;
+      glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  GLuint v = compile(GL_VERTEX_SHADER, vs), f = v ? compile(GL_FRAGMENT_SHADER, fs) : 0;
+  if (!v || !f) return 0;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("program: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return t;
+}
+
+bool Renderer::init(std::string& error) {
+  meshProg_ = buildProgram(kMeshVs, kMeshFs, error);
+  shadowProg_ = meshProg_ ? buildProgram(kShadowVs, kShadowFs, error) : 0;
+  uiProg_ = shadowProg_ ? buildProgram(kUiVs, kUiFs, error) : 0;
+  bgProg_ = uiProg_ ? buildProgram(kBgVs, kBgFs, error) : 0;
+  if (!bgProg_) return false;
+  auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+  mu_ = {L(meshProg_, "uModel"), L(meshProg_, "uViewProj"), L(meshProg_, "uLightVP"), L(meshProg_, "uNormalMat"),
+         L(meshProg_, "uColor"), L(meshProg_, "uTexOffset"), L(meshProg_, "uEmission"), L(meshProg_, "uLightDir"),
+         L(meshProg_, "uLightColor"), L(meshProg_, "uAmbient"), L(meshProg_, "uEdgeAmount"), L(meshProg_, "uCamPos"),
+         L(meshProg_, "uTex"), L(meshProg_, "uShadow"), L(meshProg_, "uShadowOn")};
+  su_ = {L(shadowProg_, "uModel"), L(shadowProg_, "uLightVP")};
+  uu_ = {L(uiProg_, "uRect"), L(uiProg_, "uScreen"), L(uiProg_, "uColor"), L(uiProg_, "uRadius"),
+         L(uiProg_, "uMode"), L(uiProg_, "uTex"), L(uiProg_, "uSoftness"), L(uiProg_, "uFillMethod"),
+         L(uiProg_, "uFill")};
+  bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
+
+  for (int k = 1; k < 8; ++k) {
+    std::vector<Vertex> v = buildMesh(static_cast<MeshKind>(k));
+    GpuMesh& m = meshes_[k];
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, p)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, n)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, edge)));
+    m.count = static_cast<GLsizei>(v.size());
+  }
+  const float corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glGenVertexArrays(1, &emptyVao_);
+  glBindVertexArray(0);
+
+  const uint8_t whitePx[4] = {255, 255, 255, 255};
+  white_ = uploadRgba(1, 1, whitePx);
+
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  if (!textCache_.init("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")) {
+    error = "cannot open the font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf (package fonts-dejavu-core)";
+    return false;
+  }
+  items_.reserve(1024);
+  canvases_.reserve(16);
+  worldTexts_.reserve(64);
+  return true;
+}
+
+Renderer::~Renderer() {
+  for (auto& m : meshes_) {
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  }
+  for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
+  for (auto& [n, t] : icons_) glDeleteTextures(1, &t.first);
+  GLuint progs[] = {meshProg_, shadowProg_, uiProg_, bgProg_};
+  for (GLuint p : progs) if (p) glDeleteProgram(p);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
+  if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
+  if (target_.msColor) glDeleteRenderbuffers(1, &target_.msColor);
+  if (target_.msDepth) glDeleteRenderbuffers(1, &target_.msDepth);
+  if (target_.color) glDeleteTextures(1, &target_.color);
+  if (white_) glDeleteTextures(1, &white_);
+}
+
+void Renderer::warnOnce(Engine& e, const std::string& what) {
+  if (warned_.insert(what).second) e.log.warning(what);
+}
+
+GLuint Renderer::texture(const std::string& name) {
+  if (name.empty()) return white_;
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second;
+  Pixmap p;
+  GLuint t = white_;
+  if (makeTexture(name, p)) {
+    t = uploadRgba(p.w, p.h, p.rgba.data());
+  } else if (Engine* e = Engine::current()) {
+    warnOnce(*e, "renderer: no texture named \"" + name + "\"; drawn plain white");
+  }
+  textures_.emplace(name, t);
+  return t;
+}
+
+GLuint Renderer::icon(const std::string& key, bool& tinted) {
+  auto it = icons_.find(key);
+  if (it != icons_.end()) { tinted = it->second.second; return it->second.first; }
+  Pixmap p;
+  GLuint t = 0;
+  tinted = true;
+  if (makeIcon(key, p, tinted)) t = uploadRgba(p.w, p.h, p.rgba.data(), false);
+  icons_.emplace(key, std::make_pair(t, tinted));
+  return t;
+}
+
+void Renderer::ensureTarget(int w, int h) {
+  if (target_.w == w && target_.h == h && target_.fbo) return;
+  if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
+  if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
+  if (target_.msColor) glDeleteRenderbuffers(1, &target_.msColor);
+  if (target_.msDepth) glDeleteRenderbuffers(1, &target_.msDepth);
+  if (target_.color) glDeleteTextures(1, &target_.color);
+  // Multisampling is cheap on a GPU and dear on a software rasteriser.
+  const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  bool software = glRenderer && (std::strstr(glRenderer, "llvmpipe") || std::strstr(glRenderer, "softpipe"));
+  int samples = software ? 2 : 4;
+  if (const char* s = std::getenv("VELTO_MSAA")) samples = std::clamp(std::atoi(s), 0, 8);
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples = std::min(samples, static_cast<int>(maxSamples));
+  target_ = {};
+  target_.w = w;
+  target_.h = h;
+  target_.samples = samples;
+  glGenRenderbuffers(1, &target_.msColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, target_.msColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glGenRenderbuffers(1, &target_.msDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, target_.msDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+  glGenFramebuffers(1, &target_.msFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.msColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.msDepth);
+  glGenTextures(1, &target_.color);
+  glBindTexture(GL_TEXTURE_2D, target_.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glGenFramebuffers(1, &target_.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_.color, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
+  ++frame_;
+  drawCalls_ = 0;
+  ensureTarget(w, h);
+  screen_ = {static_cast<float>(w), static_cast<float>(h)};
+  Camera* cam = e.mainCamera();
+  float aspect = h > 0 ? static_cast<float>(w) / h : 1;
+
+  // Everything drawn this frame, in creation order; the lists keep their capacity.
+  items_.clear();
+  worldTexts_.clear();
+  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  Mat4 view = cam ? cam->viewMatrix() : Mat4::view({0, 12, -9}, Quat::euler({55, 0, 0}));
+  for (GameObject* o : e.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components()) {
+      if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+        if (!mr->enabled() || mr->mesh == MeshKind::None) continue;
+        const Material* m = mr->sharedMaterial.get();
+        bool transparent = m && m->color.a < 0.999f;
+        Vec3 p = o->position();
+        items_.push_back({mr, view.transformPoint(p).z, transparent});
+        if (mr->castShadow) {
+          lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+          hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+      } else if (auto* t = dynamic_cast<Text*>(c.get())) {
+        if (t->worldSpace && t->enabled()) worldTexts_.push_back(t);
+      }
+    }
+  }
+
+  const Light* light = e.findOne<Light>();
+  Vec3 lightDir = light && light->enabled() ? light->owner()->forward().normalized() : Vec3{0.35f, -1, 0.45f}.normalized();
+  if (lightDir.y > -0.2f) lightDir = (lightDir + Vec3{0, -0.6f, 0}).normalized();  // keep shadows on the ground
+  Mat4 lightVP;
+  bool haveShadow = lo.x <= hi.x;
+  if (haveShadow) {
+    Vec3 center = (lo + hi) * 0.5f;
+    float radius = std::clamp((hi - lo).length() * 0.5f + 2.0f, 3.0f, 60.0f);
+    Mat4 lv = Mat4::view(center - lightDir * (radius * 2), lookRotation(lightDir));
+    lightVP = Mat4::ortho(radius, 1, 0.1f, radius * 4) * lv;
+    drawShadowPass(e, lightVP);
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawBackground(cam ? cam->background : Color::rgb(200, 225, 245));
+
+  Mat4 proj = cam ? cam->projection(aspect) : Mat4::perspective(50, aspect, 0.3f, 200);
+  Mat4 viewProj = proj * view;
+  Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
+  glUseProgram(meshProg_);
+  glUniform1i(mu_.shadowOn, haveShadow ? 1 : 0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  drawMeshes(e, viewProj, lightVP, camPos, lightDir, light, false);
+  drawParticles(e, viewProj, lightVP, camPos);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawMeshes(e, viewProj, lightVP, camPos, lightDir, light, true);
+  glDepthMask(GL_TRUE);
+
+  // Interface: no depth, blended, on top of the scene.
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(uiProg_);
+  glUniform2f(uu_.screen, screen_.x, screen_.y);
+  glUniform1i(uu_.tex, 0);
+  glBindVertexArray(uiVao_);
+  if (cam) drawWorldTexts(e, cam, screen_);
+  drawCanvases(e, screen_);
+  if (ad && ad->active) drawAd(*ad, screen_);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  textCache_.sweep(frame_);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.msFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.fbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::present(int windowW, int windowH) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, windowW, windowH);
+  glBlitFramebuffer(0, 0, target_.w, target_.h, 0, 0, windowW, windowH, GL_COLOR_BUFFER_BIT,
+                    target_.w == windowW && target_.h == windowH ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::readPixels(std::vector<uint8_t>& rgb, int& w, int& h) {
+  w = target_.w;
+  h = target_.h;
+  std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 3);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  rgb.resize(raw.size());
+  const size_t row = static_cast<size_t>(w) * 3;
+  for (int y = 0; y < h; ++y) std::copy_n(&raw[(h - 1 - y) * row], row, &rgb[y * row]);
+}
+
+void Renderer::drawBackground(Color bg) {
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(bgProg_);
+  // A soft vertical gradient around the camera colour: lighter at the top.
+  glUniform3f(bu_.top, std::min(1.0f, bg.r * 1.08f + 0.06f), std::min(1.0f, bg.g * 1.08f + 0.06f),
+              std::min(1.0f, bg.b * 1.05f + 0.06f));
+  glUniform3f(bu_.bottom, bg.r * 0.82f, bg.g * 0.84f, bg.b * 0.9f);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++drawCalls_;
+  glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::setMeshUniforms(GLuint prog, const Mat4& model, bool normals) {
+  glUniformMatrix4fv(prog == meshProg_ ? mu_.model : su_.model, 1, GL_FALSE, model.m);
+  if (normals) {
+    float nm[9];
+    normalMatrix(model, nm);
+    glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, nm);
+  }
+}
+
+void Renderer::drawShadowPass(Engine& e, const Mat4& lightVP) {
+  (void)e;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glUseProgram(shadowProg_);
+  glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
+  for (const DrawItem& it : items_) {
+    const MeshRenderer& mr = *it.mr;
+    if (!mr.castShadow || it.transparent) continue;
+    Mat4 model = mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
+    setMeshUniforms(shadowProg_, model, false);
+    const GpuMesh& m = meshes_[static_cast<int>(mr.mesh)];
+    glBindVertexArray(m.vao);
+    glDrawArrays(GL_TRIANGLES, 0, m.count);
+    ++drawCalls_;
+  }
+}
+
+void Renderer::drawMeshes(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir,
+                          const Light* light, bool transparent) {
+  (void)e;
+  glUseProgram(meshProg_);
+  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(mu_.lightVP, 1, GL_FALSE, lightVP.m);
+  glUniform3f(mu_.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  Color lc = light ? light->color : Color::white();
+  float li = light ? light->intensity : 1.0f;
+  glUniform3f(mu_.lightColor, lc.r * li * 0.75f, lc.g * li * 0.75f, lc.b * li * 0.75f);
+  Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
+  glUniform3f(mu_.ambient, amb.r * 0.85f, amb.g * 0.85f, amb.b * 0.85f);
+  glUniform3f(mu_.camPos, camPos.x, camPos.y, camPos.z);
+  glUniform1i(mu_.tex, 0);
+  glUniform1i(mu_.shadow, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glActiveTexture(GL_TEXTURE0);
+  if (transparent) {
+    // Far to near, so blended surfaces compose.
+    auto mid = std::stable_partition(items_.begin(), items_.end(), [](const DrawItem& d) { return !d.transparent; });
+    std::sort(mid, items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  }
+  GLuint boundTex = 0;
+  int boundMesh = -1;
+  for (const DrawItem& it : items_) {
+    if (it.transparent != transparent) continue;
+    const MeshRenderer& mr = *it.mr;
+    static const Material kDefault{};
+    const Material& mat = mr.sharedMaterial ? *mr.sharedMaterial : kDefault;
+    Mat4 model = mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
+    setMeshUniforms(meshProg_, model, true);
+    glUniform4f(mu_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    glUniform2f(mu_.texOffset, mat.textureOffset.x, mat.textureOffset.y);
+    glUniform1f(mu_.emission, mat.emission);
+    glUniform1f(mu_.edgeAmount, mr.mesh == MeshKind::HexPrism ? 1.0f : 0.0f);
+    GLuint t = texture(mat.texture);
+    if (t != boundTex) { glBindTexture(GL_TEXTURE_2D, t); boundTex = t; }
+    int k = static_cast<int>(mr.mesh);
+    if (k != boundMesh) { glBindVertexArray(meshes_[k].vao); boundMesh = k; }
+    glDrawArrays(GL_TRIANGLES, 0, meshes_[k].count);
+    ++drawCalls_;
+  }
+}
+
+void Renderer::drawParticles(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos) {
+  (void)viewProj; (void)lightVP; (void)camPos;
+  bool any = false;
+  for (GameObject* o : e.objects()) {
+    auto* ps = o->get<ParticleSystem>();
+    if (!ps || !ps->playing || !o->activeInHierarchy()) continue;
+    if (!any) {
+      glUniform1f(mu_.edgeAmount, 0);
+      glUniform2f(mu_.texOffset, 0, 0);
+      glBindTexture(GL_TEXTURE_2D, white_);
+      glBindVertexArray(meshes_[static_cast<int>(MeshKind::Sphere)].vao);
+      any = true;
+    }
+    float t = ps->elapsed, life = std::max(0.05f, ps->duration), k = clamp01(t / life);
+    Vec3 origin = o->position();
+    glUniform4f(mu_.color, ps->color.r, ps->color.g, ps->color.b, 1);
+    glUniform1f(mu_.emission, 0.6f);
+    // A deterministic burst: each particle's direction comes from its index.
+    for (int i = 0; i < ps->burstCount; ++i) {
+      uint32_t hsh = hash32(static_cast<uint32_t>(i) * 2654435761u + static_cast<uint32_t>(o->serial()));
+      float az = (hsh & 0xffff) / 65535.0f * 2 * kPi, el = ((hsh >> 16) & 0xff) / 255.0f * 0.9f + 0.3f;
+      float sp = ps->speed * (0.6f + ((hsh >> 24) & 0xff) / 255.0f * 0.6f);
+      Vec3 dir{std::cos(az) * std::cos(el), std::sin(el), std::sin(az) * std::cos(el)};
+      Vec3 p = origin + dir * (sp * t * (1 - 0.5f * k)) + Vec3{0, -2.5f * t * t, 0};
+      float s = 0.16f * (1 - k) + 0.02f;
+      Mat4 model = scaleTranslate(p, {s, s, s});
+      setMeshUniforms(meshProg_, model, true);
+      glDrawArrays(GL_TRIANGLES, 0, meshes_[static_cast<int>(MeshKind::Sphere)].count);
+      ++drawCalls_;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interface
+
+void Renderer::rect(Vec4 r, Color c, float radius, int mode, GLuint tex, float softness, int fillMethod, float fill) {
+  if (c.a <= 0.001f || r.z == 0 || r.w == 0) return;
+  // Negative sizes (a mirrored scale) draw the same rectangle.
+  if (r.z < 0) { r.x += r.z; r.z = -r.z; }
+  if (r.w < 0) { r.y += r.w; r.w = -r.w; }
+  glUniform4f(uu_.rect, r.x, r.y, r.z, r.w);
+  glUniform4f(uu_.color, c.r, c.g, c.b, c.a);
+  glUniform1f(uu_.radius, std::min(radius, std::min(r.z, r.w) * 0.5f));
+  glUniform1i(uu_.mode, mode);
+  glUniform1f(uu_.softness, softness);
+  glUniform1i(uu_.fillMethod, fillMethod);
+  glUniform1f(uu_.fill, fill);
+  if (mode != 0) glBindTexture(GL_TEXTURE_2D, tex);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  ++drawCalls_;
+}
+
+void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit) {
+  if (s.empty() || c.a <= 0.001f || px < 2) return;
+  const TextTexture* t = textCache_.get(s, static_cast<int>(std::lround(px)), static_cast<int>(align), frame_);
+  if (!t) return;
+  float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+  float k = 1;
+  // Shrink long strings to their rectangle rather than spill over it.
+  if (fit && r.z > 4 && w > r.z) k = r.z / w;
+  if (fit && r.w > 4 && h * k > r.w * 1.35f) k = r.w * 1.35f / h;
+  w *= k;
+  h *= k;
+  float x = align == TextAlign::Left ? r.x : align == TextAlign::Right ? r.x + r.z - w : r.x + (r.z - w) * 0.5f;
+  float y = r.y + (r.w - h) * 0.5f;
+  x = std::round(x);
+  y = std::round(y);
+  if (outline.a > 0.001f) {
+    float o = std::max(1.0f, px * 0.07f);
+    static const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+    for (auto& d : dirs) rect({x + d[0] * o, y + d[1] * o, w, h}, {outline.r, outline.g, outline.b, outline.a * c.a}, 0, 1, t->tex);
+  } else if (c.r + c.g + c.b > 2.1f) {
+    // Light text gets a soft drop shadow so it reads on light panels.
+    rect({x, y - std::max(1.0f, px * 0.06f), w, h}, {0.1f, 0.12f, 0.25f, 0.3f * c.a}, 0, 1, t->tex);
+  }
+  rect({x, y, w, h}, c, 0, 1, t->tex);
+}
+
+void Renderer::drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen) {
+  (void)e;
+  float tanHalf = std::tan(cam->fieldOfView * kDeg2Rad * 0.5f);
+  for (Text* t : worldTexts_) {
+    Vec3 sp = cam->worldToScreen(t->owner()->position(), screen);
+    if (sp.z <= cam->nearClip) continue;
+    float unitsToPx = cam->orthographic ? screen.y / (2 * cam->orthographicSize) : screen.y / (2 * sp.z * tanHalf);
+    float px = t->fontSize / 100.0f * unitsToPx * t->owner()->lossyScale().y;
+    text(t->text, {sp.x - 2000, sp.y - px, 4000, px * 2}, px, t->color, TextAlign::Center, t->outline, false);
+  }
+}
+
+void Renderer::drawCanvases(Engine& e, Vec2 screen) {
+  canvases_.clear();
+  for (GameObject* o : e.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (auto* c = o->get<Canvas>(); c && c->enabled()) canvases_.push_back(c);
+  }
+  std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* c : canvases_) {
+    // A canvas nested in another is drawn with its parent's tree.
+    if (c->owner()->parent() && c->owner()->parent()->getInParent<Canvas>()) continue;
+    UiCtx ctx{screen, c->scaleFor(screen), 1, {}};
+    drawUiNode(c->owner(), ctx);
+  }
+}
+
+void Renderer::drawUiNode(GameObject* o, const UiCtx& parentCtx) {
+  if (!o->activeSelf()) return;
+  UiCtx ctx = parentCtx;
+  auto* rt = o->get<RectTransform>();
+  Vec4 r = rt ? rt->screenRect(ctx.screen) : Vec4{0, 0, ctx.screen.x, ctx.screen.y};
+  // Animator states show as a short pop when entered; buttons sink a little while pressed.
+  float pop = 1;
+  if (auto* an = o->get<Animator>(); an && an->enabled() && an->stateTime < 0.3f && !an->state.empty() &&
+                                     an->state != "Idle" && an->state != "idle")
+    pop = 0.75f + 0.25f * easeOutBack(an->stateTime / 0.3f);
+  auto* btn = o->get<Button>();
+  if (btn && btn->enabled() && btn->pressed && btn->interactable) pop *= 0.94f;
+  if (pop != 1) {
+    // Scale about this node's centre, composed with what the ancestors apply.
+    Vec2 cm{(r.x + r.z * 0.5f) * ctx.scale + ctx.center.x, (r.y + r.w * 0.5f) * ctx.scale + ctx.center.y};
+    ctx.scale *= pop;
+    ctx.center = ctx.center * pop + cm * (1 - pop);
+  }
+  Vec4 dr = ctx.scale == 1 && ctx.center == Vec2{} ? r
+      : Vec4{r.x * ctx.scale + ctx.center.x, r.y * ctx.scale + ctx.center.y, r.z * ctx.scale, r.w * ctx.scale};
+  float s = ctx.canvasScale * ctx.scale;
+
+  if (auto* img = o->get<Image>(); img && img->enabled()) {
+    Color c = img->color;
+    if (btn && btn->enabled())
+      c = mul(c, !btn->interactable ? btn->disabledColor : btn->pressed ? btn->pressedColor : btn->normalColor);
+    SpriteShape shape = SpriteShape::Rect;
+    std::string key;
+    if (!classifySprite(img->sprite, shape, key))
+      if (Engine* e = Engine::current()) warnOnce(*e, "renderer: no sprite named \"" + img->sprite + "\"; drawn as a rectangle");
+    int fm = img->fillAmount < 0.999f ? static_cast<int>(img->fillMethod) : -1;
+    float fill = clamp01(img->fillAmount);
+    float minSide = std::min(std::fabs(dr.z), std::fabs(dr.w));
+    switch (shape) {
+      case SpriteShape::Rect: rect(dr, c, 0, 0, 0, 1, fm, fill); break;
+      case SpriteShape::Rounded: {
+        float rad = std::min(minSide * 0.3f, 26 * s);
+        if (c.a > 0.9f && minSide > 50) rect({dr.x, dr.y - 5 * s, dr.z, dr.w}, {0.1f, 0.1f, 0.3f, 0.18f * c.a}, rad, 0, 0, 8 * s, fm, fill);
+        rect(dr, c, rad, 0, 0, 1, fm, fill);
+        break;
+      }
+      case SpriteShape::Pill: rect(dr, c, minSide * 0.5f, 0, 0, 1, fm, fill); break;
+      case SpriteShape::Circle: {
+        Vec4 sq{dr.x + (dr.z - minSide) * 0.5f, dr.y + (dr.w - minSide) * 0.5f, minSide, minSide};
+        rect(sq, c, minSide * 0.5f, 0, 0, 1, fm, fill);
+        break;
+      }
+      case SpriteShape::Tile: {
+        // A texture choice shown on a sample tile colour.
+        rect(dr, mul(c, Color::rgb(56, 132, 240)), std::min(minSide * 0.3f, 26 * s), 3, texture(key), 1, fm, fill);
+        break;
+      }
+      case SpriteShape::Texture: {
+        bool tinted = true;
+        GLuint t = icon(key, tinted);
+        Vec4 sq{dr.x + (dr.z - minSide) * 0.5f, dr.y + (dr.w - minSide) * 0.5f, minSide, minSide};
+        if (t) rect(sq, tinted ? c : Color{1, 1, 1, c.a}, 0, tinted ? 1 : 2, t, 1, fm, fill);
+        else rect(dr, c, 0, 0, 0, 1, fm, fill);
+        break;
+      }
+    }
+  }
+  if (auto* t = o->get<Text>(); t && t->enabled() && !t->worldSpace) {
+    Color c = t->color;
+    if (btn && btn->enabled() && !btn->interactable) c.a *= 0.6f;
+    text(t->text, dr, t->fontSize * s, c, t->align, t->outline, true);
+  }
+  for (auto& ch : o->children()) drawUiNode(ch.get(), ctx);
+}
+
+void Renderer::drawAd(const AdOverlay& ad, Vec2 screen) {
+  float s = screen.y / 960.0f;
+  rect({0, 0, screen.x, screen.y}, {0.04f, 0.05f, 0.1f, 0.94f}, 0);
+  float cw = std::min(screen.x * 0.86f, 470 * s), ch = 300 * s;
+  Vec4 card{(screen.x - cw) * 0.5f, screen.y * 0.5f - ch * 0.5f, cw, ch};
+  rect(card, Color::rgb(66, 92, 200), 24 * s);
+  rect({card.x, card.y, card.z, card.w * 0.5f}, Color::rgb(90, 70, 190, 0.6f), 24 * s);
+  bool tinted = true;
+  if (GLuint t = icon("play", tinted)) rect({screen.x * 0.5f - 50 * s, card.y + ch * 0.5f - 30 * s, 100 * s, 100 * s}, Color::white(), 0, 1, t);
+  text("Rewarded video", {card.x, card.y + ch - 70 * s, cw, 50 * s}, 34 * s, Color::white(), TextAlign::Center, {}, true);
+  int secs = static_cast<int>(std::ceil(std::max(0.0, ad.remaining)));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Reward in %d", secs);
+  text(buf, {card.x, card.y + 14 * s, cw, 50 * s}, 30 * s, Color::rgb(255, 226, 120), TextAlign::Center, {}, true);
+  // Progress of the video along the card's foot.
+  float k = ad.total > 0 ? static_cast<float>(1 - ad.remaining / ad.total) : 1;
+  rect({card.x + 24 * s, card.y - 30 * s, cw - 48 * s, 10 * s}, {1, 1, 1, 0.2f}, 5 * s);
+  rect({card.x + 24 * s, card.y - 30 * s, (cw - 48 * s) * clamp01(k), 10 * s}, Color::rgb(255, 210, 70), 5 * s);
+  Vec4 cr = ad.closeRect;
+  rect(cr, ad.closePressed ? Color::rgb(200, 200, 210) : Color::white(), cr.z * 0.5f);
+  if (GLuint t = icon("close", tinted)) rect({cr.x + cr.z * 0.2f, cr.y + cr.w * 0.2f, cr.z * 0.6f, cr.w * 0.6f}, Color::rgb(40, 40, 60), 0, 1, t);
+}
+
+}  // namespace velto::fe

@@ -1,0 +1,99 @@
+// Strings rasterised with SDL2_ttf into textures, cached by text and pixel size.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstring>
+
+#include "app/frontend/frontend_internal.h"
+
+namespace velto::fe {
+
+namespace {
+// Textures unused for this many frames are freed; labels on screen are touched every frame.
+constexpr uint64_t kKeepFrames = 240;
+}  // namespace
+
+bool TextCache::init(const char* fontPath) {
+  if (!TTF_WasInit() && TTF_Init() != 0) return false;
+  path_ = fontPath;
+  TTF_Font* f = font(24);
+  return f != nullptr;
+}
+
+TextCache::~TextCache() {
+  for (auto& [text, list] : entries_)
+    for (auto& t : list) glDeleteTextures(1, &t.tex);
+  for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+  if (TTF_WasInit()) TTF_Quit();
+}
+
+TTF_Font* TextCache::font(int px) {
+  auto it = fonts_.find(px);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
+  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  fonts_.emplace(px, f);
+  return f;
+}
+
+const TextTexture* TextCache::get(const std::string& text, int px, int align, uint64_t frame) {
+  if (text.empty() || px < 4) return nullptr;
+  px = std::min(px, 400);
+  auto it = entries_.find(text);
+  if (it != entries_.end())
+    for (auto& t : it->second)
+      if (t.px == px && t.align == align) { t.lastUsed = frame; return t.tex ? &t : nullptr; }
+  TextTexture t;
+  t.px = px;
+  t.align = align;
+  t.lastUsed = frame;
+  if (TTF_Font* f = font(px)) {
+    SDL_Color white{255, 255, 255, 255};
+    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
+    // Wrapped rendering with no width breaks lines at '\n' only.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+    if (s) {
+      SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+      SDL_FreeSurface(s);
+      if (c) {
+        // Rows are contiguous only when pitch == 4 * w; copy row by row otherwise.
+        std::vector<uint8_t> px8(static_cast<size_t>(c->w) * c->h * 4);
+        for (int y = 0; y < c->h; ++y)
+          std::memcpy(&px8[static_cast<size_t>(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+                      static_cast<size_t>(c->w) * 4);
+        t.tex = uploadRgba(c->w, c->h, px8.data(), false);
+        t.w = c->w;
+        t.h = c->h;
+        SDL_FreeSurface(c);
+      }
+    }
+  }
+  auto& list = entries_[text];
+  list.push_back(t);
+  return list.back().tex ? &list.back() : nullptr;
+}
+
+void TextCache::sweep(uint64_t frame) {
+  if (frame % 60 != 0) return;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto& list = it->second;
+    for (size_t i = 0; i < list.size();) {
+      if (frame - list[i].lastUsed > kKeepFrames) {
+        glDeleteTextures(1, &list[i].tex);
+        list[i] = list.back();
+        list.pop_back();
+      } else {
+        ++i;
+      }
+    }
+    it = list.empty() ? entries_.erase(it) : std::next(it);
+  }
+}
+
+size_t TextCache::size() const {
+  size_t n = 0;
+  for (auto& [k, v] : entries_) n += v.size();
+  return n;
+}
+
+}  // namespace velto::fe

@@ -1,0 +1,333 @@
+// The windowed front-end: an SDL2 window with an OpenGL 3.3 core context, the engine's frame
+// loop paced by Time::targetFrameRate, the mouse as the touch, keys as keys, SDL2_mixer sound,
+// the rewarded-video overlay, screenshots and (optionally) an automation script.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/frontend.h"
+#include "app/frontend/frontend_internal.h"
+#include "app/headless.h"
+#include "engine/ads_sdk.h"
+#include "engine/automation.h"
+
+namespace velto {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Seconds a rewarded video runs before it counts as watched.
+constexpr double kAdSeconds = 5.0;
+/// Frame-rate ceiling when the game asks for "as fast as allowed" and vsync is unavailable.
+constexpr int kMaxFrameRate = 240;
+
+double msSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+class Frontend {
+ public:
+  explicit Frontend(const Options& o) : o_(o), start_(Clock::now()) {}
+  ~Frontend();
+  int run();
+
+ private:
+  bool openWindow(bool hidden);
+  void pumpEvents();
+  void handle(const SDL_Event& ev);
+  Vec2 toEngine(int x, int y) const;
+  void tickAd(double dt);
+  /// Draws the engine's current state and shows it (when the window is visible).
+  void drawFrame();
+  std::string screenshot(const std::string& path);
+  void paceFrame(Clock::time_point frameStart);
+
+  const Options& o_;
+  Clock::time_point start_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  std::unique_ptr<fe::Renderer> renderer_;
+  fe::MixerAudio audio_;
+  bool audioOpen_ = false;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Automation> automation_;
+  fe::AdOverlay ad_;
+  bool running_ = true;
+  bool hidden_ = false;
+  bool leftHeld_ = false;
+  int swapMode_ = -2;  // swap interval in force; -2 = not set yet
+  bool drawnOnce_ = false;
+  int shots_ = 0;
+};
+
+Frontend::~Frontend() {
+  if (engine_) {
+    engine_->adsSdk().setPresenter({});
+    engine_->audio = nullptr;
+  }
+  automation_.reset();
+  engine_.reset();
+  renderer_.reset();
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool Frontend::openWindow(bool hidden) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "velto: cannot start SDL video: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own target
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  window_ = SDL_CreateWindow("Velto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.width, o_.height, flags);
+  if (!window_) {
+    std::fprintf(stderr, "velto: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    std::fprintf(stderr, "velto: cannot create an OpenGL 3.3 core context: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  hidden_ = hidden;
+  renderer_ = std::make_unique<fe::Renderer>();
+  std::string error;
+  if (!renderer_->init(error)) {
+    std::fprintf(stderr, "velto: renderer: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+Vec2 Frontend::toEngine(int x, int y) const {
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  float sx = ww > 0 ? static_cast<float>(dw) / ww : 1, sy = wh > 0 ? static_cast<float>(dh) / wh : 1;
+  // Engine pixels have their origin at the bottom left.
+  return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(dh) - (static_cast<float>(y) + 0.5f) * sy};
+}
+
+void Frontend::pumpEvents() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) handle(ev);
+}
+
+void Frontend::handle(const SDL_Event& ev) {
+  Input& in = engine_->input;
+  auto insideClose = [&](Vec2 p) {
+    const Vec4& r = ad_.closeRect;
+    return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
+  };
+  switch (ev.type) {
+    case SDL_QUIT: running_ = false; break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.button != SDL_BUTTON_LEFT) break;
+      if (ad_.active) { ad_.closePressed = insideClose(toEngine(ev.button.x, ev.button.y)); break; }
+      leftHeld_ = true;
+      { Vec2 p = toEngine(ev.button.x, ev.button.y); in.queuePointer(Input::PointerAction::Down, p.x, p.y); }
+      break;
+    case SDL_MOUSEMOTION:
+      if (ad_.active || !leftHeld_) break;
+      { Vec2 p = toEngine(ev.motion.x, ev.motion.y); in.queuePointer(Input::PointerAction::Move, p.x, p.y); }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button != SDL_BUTTON_LEFT) break;
+      if (ad_.active) {
+        // Closing the video before its end forfeits the reward.
+        if (ad_.closePressed && insideClose(toEngine(ev.button.x, ev.button.y))) {
+          ad_.active = false;
+          ad_.session.finish(false);
+        }
+        ad_.closePressed = false;
+        break;
+      }
+      if (!leftHeld_) break;
+      leftHeld_ = false;
+      { Vec2 p = toEngine(ev.button.x, ev.button.y); in.queuePointer(Input::PointerAction::Up, p.x, p.y); }
+      break;
+    case SDL_KEYDOWN: {
+      if (ev.key.repeat) break;
+      if (ev.key.keysym.sym == SDLK_F12) {
+        std::string path = o_.screenshot ? *o_.screenshot : "velto-" + std::to_string(++shots_) + ".png";
+        std::string err = screenshot(path);
+        engine_->log.debug(err.empty() ? "screenshot written to " + path : err);
+        break;
+      }
+      const char* name = SDL_GetKeyName(ev.key.keysym.sym);
+      if (name && *name) in.queueKey(name);  // SDL names letters in upper case, as the game expects
+      break;
+    }
+    default: break;
+  }
+}
+
+void Frontend::tickAd(double dt) {
+  if (!ad_.active) return;
+  if (!ad_.session.active()) { ad_.active = false; return; }
+  ad_.remaining -= dt;
+  if (ad_.remaining <= 0) {
+    ad_.active = false;
+    ad_.session.finish(true);
+  }
+}
+
+void Frontend::drawFrame() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (dw <= 0 || dh <= 0) return;
+  float s = static_cast<float>(dh) / 960.0f;
+  ad_.closeRect = {dw - 88 * s, dh - 88 * s, 64 * s, 64 * s};
+  renderer_->draw(*engine_, dw, dh, &ad_);
+  if (!drawnOnce_) {
+    glFinish();
+    drawnOnce_ = true;
+    if (o_.frames > 0) std::fprintf(stderr, "velto: first frame drawn after %.1f ms\n", msSince(start_));
+  }
+  if (!hidden_) {
+    renderer_->present(dw, dh);
+    SDL_GL_SwapWindow(window_);
+  }
+}
+
+std::string Frontend::screenshot(const std::string& path) {
+  std::vector<uint8_t> rgb;
+  int w = 0, h = 0;
+  renderer_->readPixels(rgb, w, h);
+  if (w <= 0 || h <= 0) return "nothing drawn yet";
+  return fe::writeImage(path, rgb, w, h);
+}
+
+void Frontend::paceFrame(Clock::time_point frameStart) {
+  int target = engine_->time.targetFrameRate;
+  int mode = target < 0 ? 1 : 0;
+  if (mode != swapMode_) {
+    if (SDL_GL_SetSwapInterval(mode) != 0 && mode == 1) SDL_GL_SetSwapInterval(0);
+    swapMode_ = mode;
+  }
+  int fps = target > 0 ? std::min(target, 1000) : kMaxFrameRate;
+  auto due = frameStart + std::chrono::microseconds(1000000 / fps);
+  if (Clock::now() < due) std::this_thread::sleep_until(due);
+}
+
+int Frontend::run() {
+  const bool shotRun = o_.screenshot && o_.frames > 0;
+  if (o_.screenshot && !fe::imagePathOk(*o_.screenshot)) {
+    std::fprintf(stderr, "velto: --screenshot must name a .png or .ppm file\n");
+    return 2;
+  }
+  if (!openWindow(shotRun)) return 1;
+
+  std::string error;
+  engine_ = makeEngine(o_, error, [&](Engine& e) {
+    audioOpen_ = !shotRun && audio_.open(e.log);
+    if (audioOpen_) e.audio = &audio_;
+    e.adsSdk().setPresenter([this](ads::ShowSession s) {
+      ad_.active = true;
+      ad_.session = s;
+      ad_.total = ad_.remaining = kAdSeconds;
+      ad_.closePressed = false;
+    });
+    if (o_.script) {
+      automation_ = std::make_unique<Automation>(e, [](const Json& j) {
+        std::cout << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+        std::cout.flush();
+      }, o_.dt);
+    }
+  });
+  if (!engine_) {
+    std::fprintf(stderr, "velto: %s\n", error.c_str());
+    return 2;
+  }
+  Engine& e = *engine_;
+  auto syncScreen = [&] {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (dw > 0 && dh > 0) e.screenSize = {static_cast<float>(dw), static_cast<float>(dh)};
+  };
+  syncScreen();
+
+  if (automation_) {
+    // The script drives the frames; the window shows each one.
+    automation_->afterFrame = [&] { tickAd(o_.dt); pumpEvents(); drawFrame(); };
+    automation_->screenshot = [&](const std::string& path) { return screenshot(path); };
+    std::ifstream script(*o_.script);
+    if (!script) {
+      std::fprintf(stderr, "velto: cannot read script %s\n", o_.script->c_str());
+      return 2;
+    }
+    std::string line;
+    bool quit = false;
+    while (!quit && std::getline(script, line)) quit = !automation_->handleLine(line);
+    if (quit) return 0;
+  }
+
+  if (shotRun) {
+    // Fixed steps as fast as the renderer goes; the last frame is the picture.
+    Clock::time_point loopStart;
+    for (int i = 0; i < o_.frames && running_; ++i) {
+      if (i == 1) loopStart = Clock::now();
+      pumpEvents();
+      syncScreen();
+      e.frame(o_.dt);
+      tickAd(o_.dt);
+      drawFrame();
+    }
+    glFinish();
+    if (o_.frames > 1) {
+      double ms = msSince(loopStart);
+      std::fprintf(stderr, "velto: %d frames in %.1f ms (%.1f fps), %d draw calls per frame\n", o_.frames - 1, ms,
+                   (o_.frames - 1) * 1000.0 / std::max(ms, 1e-3), renderer_->lastDrawCalls());
+    }
+    std::string err = screenshot(*o_.screenshot);
+    if (!err.empty()) {
+      std::fprintf(stderr, "velto: %s\n", err.c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  Clock::time_point last = Clock::now();
+  while (running_) {
+    Clock::time_point frameStart = Clock::now();
+    double dt = std::chrono::duration<double>(frameStart - last).count();
+    last = frameStart;
+    // A stalled window (dragged, minimised) must not make the game jump.
+    dt = std::clamp(dt, 1e-4, 0.1);
+    pumpEvents();
+    if (!running_) break;
+    syncScreen();
+    e.frame(dt);
+    tickAd(dt);
+    drawFrame();
+    paceFrame(frameStart);
+  }
+  // --screenshot without --frames: the last frame seen, written on close.
+  if (o_.screenshot && drawnOnce_) {
+    std::string err = screenshot(*o_.screenshot);
+    if (!err.empty()) { std::fprintf(stderr, "velto: %s\n", err.c_str()); return 1; }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runWindowed(const Options& o) {
+  fe::registerShowcaseScene();
+  Frontend f(o);
+  return f.run();
+}
+
+}  // namespace velto

@@ -1,0 +1,9 @@
+// A behaviour the scenes carry that does nothing.
+#pragma once
+#include "engine/engine.h"
+
+namespace velto::game {
+
+class showad : public Behaviour<showad> {};
+
+}  // namespace velto::game

@@ -1,0 +1,43 @@
+#include "game/hexa_board/Oru_AlreadyTilesSpawner.h"
+
+#include "game/hexa_board/Oru_TileController.h"
+#include "game/hexa_board/Oru_TilesHolder.h"
+
+namespace velto::game {
+
+namespace {
+constexpr float kPlacedLift = 0.25f;
+constexpr double kPlaceInterval = 0.1;
+constexpr int kPlacedLayer = 15;
+}  // namespace
+
+void Oru_AlreadyTilesSpawner::onStart() {
+  if (spawnPointGroups.empty()) return;
+  int g = engine().random.range(0, static_cast<int>(spawnPointGroups.size()));
+  startRoutine(Oru_TPlaceGroup(spawnPointGroups[g].spawnPoints));
+}
+
+Routine Oru_AlreadyTilesSpawner::Oru_TPlaceGroup(std::vector<Ref<GameObject>> group) {
+  Engine& e = engine();
+  for (const Ref<GameObject>& t : group) {
+    GameObject* tmpl = tileHolderPrefab.get();
+    if (!tmpl || !t) continue;
+    Ref<GameObject> copy = e.instantiate(*tmpl, t->position() + Vec3{0, kPlacedLift, 0}, Quat::identity(), nullptr);
+    // Meanwhile the copy fills itself and becomes an offered stack on its first frame.
+    co_await waitSeconds(kPlaceInterval);
+
+    GameObject* stack = copy.get();
+    GameObject* cell = t.get();
+    if (!stack || !cell) continue;
+    // The level-start hand-out may have reached the copy while it was still offered.
+    if (auto* controller = stack->get<Oru_TileController>()) e.destroy(controller);
+    if (auto* holder = stack->get<Oru_TilesHolder>()) {
+      holder->setEnabled(true);
+      holder->groundTile = cell;
+    }
+    stack->setLayer(kPlacedLayer);
+    cell->tag = "Untagged";
+  }
+}
+
+}  // namespace velto::game

@@ -1,0 +1,40 @@
+// Drag and drop of an offered stack onto a free ground cell. Added at run time to every
+// offered stack while the board waits for the player; removed from all of them by a drop.
+#pragma once
+#include "engine/engine.h"
+#include "engine/physics.h"
+
+namespace velto::game {
+
+class Oru_TileController : public Behaviour<Oru_TileController> {
+ public:
+  /// Stack position minus the pointer's world point at touch-down.
+  Vec3 mOffset{};
+  /// Screen depth of the stack at touch-down; pointer positions become world points there.
+  float mZCoord = 0;
+  /// The free cell the stack is over, or empty.
+  Ref<GameObject> targetPos;
+  /// Where the stack was offered; it goes back there when released over no free cell.
+  Vec3 initialPos{};
+  /// A touch went down on this stack and has not been released.
+  bool isMouseDown = false;
+  /// Looks of the cell under the dragged stack and of a free cell (from the level manager).
+  MaterialPtr selectedGroundMat;
+  MaterialPtr groundMat;
+
+  void onStart() override;
+  void onPointerDown() override;
+  void onPointerDrag() override;
+  void onPointerUp() override;
+  void onTriggerEnter(Collider& other) override;
+  void onTriggerExit(Collider& other) override;
+
+  /// The pointer at depth `mZCoord`, as a world point.
+  Vec3 Oru_GetMouseAsWorldPoint();
+  /// 0.1 s after a drop: hands the stack to the board checker and removes this controller.
+  void Oru_InvokeCallTilesHolder();
+
+  static void reflect(ClassBuilder<Oru_TileController>& c);
+};
+
+}  // namespace velto::game

@@ -1,0 +1,207 @@
+#include "game/hexa_board/Oru_TilesHolder.h"
+
+#include "game/hexa_level/Hexa_GameManager.h"
+
+namespace velto::game {
+
+namespace {
+constexpr float kTileStep = 0.45f;       // local height of one tile slot
+constexpr double kTileInterval = 0.05;   // between the tiles of one transfer
+constexpr int kClearThreshold = 10;      // tiles in the stack and in its top run
+constexpr int kHapticMs = 50;
+constexpr float kEmptiedLifetime = 1.0f; // an emptied or fully cleared stack lingers this long
+constexpr double kHammerWaits[] = {0.2, 0.3, 0.5};
+constexpr float kHammerLifetime = 0.5f;
+constexpr float kParticlesLifetime = 1.1f;
+constexpr float kStackAfterHammer = 0.3f;
+}  // namespace
+
+// --- Moments ------------------------------------------------------------------------------
+
+// Creation: a bottom run and a top run (the top run at least one tile), then the stack
+// waits as an offered stack doing no per-frame work until it is placed.
+void Oru_TilesHolder::onStart() {
+  auto& rnd = engine().random;
+  totalTilesCount = rnd.range(2, maxTiles + 1);
+  firstColorTilesCount = rnd.range(0, totalTilesCount);
+  Oru_SpawnTiles(firstColorTilesCount);
+  secondColorTilesCount = totalTilesCount - firstColorTilesCount;
+  Oru_SpawnTiles(secondColorTilesCount);
+  setEnabled(false);
+}
+
+void Oru_TilesHolder::onUpdate() {
+  Engine& e = engine();
+  if (e.input.keyDown("R")) e.loadScene(e.activeSceneIndex());
+  // Neighbour list, replaced whole; the scratch and list keep their capacity between frames.
+  GameObject& self = gameObject();
+  e.physics().overlapBox(self.position(), boxSize * 0.5f, Quat::identity(), static_cast<uint32_t>(layerMask), overlap_);
+  colliders.clear();
+  for (Collider* c : overlap_)
+    if (c->owner() != &self) colliders.push_back(c);  // the same rule as Oru_FilterOutSelfColliders
+}
+
+void Oru_TilesHolder::onPointerDown() {
+  auto* manager = Hexa_GameManager::instance.get();
+  if (!manager || !manager->isHammer || !groundTile) return;
+  // The cell counts as free from the tap on.
+  groundTile->tag = "GroundTile";
+  hammered_ = true;
+  removetime();
+}
+
+// --- Tiles and heights ----------------------------------------------------------------------
+
+void Oru_TilesHolder::Oru_SpawnTiles(int tilesToSpawn) {
+  if (tilesToSpawn <= 0 || tilesPrefabs.empty()) return;
+  GameObject* tmpl = tilesPrefabs[engine().random.range(0, static_cast<int>(tilesPrefabs.size()))].get();
+  if (!tmpl) return;
+  for (int k = 0; k < tilesToSpawn; ++k) {
+    Vec3 at = spawnPoint ? spawnPoint->position() : gameObject().position();
+    GameObject* t = engine().instantiate(*tmpl, at, Quat::identity(), owner());
+    if (auto* tile = t->get<Oru_Tile>()) tiles.push_back(tile);
+    Oru_IncreaseYSpawnPointYPos();
+  }
+}
+
+void Oru_TilesHolder::Oru_IncreaseYSpawnPointYPos() { moveSpawnPoint(kTileStep); }
+void Oru_TilesHolder::Oru_DecreaseYSpawnPointYPos() { moveSpawnPoint(-kTileStep); }
+
+void Oru_TilesHolder::moveSpawnPoint(float dy) {
+  yIncVal += dy;
+  if (GameObject* sp = spawnPoint.get()) {
+    Vec3 p = sp->localPosition();
+    sp->setLocalPosition({p.x, yIncVal, p.z});
+  }
+}
+
+std::vector<Ref<Collider>> Oru_TilesHolder::Oru_FilterOutSelfColliders(std::vector<Ref<Collider>> in) {
+  std::vector<Ref<Collider>> out;
+  for (auto& c : in)
+    if (c.get() && c->owner() != owner()) out.push_back(c);
+  return out;
+}
+
+int Oru_TilesHolder::Oru_GetListSize() { return static_cast<int>(tiles.size()); }
+
+int Oru_TilesHolder::topColorId() const {
+  const Oru_Tile* top = tiles.empty() ? nullptr : tiles.back().get();
+  return top ? top->colorId : -1;
+}
+
+// --- Transfer ---------------------------------------------------------------------------------
+
+void Oru_TilesHolder::Oru_ThrowTiles(Ref<Oru_TilesHolder> matchedTileHolder) {
+  startRoutine(Oru_TThrowTiles(matchedTileHolder));
+}
+
+Routine Oru_TilesHolder::Oru_TThrowTiles(Ref<Oru_TilesHolder> matchedTileHolder) {
+  int i = static_cast<int>(tiles.size()) - 1;
+  for (;;) {
+    // Both stacks are read again before every tile: other transfers may have changed
+    // either of them during the wait.
+    Oru_TilesHolder* receiver = matchedTileHolder.get();
+    if (i < 0 || i >= static_cast<int>(tiles.size()) || !receiver || receiver->tiles.empty()) co_return;
+    Oru_Tile* tile = tiles[i].get();
+    if (!tile || tile->colorId != receiver->topColorId()) co_return;
+
+    tile->Oru_GotoTarget(receiver);
+    tile->gameObject().setParent(receiver->owner(), true);
+    tiles.erase(tiles.begin() + i);
+
+    if (tiles.empty()) {
+      freeGroundTile();
+      gameObject().setActive(false);  // stops this routine at its next wait
+      engine().destroy(owner(), kEmptiedLifetime);
+      setEnabled(false);
+      co_return;
+    }
+    Oru_DecreaseYSpawnPointYPos();
+    co_await waitSeconds(kTileInterval);
+    --i;
+  }
+}
+
+// --- Clear rule -------------------------------------------------------------------------------
+
+void Oru_TilesHolder::Oru_CheckLimitReached() {
+  Log& log = engine().log;
+  if (static_cast<int>(tiles.size()) < kClearThreshold) {
+    log.debug("Not Much Tiles");
+    return;
+  }
+  const int topColor = topColorId();
+  matchedCount = 0;
+  for (int k = static_cast<int>(tiles.size()) - 1; k >= 0; --k) {
+    const Oru_Tile* t = tiles[k].get();
+    if (!t || t->colorId != topColor) break;
+    ++matchedCount;
+  }
+  if (matchedCount < kClearThreshold) {
+    log.debug("NotSameColor");
+    return;
+  }
+  const bool wholeStack = matchedCount == static_cast<int>(tiles.size());
+
+  auto* manager = engine().findOne<Hexa_GameManager>();
+  if (manager) manager->incrementAmount = static_cast<float>(matchedCount);
+  isTilesMatched = true;
+
+  while (matchedCount > 0) {
+    if (Oru_Tile* t = tiles.back().get()) t->Oru_PlayDestroyAnim();
+    tiles.pop_back();
+    Oru_DecreaseYSpawnPointYPos();
+    --matchedCount;
+  }
+  engine().device.vibrate(kHapticMs);
+  if (manager) manager->Oru_IncreaseLevelSlider();
+  log.debug("SameColor");
+
+  if (wholeStack) {
+    engine().destroy(owner(), kEmptiedLifetime);
+    if (groundTile) freeGroundTile();
+  }
+}
+
+void Oru_TilesHolder::freeGroundTile() {
+  GameObject* cell = groundTile.get();
+  // After a hammer tap the cell is free already and may hold a newly dropped stack; tagging
+  // it again would offer an occupied cell.
+  if (!cell || hammered_) return;
+  cell->tag = "GroundTile";
+  auto* manager = engine().findOne<Hexa_GameManager>();
+  if (auto* r = cell->get<MeshRenderer>(); r && manager) r->setSharedMaterial(manager->groundMat);
+}
+
+// --- Hammer removal ---------------------------------------------------------------------------
+
+void Oru_TilesHolder::removetime() { startRoutine(Oru_TRemoveTime()); }
+
+Routine Oru_TilesHolder::Oru_TRemoveTime() {
+  Engine& e = engine();
+  co_await waitSeconds(kHammerWaits[0]);
+
+  Ref<Hexa_GameManager> manager = e.findOne<Hexa_GameManager>();
+  Ref<GameObject> cell = groundTile;
+  Ref<GameObject> hammerObj;
+  if (hammer && cell) hammerObj = e.instantiate(*hammer, cell.get());
+  co_await waitSeconds(kHammerWaits[1]);
+
+  if (manager) manager->isHammer = false;
+  if (hammerObj) e.destroy(hammerObj.get(), kHammerLifetime);
+  Ref<GameObject> particleObj;
+  if (particles && cell) particleObj = e.instantiate(*particles, cell.get());
+  co_await waitSeconds(kHammerWaits[2]);
+
+  if (particleObj) e.destroy(particleObj.get(), kParticlesLifetime);
+  e.destroy(owner(), kStackAfterHammer);
+  if (auto* m = manager.get()) {
+    if (m->Hit) m->Hit->setActive(false);
+    if (m->Alltool) m->Alltool->setActive(true);
+    // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
+    if (GameObject* c = cell.get(); c && c->tag == "GroundTile")
+      if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
+  }
+}
+
+}  // namespace velto::game

@@ -1,0 +1,105 @@
+// A stack of tiles, bottom to top. Offered (disabled, waiting at an offer point) or placed
+// (enabled, on a ground cell on layer 15, refreshing its neighbour list every frame).
+#pragma once
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "game/hexa_board/Oru_Tile.h"
+
+namespace velto::game {
+
+class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
+ public:
+  /// Most tiles a freshly spawned stack holds (at least 2 are drawn).
+  int maxTiles = 2;
+  /// The tiles, index 0 at the bottom; the last one is the top tile.
+  std::vector<Ref<Oru_Tile>> tiles;
+  /// Tile templates the stack draws its colours from.
+  std::vector<Ref<GameObject>> tilesPrefabs;
+  /// Child marker: where the next tile goes.
+  Ref<GameObject> spawnPoint;
+  /// Local height of the spawn point: 0.45 per tile held.
+  float yIncVal = 0;
+  /// Sizes drawn at creation: total, bottom run, top run.
+  int totalTilesCount = 0;
+  int firstColorTilesCount = 0;
+  int secondColorTilesCount = 0;
+  /// Full size of the box that finds neighbours (world units).
+  Vec3 boxSize{1, 1, 1};
+  /// Layers the neighbour query looks at (the placed-stack layer).
+  int layerMask = 0;
+  /// Neighbour list: other placed stacks touching the box, replaced whole every frame.
+  std::vector<Ref<Collider>> colliders;
+  /// The ground cell the stack stands on; empty while offered.
+  Ref<GameObject> groundTile;
+  /// Set when the clear rule removed a run; read and reset by the board checker.
+  bool isTilesMatched = false;
+  /// Effects spawned on the cell during a hammer removal.
+  Ref<GameObject> hammer;
+  Ref<GameObject> particles;
+  /// Length of the top run found by the clear rule; counts down while it is removed.
+  int matchedCount = 0;
+
+  void onStart() override;
+  void onUpdate() override;
+  void onPointerDown() override;
+
+  /// Adds `tilesToSpawn` tiles of one randomly chosen template.
+  void Oru_SpawnTiles(int tilesToSpawn);
+  void Oru_IncreaseYSpawnPointYPos();
+  void Oru_DecreaseYSpawnPointYPos();
+  /// The same colliders in the same order, without this stack's own.
+  std::vector<Ref<Collider>> Oru_FilterOutSelfColliders(std::vector<Ref<Collider>> colliders);
+  int Oru_GetListSize();
+  /// Starts on this stack the transfer of its top run onto `matchedTileHolder`.
+  void Oru_ThrowTiles(Ref<Oru_TilesHolder> matchedTileHolder);
+  /// The clear rule: a top run of 10+ on a stack of 10+ tiles is removed.
+  void Oru_CheckLimitReached();
+  /// Starts the hammer removal routine.
+  void removetime();
+
+  /// The transfer routine (runs on the giving stack; hiding the giver ends it).
+  Routine Oru_TThrowTiles(Ref<Oru_TilesHolder> matchedTileHolder);
+  /// The hammer removal routine.
+  Routine Oru_TRemoveTime();
+
+  static void reflect(ClassBuilder<Oru_TilesHolder>& c) {
+    c.field("maxTiles", &Oru_TilesHolder::maxTiles)
+        .field("tiles", &Oru_TilesHolder::tiles)
+        .field("tilesPrefabs", &Oru_TilesHolder::tilesPrefabs)
+        .field("spawnPoint", &Oru_TilesHolder::spawnPoint)
+        .field("yIncVal", &Oru_TilesHolder::yIncVal)
+        .field("totalTilesCount", &Oru_TilesHolder::totalTilesCount)
+        .field("firstColorTilesCount", &Oru_TilesHolder::firstColorTilesCount)
+        .field("secondColorTilesCount", &Oru_TilesHolder::secondColorTilesCount)
+        .field("boxSize", &Oru_TilesHolder::boxSize)
+        .field("layerMask", &Oru_TilesHolder::layerMask)
+        .field("colliders", &Oru_TilesHolder::colliders)
+        .field("groundTile", &Oru_TilesHolder::groundTile)
+        .field("isTilesMatched", &Oru_TilesHolder::isTilesMatched)
+        .field("hammer", &Oru_TilesHolder::hammer)
+        .field("particles", &Oru_TilesHolder::particles)
+        .field("matchedCount", &Oru_TilesHolder::matchedCount)
+        .op("Oru_SpawnTiles", &Oru_TilesHolder::Oru_SpawnTiles)
+        .op("Oru_IncreaseYSpawnPointYPos", &Oru_TilesHolder::Oru_IncreaseYSpawnPointYPos)
+        .op("Oru_DecreaseYSpawnPointYPos", &Oru_TilesHolder::Oru_DecreaseYSpawnPointYPos)
+        .op("Oru_FilterOutSelfColliders", &Oru_TilesHolder::Oru_FilterOutSelfColliders)
+        .op("Oru_GetListSize", &Oru_TilesHolder::Oru_GetListSize)
+        .op("Oru_ThrowTiles", &Oru_TilesHolder::Oru_ThrowTiles)
+        .op("Oru_CheckLimitReached", &Oru_TilesHolder::Oru_CheckLimitReached)
+        .op("removetime", &Oru_TilesHolder::removetime);
+  }
+
+  /// Top tile's colour id, or -1 with no tiles (no colour id is negative).
+  int topColorId() const;
+
+ private:
+  void moveSpawnPoint(float dy);
+  /// Tags the cell free again and gives it the free look.
+  void freeGroundTile();
+  std::vector<Collider*> overlap_;  // reused by the per-frame query
+  bool hammered_ = false;           // a hammer tap freed the cell already
+};
+
+}  // namespace velto::game

@@ -1,0 +1,141 @@
+#include "game/hexa_board/Oru_TilesHolderChecker.h"
+
+#include <algorithm>
+
+#include "game/hexa_board/Oru_TileController.h"
+#include "game/hexa_level/Hexa_GameManager.h"
+
+namespace velto::game {
+
+namespace {
+Oru_TilesHolder* holderOf(const Ref<Collider>& c) {
+  Collider* col = c.get();
+  return col ? col->gameObject().get<Oru_TilesHolder>() : nullptr;
+}
+}  // namespace
+
+void Oru_TilesHolderChecker::onStart() { ins = this; }
+
+void Oru_TilesHolderChecker::onUpdate() {
+  if (!runCheckAllTilesHol) return;
+  runCheckAllTilesHol = false;
+  Oru_CheckAllTilesHolder();
+}
+
+void Oru_TilesHolderChecker::Oru_CheckOneTilesHolder(Ref<Oru_TilesHolder> _tilesHolder) {
+  startRoutine(Oru_TCheckOneTilesHolder(_tilesHolder));
+}
+
+void Oru_TilesHolderChecker::Oru_CheckAllTilesHolder() {
+  Oru_FindFillTilesHolderArray();
+  startRoutine(Oru_TCheckAllTilesHolder());
+}
+
+void Oru_TilesHolderChecker::Oru_FindFillTilesHolderArray() {
+  std::vector<Oru_TilesHolder*> placed;
+  for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>())
+    if (h->enabled()) placed.push_back(h);
+  TilesHolderComparer comparer;
+  std::sort(placed.begin(), placed.end(),
+            [&comparer](Oru_TilesHolder* x, Oru_TilesHolder* y) { return comparer.Compare(x, y) < 0; });
+  tilesHolders.assign(placed.begin(), placed.end());
+}
+
+void Oru_TilesHolderChecker::Oru_CheckEmptyGround() {
+  if (engine().findWithTag("GroundTile")) return;
+  if (auto* manager = engine().findOne<Hexa_GameManager>()) manager->Oru_Retry();
+}
+
+void Oru_TilesHolderChecker::giveControllers() {
+  for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>())
+    if (!h->enabled() && !h->gameObject().get<Oru_TileController>())  // never two on one stack
+      h->gameObject().add<Oru_TileController>();
+}
+
+// Single-stack check: the dropped stack P receives from every neighbour showing its top colour.
+Routine Oru_TilesHolderChecker::Oru_TCheckOneTilesHolder(Ref<Oru_TilesHolder> _tilesHolder) {
+  Log& log = engine().log;
+  // A copy: the walk keeps this list even when later frames give P a new one.
+  std::vector<Ref<Collider>> neighbours;
+  if (Oru_TilesHolder* p = _tilesHolder.get()) neighbours = p->colliders;
+
+  for (const Ref<Collider>& n : neighbours) {
+    Oru_TilesHolder* h = holderOf(n);
+    if (!h) continue;
+    if (h->tiles.empty()) {
+      co_await nextFrame();
+      continue;
+    }
+    log.debug("idr arha hy kia?");
+    Oru_TilesHolder* p = _tilesHolder.get();
+    if (p && !p->tiles.empty() && p->topColorId() == h->topColorId()) {
+      ++matchedTilesCount;
+      h->startRoutine(h->Oru_TThrowTiles(p));
+      // Lets the transfer begin; with a short speed several transfers overlap.
+      co_await waitSeconds(speed);
+    }
+  }
+  log.debug("Finished processing all objects");
+
+  if (matchedTilesCount > 0) {
+    matchedTilesCount = 0;
+    runCheckAllTilesHol = true;
+  } else {
+    giveControllers();
+    Oru_CheckEmptyGround();
+  }
+  // The request is served next frame, when this routine has nothing left to do but end.
+  co_await nextFrame();
+}
+
+// Full pass: every placed stack, fewest tiles first, collects the top runs of its
+// neighbours that show its top colour; then, if nothing moved, the clear rule everywhere.
+Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
+  Log& log = engine().log;
+  for (size_t k = 0; k < tilesHolders.size(); ++k) {
+    if (!tilesHolders[k]) co_await nextFrame();
+    if (k >= tilesHolders.size()) break;
+    Oru_TilesHolder* s = tilesHolders[k].get();
+    if (!s || s->tiles.empty()) {
+      co_await nextFrame();
+      continue;
+    }
+    std::vector<Ref<Collider>> neighbours = s->colliders;
+    for (const Ref<Collider>& n : neighbours) {
+      // Read again after every wait: S or H may have changed or gone.
+      s = k < tilesHolders.size() ? tilesHolders[k].get() : nullptr;
+      Oru_TilesHolder* h = holderOf(n);
+      if (s && !s->tiles.empty() && h && !h->tiles.empty() && s->topColorId() == h->topColorId()) {
+        ++matchedTilesCount;
+        h->startRoutine(h->Oru_TThrowTiles(s));
+        co_await waitSeconds(speed);
+      }
+    }
+  }
+  log.debug("Finished processing all objects");
+
+  if (matchedTilesCount > 0) {
+    matchedTilesCount = 0;
+    runCheckAllTilesHol = true;
+  } else {
+    for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>()) {
+      h->Oru_CheckLimitReached();
+      if (h->isTilesMatched) {
+        h->isTilesMatched = false;
+        tilesMatched = true;
+      }
+    }
+    if (tilesMatched) {
+      co_await waitSeconds(speed);
+      tilesMatched = false;
+      runCheckAllTilesHol = true;
+    } else {
+      giveControllers();  // the board is stable
+    }
+  }
+  tilesHolders.clear();
+  Oru_CheckEmptyGround();
+  co_await nextFrame();
+}
+
+}  // namespace velto::game

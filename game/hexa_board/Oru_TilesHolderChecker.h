@@ -1,0 +1,65 @@
+// Resolves the board after a drop: the single-stack check of the dropped stack, then full
+// passes over every placed stack (fewest tiles first) until nothing moves and nothing clears.
+#pragma once
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/hexa_board/Oru_TilesHolder.h"
+
+namespace velto::game {
+
+/// Orders stacks by tile count, fewest first (equal counts in no defined order).
+class TilesHolderComparer {
+ public:
+  int Compare(Oru_TilesHolder* x, Oru_TilesHolder* y) const {
+    const int a = x->Oru_GetListSize(), b = y->Oru_GetListSize();
+    return a < b ? -1 : (a > b ? 1 : 0);
+  }
+};
+
+class Oru_TilesHolderChecker : public Behaviour<Oru_TilesHolderChecker> {
+ public:
+  /// Transfers started by the running check or pass.
+  int matchedTilesCount = 0;
+  /// Placed stacks of the running full pass, sorted.
+  std::vector<Ref<Oru_TilesHolder>> tilesHolders;
+  /// A full pass is requested; it begins on the next frame.
+  bool runCheckAllTilesHol = false;
+  /// Seconds waited after each started transfer and after a scan that cleared stacks.
+  float speed = 0.3f;
+  /// The end-of-pass scan cleared at least one stack.
+  bool tilesMatched = false;
+  static inline Ref<Oru_TilesHolderChecker> ins;
+
+  void onStart() override;
+  void onUpdate() override;
+
+  /// Begins the single-stack check of a freshly placed stack.
+  void Oru_CheckOneTilesHolder(Ref<Oru_TilesHolder> _tilesHolder);
+  /// Collects and sorts the placed stacks, then begins a full pass.
+  void Oru_CheckAllTilesHolder();
+  void Oru_FindFillTilesHolderArray();
+  /// Game over when no ground cell is free.
+  void Oru_CheckEmptyGround();
+
+  Routine Oru_TCheckOneTilesHolder(Ref<Oru_TilesHolder> _tilesHolder);
+  Routine Oru_TCheckAllTilesHolder();
+
+  static void reflect(ClassBuilder<Oru_TilesHolderChecker>& c) {
+    c.field("matchedTilesCount", &Oru_TilesHolderChecker::matchedTilesCount)
+        .field("tilesHolders", &Oru_TilesHolderChecker::tilesHolders)
+        .field("runCheckAllTilesHol", &Oru_TilesHolderChecker::runCheckAllTilesHol)
+        .field("speed", &Oru_TilesHolderChecker::speed)
+        .field("tilesMatched", &Oru_TilesHolderChecker::tilesMatched)
+        .op("Oru_CheckOneTilesHolder", &Oru_TilesHolderChecker::Oru_CheckOneTilesHolder)
+        .op("Oru_CheckAllTilesHolder", &Oru_TilesHolderChecker::Oru_CheckAllTilesHolder)
+        .op("Oru_FindFillTilesHolderArray", &Oru_TilesHolderChecker::Oru_FindFillTilesHolderArray)
+        .op("Oru_CheckEmptyGround", &Oru_TilesHolderChecker::Oru_CheckEmptyGround);
+  }
+
+ private:
+  /// Gives every offered stack (disabled holder) a drag controller.
+  void giveControllers();
+};
+
+}  // namespace velto::game

@@ -1,0 +1,255 @@
+#include "game/hexa_level/Hexa_GameManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "game/ads/AdmobAdsManager.h"
+#include "game/shell/Hexa_AudioManager.h"
+#include "scenes/build_indices.h"
+
+namespace velto::game {
+
+namespace {
+
+// Saved progress keys (types and defaults at each use).
+const std::string kMoneyKey = "MoneyAmount";
+const std::string kLevelKey = "Level";
+const std::string kGoalKey = "maxSliderValue";
+const std::string kTextureKey = "textureCount";
+
+constexpr int kWinPrize = 150;
+constexpr int kGoalStep = 10;
+constexpr float kPanelGrowTime = 0.5f;
+
+// Label writes go through a stack buffer so the every-frame refresh never allocates.
+void showInt(const Ref<Text>& label, int v) {
+  Text* t = label.get();
+  if (!t) return;
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  t->text.assign(buf, r.ptr);
+}
+
+void showFloat(const Ref<Text>& label, float v) {
+  Text* t = label.get();
+  if (!t) return;
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest form: 10 reads "10"
+  t->text.assign(buf, r.ptr);
+}
+
+void setShown(const Ref<GameObject>& o, bool shown) {
+  if (GameObject* g = o.get()) g->setActive(shown);
+}
+
+}  // namespace
+
+void Hexa_GameManager::onCreate() {
+  Engine& e = engine();
+  e.time.targetFrameRate = 60;
+  instance = this;
+  Startgame = false;
+  Coins = e.prefs().getInt(kMoneyKey, 0);
+  showInt(Coinstxt, Coins);
+  levelNo = e.prefs().getInt(kLevelKey, 1);
+  if (Text* t = levelText.get()) t->text = "Level " + std::to_string(levelNo);
+  setShown(shoppanel, false);
+  setShown(Hit, false);
+  isHammer = false;
+  is_change = false;
+  is_tiles = false;
+}
+
+void Hexa_GameManager::onStart() {
+  Prefs& prefs = engine().prefs();
+  // The start panel waits for its button only on level 1 (or a first launch).
+  if (prefs.getInt(kLevelKey, 0) >= 2) Oru_StartGame();
+  maxSliderValue = prefs.getInt(kGoalKey, 10);
+  if (Slider* s = slider.get()) {
+    s->maxValue = static_cast<float>(maxSliderValue);
+    showFloat(maxValueText, s->maxValue);
+  } else {
+    showFloat(maxValueText, static_cast<float>(maxSliderValue));
+  }
+}
+
+void Hexa_GameManager::onUpdate() {
+  Engine& e = engine();
+  // The store is the one source of the balance and the texture: re-read every frame.
+  Coins = e.prefs().getInt(kMoneyKey, 0);
+  showInt(Coinstxt, Coins);
+  textureCount = e.prefs().getInt(kTextureKey, 0);
+
+  // Developer keys.
+  if (e.input.keyDown("T")) e.time.timeScale = 1;
+  if (e.input.keyDown("P")) e.prefs().deleteAll();
+  if (e.input.keyDown("R")) e.loadScene(e.activeSceneIndex());
+  if (e.input.keyDown("L")) {
+    levelNo += 1;
+    e.prefs().setInt(kLevelKey, levelNo);  // label and goal follow at the next load
+  }
+
+  refreshBoosterButtons();
+}
+
+void Hexa_GameManager::refreshBoosterButtons() {
+  if (isHammer) {
+    setShown(hammerCoins, false);
+    setShown(hammerAd, false);
+    setShown(TilesPrice, false);
+    setShown(TilesaAD, false);
+    return;
+  }
+  const bool hammerAffordable = Coins >= hammer;
+  setShown(hammerCoins, hammerAffordable);
+  setShown(hammerAd, !hammerAffordable);
+  if (tiles.empty()) {
+    setShown(TilesPrice, false);
+    setShown(TilesaAD, false);
+  } else {
+    const bool tileAffordable = Coins >= tiler;
+    setShown(TilesPrice, tileAffordable);
+    setShown(TilesaAD, !tileAffordable);
+  }
+}
+
+void Hexa_GameManager::Oru_StartGame() {
+  setShown(startPanel, false);
+  setShown(gamePanel, true);
+  Startgame = true;
+}
+
+// --- Progress bar ----------------------------------------------------------------------------
+
+void Hexa_GameManager::Oru_IncreaseLevelSlider() {
+  Slider* s = slider.get();
+  if (!s) return;
+  // A fill cut short hands its whole target on, so no cleared tile is lost from the bar;
+  // the new fill starts from the value shown now, so the bar never jumps.
+  float base = s->value;
+  if (smoothIncreaseCoroutine) {
+    if (engine().isRunning(smoothIncreaseCoroutine)) base = fillTarget_;
+    stopRoutine(smoothIncreaseCoroutine);
+    smoothIncreaseCoroutine = {};
+  }
+  beginFill(std::min(base + incrementAmount, s->maxValue));
+}
+
+void Hexa_GameManager::beginFill(float targetValue) {
+  fillTarget_ = targetValue;
+  RoutineHandle h = startRoutine(Oru_SmoothIncreaseSlider(targetValue));
+  // A fill with no duration ends inside startRoutine and has already cleared the handle.
+  smoothIncreaseCoroutine = engine().isRunning(h) ? h : RoutineHandle{};
+}
+
+Routine Hexa_GameManager::Oru_SmoothIncreaseSlider(float targetValue) {
+  if (!slider.get()) co_return;
+  float timer = 0;
+  const float start = slider.get()->value;
+  while (timer < sliderIncreaseTime) {
+    timer += static_cast<float>(engine().time.deltaTime);
+    const float t = std::clamp(timer / sliderIncreaseTime, 0.0f, 1.0f);
+    Slider* s = slider.get();
+    if (!s) co_return;
+    s->setValue(start + t * (targetValue - start));
+    showInt(sliderValueText, static_cast<int>(std::trunc(s->value)));
+    co_await nextFrame();
+  }
+  Slider* s = slider.get();
+  if (!s) co_return;
+  s->setValue(targetValue);
+  showInt(sliderValueText, static_cast<int>(std::trunc(s->value)));
+  if (s->value == s->maxValue) Oru_Win();
+  smoothIncreaseCoroutine = {};
+}
+
+// --- Win and defeat --------------------------------------------------------------------------
+
+void Hexa_GameManager::Oru_Win() {
+  if (win) return;
+  win = true;
+  Startgame = false;
+  lvel += kWinPrize;
+  invoke("Oru_InvokeWinGame", 1);
+}
+
+void Hexa_GameManager::Oru_InvokeWinGame() {
+  engine().log.debug("Win");
+  playSound("Win");
+  growIn(winPanel);
+}
+
+void Hexa_GameManager::Oru_Retry() {
+  if (win) return;  // a won level cannot be lost afterwards
+  playSound("Click");
+  invoke("Oru_InvokeRetryGame", 1);
+}
+
+void Hexa_GameManager::Oru_InvokeRetryGame() {
+  engine().log.debug("Retry");
+  playSound("Retry");
+  growIn(retryPanel);
+}
+
+void Hexa_GameManager::growIn(const Ref<GameObject>& panel) {
+  GameObject* p = panel.get();
+  if (!p) return;
+  p->setActive(true);
+  engine().tweens.scale(p, {1, 1, 1}, kPanelGrowTime);
+}
+
+// --- Leaving the level -----------------------------------------------------------------------
+
+void Hexa_GameManager::Oru_Next() {
+  // The scene reloads at the end of the frame; a second call before then would advance
+  // the level twice but the goal once.
+  if (advanced_) return;
+  advanced_ = true;
+  playSound("Click");
+  Engine& e = engine();
+  e.log.debug("next");
+  levelNo += 1;
+  e.prefs().setInt(kLevelKey, levelNo);
+  e.prefs().setInt(kGoalKey, maxSliderValue + kGoalStep);
+  e.loadScene(e.activeSceneIndex());
+}
+
+void Hexa_GameManager::Oru_Reload() {
+  playSound("Click");
+  engine().loadScene(engine().activeSceneIndex());
+}
+
+void Hexa_GameManager::Oru_Home() {
+  playSound("Click");
+  engine().loadScene(scenes::kMainMenuIndex);
+}
+
+void Hexa_GameManager::Oru_OpenScene(int index) {
+  playSound("Click");
+  engine().loadScene(index);
+}
+
+void Hexa_GameManager::Oru_SoundToggle() {
+  playSound("Click");
+  if (auto* a = Hexa_AudioManager::Instance.get()) a->SoundToggle();
+}
+
+void Hexa_GameManager::Shop(bool a) { setShown(shoppanel, a); }
+
+void Hexa_GameManager::Show_Scene() {
+  playSound("Click");
+  // No service or no video: nothing happens and the player stays in the level.
+  if (auto* ads = AdmobAdsManager::Instance.get())
+    ads->ShowRewardedVideo(MediationHandler::bindReward(*this, &Hexa_GameManager::By_invok));
+}
+
+void Hexa_GameManager::By_invok() { invoke("First_play", 0.1f); }
+
+void Hexa_GameManager::First_play() { engine().loadScene(scenes::kStoreName); }
+
+void Hexa_GameManager::playSound(const char* name) {
+  if (auto* a = Hexa_AudioManager::Instance.get()) a->Play(name);
+}
+
+}  // namespace velto::game

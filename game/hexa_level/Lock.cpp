@@ -1,0 +1,44 @@
+#include "game/hexa_level/Lock.h"
+
+namespace velto::game {
+
+namespace {
+const std::string kMoneyKey = "MoneyAmount";
+
+void showCover(const Ref<GameObject>& cover, bool shown) {
+  if (GameObject* c = cover.get()) c->setActive(shown);
+}
+}  // namespace
+
+void Lock::onStart() {
+  const int v = engine().prefs().getInt(key(), 0);
+  isUnlocked = v == 1;
+  showCover(unlockedCar, !isUnlocked);
+}
+
+void Lock::UnlockTile() {
+  Engine& e = engine();
+  Prefs& prefs = e.prefs();
+  const std::string k = key();
+  // Another lock of the same name may have been paid since this one started: the item is
+  // already the player's, so the cover just goes and nothing is charged twice.
+  if (prefs.getInt(k, 0) == 1) {
+    isUnlocked = true;
+    showCover(unlockedCar, false);
+    return;
+  }
+  // The saved balance is the one source of coins; the level manager's copy can be a frame
+  // behind a purchase made earlier in this frame.
+  const int balance = prefs.getInt(kMoneyKey, 0);
+  if (balance < requiredCoins) {
+    e.log.debug("Not Enoough Money!");
+    return;
+  }
+  prefs.setInt(k, 1);
+  isUnlocked = true;
+  showCover(unlockedCar, false);
+  prefs.setInt(kMoneyKey, balance - requiredCoins);
+  e.log.debug("Car unlocked successfully!");
+}
+
+}  // namespace velto::game

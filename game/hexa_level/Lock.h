@@ -1,0 +1,40 @@
+// A coin lock: a cover over one unlockable item, removed for good once its price is paid.
+// The unlock is saved under "CarUnlocked" + the lock object's name, so locks that share a
+// name share one flag.
+#pragma once
+#include <string>
+
+#include "engine/engine.h"
+
+namespace velto::game {
+
+class Lock : public Behaviour<Lock> {
+ public:
+  /// Price in coins.
+  int requiredCoins = 100;
+  /// The cover shown while the item is locked.
+  Ref<GameObject> unlockedCar;
+  /// The saved flag was set when the lock started.
+  bool isUnlocked = false;
+  /// Price label; its text belongs to the scene.
+  Ref<Text> price;
+
+  static constexpr const char* kKeyPrefix = "CarUnlocked";
+
+  /// The saved key of this lock's flag.
+  std::string key() const { return kKeyPrefix + gameObject().name; }
+
+  void onStart() override;
+  /// Bound to the cover's button.
+  void UnlockTile();
+
+  static void reflect(ClassBuilder<Lock>& c) {
+    c.field("requiredCoins", &Lock::requiredCoins)
+        .field("unlockedCar", &Lock::unlockedCar)
+        .field("isUnlocked", &Lock::isUnlocked)
+        .field("price", &Lock::price)
+        .op("UnlockTile", &Lock::UnlockTile);
+  }
+};
+
+}  // namespace velto::game

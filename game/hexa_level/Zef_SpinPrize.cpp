@@ -1,0 +1,127 @@
+#include "game/hexa_level/Zef_SpinPrize.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+#include "game/ads/AdmobAdsManager.h"
+#include "game/hexa_level/Hexa_GameManager.h"
+
+namespace velto::game {
+
+namespace {
+
+const std::string kMoneyKey = "MoneyAmount";
+
+struct Band {
+  float from;  // inclusive
+  float to;    // exclusive
+  int multiplier;
+};
+// Left to right along the bar; the artwork of the bar matches these edges.
+constexpr Band kBands[] = {
+    {-250, -160, 2}, {-160, -52, 3}, {-52, 57, 5}, {57, 165, 4}, {165, 250, 2},
+};
+
+int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+bool sameDirection(Vec2 a, Vec2 b) {
+  const Vec2 d = a - b;
+  return d.x * d.x + d.y * d.y < 1e-10f;
+}
+
+}  // namespace
+
+int Zef_SpinPrize::bandMultiplier(float x) {
+  for (const Band& b : kBands)
+    if (x >= b.from && x < b.to) return b.multiplier;
+  return 0;
+}
+
+void Zef_SpinPrize::onCreate() { instance = this; }
+
+void Zef_SpinPrize::onStart() {
+  direction = {1, 0};
+  beginNoThanksWait();
+}
+
+void Zef_SpinPrize::onUpdate() {
+  if (!active) return;
+  Zef_arrow_spin();
+  Zef_multi_number_spin();
+}
+
+void Zef_SpinPrize::Zef_arrow_spin() {
+  RectTransform* a = arrow.get();
+  if (!a) return;
+  // Scene values given the wrong way round still make a travel range rather than UB in clamp.
+  const float lo = std::min(min_dist_arrow, max_dist_arrow);
+  const float hi = std::max(min_dist_arrow, max_dist_arrow);
+  const float step = speed_arrow * static_cast<float>(engine().time.deltaTime);
+  float x = a->anchoredPosition.x;
+  x = sameDirection(direction, {1, 0}) ? x + step : x - step;
+  if (x >= hi)
+    direction = {-1, 0};
+  else if (x <= lo)
+    direction = {1, 0};
+  a->anchoredPosition.x = std::clamp(x, lo, hi);
+}
+
+void Zef_SpinPrize::Zef_multi_number_spin() {
+  if (auto* m = Hexa_GameManager::instance.get()) total_earning = m->lvel;
+  const RectTransform* a = arrow.get();
+  if (!a) return;
+  const int band = bandMultiplier(a->anchoredPosition.x);
+  if (band == 0) return;  // off the bar: the last label and multiplier stay
+  if (Text* t = coin_text.get()) {
+    // Stack buffer: this runs every frame and must not allocate.
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, static_cast<long long>(total_earning) * band);
+    *r.ptr++ = ' ';
+    t->text.assign(buf, r.ptr);
+  }
+  multi = band;
+}
+
+void Zef_SpinPrize::Zef_button_Claim() {
+  if (settled_) return;  // paid already: no video for nothing
+  // The reward may arrive after the scene has gone; the bound call-back then does nothing.
+  if (auto* ads = AdmobAdsManager::Instance.get())
+    ads->ShowRewardedVideo(MediationHandler::bindReward(*this, &Zef_SpinPrize::Reward));
+  // With no video shown the wheel keeps running and No thanks stays.
+}
+
+void Zef_SpinPrize::Reward() {
+  if (settled_) return;
+  settled_ = true;
+  // A multiplier below the bar's lowest band means no band was seen yet; a watched video
+  // must never cost the player coins.
+  const int paid = std::max(multi, kLowestMultiplier);
+  credit(static_cast<long long>(total_earning) * (paid - 1));
+  if (auto* m = Hexa_GameManager::instance.get()) m->Oru_Next();
+}
+
+void Zef_SpinPrize::Zef_button_NoThanks() {
+  if (settled_) return;
+  settled_ = true;
+  active = false;
+  auto* m = Hexa_GameManager::instance.get();
+  if (m) m->Oru_Next();  // the reload happens at the end of the frame, after the credit
+  credit(m ? m->lvel : total_earning);
+}
+
+void Zef_SpinPrize::credit(long long amount) {
+  Prefs& prefs = engine().prefs();
+  const int balance = clampToInt(prefs.getInt(kMoneyKey, 0) + amount);
+  if (auto* m = Hexa_GameManager::instance.get()) m->Coins = balance;
+  prefs.setInt(kMoneyKey, balance);
+}
+
+void Zef_SpinPrize::beginNoThanksWait() { startRoutine(Zef_no_thanks_wait()); }
+
+Routine Zef_SpinPrize::Zef_no_thanks_wait() {
+  co_await waitSeconds(kNoThanksDelay);
+  if (GameObject* b = no_thanks_btn.get()) b->setActive(true);
+}
+
+}  // namespace velto::game

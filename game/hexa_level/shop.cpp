@@ -1,0 +1,72 @@
+#include "game/hexa_level/shop.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace velto::game {
+
+namespace {
+const std::string kMoneyKey = "MoneyAmount";
+const std::string kTextureKey = "textureCount";
+constexpr int kDoubleCoins = 200;
+}  // namespace
+
+Image* shop::image(int i) const {
+  if (i < 0 || static_cast<size_t>(i) >= currentimg.size()) return nullptr;
+  return currentimg[static_cast<size_t>(i)].get();
+}
+
+void shop::paintSelection() {
+  for (auto& r : currentimg)
+    if (Image* img = r.get()) img->color = kNotSelected;
+  if (Image* img = image(textureCount)) img->color = kSelected;
+}
+
+void shop::showBalance() {
+  shipcoins = engine().prefs().getInt(kMoneyKey, 0);
+  Text* t = textshipcoins.get();
+  if (!t) return;
+  // Stack buffer: the label is rewritten every frame.
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, shipcoins);
+  t->text.assign(buf, r.ptr);
+}
+
+void shop::onStart() {
+  showBalance();
+  // Open on the choice the tiles show: after a reload the highlight would otherwise sit on
+  // the scene's starting choice while the board wears another texture.
+  const int saved = engine().prefs().getInt(kTextureKey, textureCount);
+  if (image(saved)) {
+    textureCount = saved;
+    paintSelection();
+  }
+}
+
+void shop::onUpdate() {
+  showBalance();
+  // Only the current choice is painted here; SelectTextu is what clears the others.
+  if (Image* img = image(textureCount)) img->color = kSelected;
+}
+
+void shop::SelectTextu(int Texture) {
+  // A choice the panel has no image for would save a texture index nothing can show.
+  if (Texture < 0 || static_cast<size_t>(Texture) >= currentimg.size()) {
+    engine().log.warning("shop: no texture choice " + std::to_string(Texture));
+    return;
+  }
+  Prefs& prefs = engine().prefs();
+  textureCount = Texture;
+  prefs.setInt(kTextureKey, Texture);
+  paintSelection();
+  engine().log.debug(std::to_string(prefs.getInt(kTextureKey, 0)));
+}
+
+void shop::DoubleCoins() {
+  Prefs& prefs = engine().prefs();
+  shipcoins = static_cast<int>(std::min<long long>(static_cast<long long>(prefs.getInt(kMoneyKey, 0)) + kDoubleCoins, INT_MAX));
+  prefs.setInt(kMoneyKey, shipcoins);
+}
+
+}  // namespace velto::game

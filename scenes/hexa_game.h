@@ -1,0 +1,149 @@
+// The hexa puzzle scene "Hexa_Game": its scene values in one place, and the board builder
+// that the scene (and tests and benchmarks, with smaller boards) use.
+//
+// Layout. The board is a hexagon of cells in axial coordinates (q, r) with
+// max(|q|, |r|, |q + r|) <= radius; cell (q, r) stands at x = spacing * q * sqrt(3) / 2,
+// z = spacing * (r + q / 2), y = 0. Adjacent cells are one spacing apart at 30, 90, ...
+// 330 degrees from +x, which fits flat-top hex prisms (the renderer's HexPrism has its
+// corners at 0, 60, ... degrees from +x).
+//
+// Collision set-up. Cells carry a solid vertical capsule (thin, reaching up to y = 3.6) and
+// the stack carries a trigger capsule, so a stack dragged at height 3 reports its cell
+// contacts; cell radius + stack radius is below half a spacing, so a dragged stack never
+// touches two cells at once. The stack's neighbour box (boxSize) reaches the six adjacent
+// stacks' capsules and none of the next ring. Placed stacks sit on layer 15 and the box
+// looks at layer 15 only; cells, offered and dragged stacks stay on layer 0.
+//
+// Tile looks (texture names the renderer generates; index = the shop's texture choice):
+//   0 "tile/plain"             flat colour
+//   1 "tile/gloss"             glossy bevel
+//   2 "tile/stripes"           diagonal stripes
+//   3 "tile/symbols/<colorId>" a white symbol per colour, readable without colour vision:
+//                              0 circle, 1 triangle, 2 square, 3 star, 4 diamond, 5 heart
+// Cell looks: free "ground/hex", under a dragged stack or occupied "ground/hex" lit up.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace velto::game {
+class Hexa_GameManager;
+class Oru_TilesHolderChecker;
+class Oru_TilesHolderSpawner;
+class Oru_AlreadyTilesSpawner;
+}  // namespace velto::game
+
+namespace velto::scenes::hexa {
+
+// --- Board ----------------------------------------------------------------------------------
+/// Rings around the centre cell: 3 gives 37 cells.
+inline constexpr int kBoardRadius = 3;
+/// Centre-to-centre distance of adjacent cells, world units.
+inline constexpr float kCellSpacing = 1.0f;
+/// Cell prism: corner radius and height (top face at y = kCellHeight / 2).
+inline constexpr float kCellCornerRadius = 0.55f;
+inline constexpr float kCellHeight = 0.5f;
+/// Cell trigger-reaching capsule: radius, and its top (a stack is carried at y = 3).
+inline constexpr float kCellColliderRadius = 0.1f;
+inline constexpr float kCellColliderTop = 3.6f;
+inline constexpr Color kGroundColor = Color::rgb(88, 98, 128);
+inline constexpr Color kSelectedGroundColor = Color::rgb(150, 190, 255);
+inline constexpr float kSelectedGroundEmission = 0.35f;
+inline constexpr const char* kGroundTexture = "ground/hex";
+
+// --- Stacks and tiles -----------------------------------------------------------------------
+/// Largest fresh stack (below the clear threshold of 10, so no offered stack is ever cleared).
+inline constexpr int kMaxTiles = 6;
+/// Tile prism: corner radius and height (tiles are 0.45 apart, leaving a thin seam).
+inline constexpr float kTileCornerRadius = 0.5f;
+inline constexpr float kTileHeight = 0.4f;
+/// Stack trigger capsule: radius, height, centre (covers up to about ten tiles for touches).
+inline constexpr float kStackColliderRadius = 0.35f;
+inline constexpr float kStackColliderHeight = 4.6f;
+inline constexpr Vec3 kStackColliderCenter{0, 2.1f, 0};
+/// Neighbour box: reaches adjacent stacks (1 spacing) and no stack of the next ring.
+inline constexpr Vec3 kStackBoxSize{1.9f, 1.0f, 1.8f};
+inline constexpr int kPlacedLayer = 15;
+
+struct TileColor {
+  int colorId;
+  Color color;
+  const char* name;
+};
+/// At least five colours; ids are the symbol numbers of the "tile/symbols" look.
+inline constexpr std::array<TileColor, 6> kTileColors{{
+    {0, Color::rgb(235, 87, 87), "Red"},
+    {1, Color::rgb(242, 201, 76), "Yellow"},
+    {2, Color::rgb(46, 184, 110), "Green"},
+    {3, Color::rgb(56, 132, 240), "Blue"},
+    {4, Color::rgb(160, 92, 230), "Violet"},
+    {5, Color::rgb(255, 128, 196), "Pink"},
+}};
+/// The texture choices, in shop order (see the table at the top).
+inline constexpr std::array<const char*, 4> kTileLooks{"tile/plain", "tile/gloss", "tile/stripes", "tile/symbols/"};
+/// Texture name of look `look` for colour `colorId`.
+std::string tileTexture(int look, int colorId);
+
+// --- Offer row, checker, effects ------------------------------------------------------------
+/// The three offer points, below the board on screen.
+inline constexpr std::array<Vec3, 3> kOfferPoints{{{-1.8f, 0.25f, -5.4f}, {0, 0.25f, -5.4f}, {1.8f, 0.25f, -5.4f}}};
+/// Board checker: seconds after each started transfer and after a clearing scan.
+inline constexpr float kCheckerSpeed = 0.25f;
+/// Clip played by the offer spawner for every new set.
+inline constexpr const char* kSpawnClip = "StacksSpawn";
+inline constexpr Color kParticlesColor = Color::rgb(255, 214, 90);
+
+// --- Pre-placed cells (axial q, r), one group chosen per level -------------------------------
+struct Axial {
+  int q, r;
+};
+inline const std::vector<std::vector<Axial>> kPrePlacedGroups{
+    {{-2, 1}, {2, -1}, {0, -2}, {1, 2}},
+    {{-1, -1}, {1, 1}, {-3, 2}, {3, -2}},
+    {{-2, -1}, {2, 1}, {-1, 3}, {1, -3}},
+    {{0, -3}, {0, 3}, {-3, 0}, {3, 0}, {0, 1}},
+};
+
+// --- Camera and light -----------------------------------------------------------------------
+inline constexpr Vec3 kCameraPosition{0, 8.8f, -7.9f};
+inline constexpr Vec3 kCameraEuler{55, 0, 0};
+inline constexpr float kCameraFov = 60;
+inline constexpr Vec3 kLightEuler{50, -30, 0};
+
+/// World position of cell (q, r).
+Vec3 cellPosition(int q, int r, float spacing = kCellSpacing);
+/// Object name of cell (q, r): "Cell q,r" (under the root "Board").
+std::string cellName(int q, int r);
+
+// --- Builder --------------------------------------------------------------------------------
+struct BoardOptions {
+  int radius = kBoardRadius;
+  int maxTiles = kMaxTiles;
+  float checkerSpeed = kCheckerSpeed;
+  /// Offer spawner with its points (off: tests place stacks themselves).
+  bool offerSpawner = true;
+  /// Pre-placement groups; empty for none.
+  std::vector<std::vector<Axial>> prePlacedGroups = kPrePlacedGroups;
+};
+
+struct Board {
+  GameObject* root = nullptr;
+  std::vector<GameObject*> cells;
+  std::vector<Axial> coords;  ///< axial coordinates of cells[i]
+  GameObject* stackTemplate = nullptr;
+  std::vector<GameObject*> tileTemplates;
+  game::Hexa_GameManager* manager = nullptr;
+  game::Oru_TilesHolderChecker* checker = nullptr;
+  game::Oru_TilesHolderSpawner* spawner = nullptr;
+  game::Oru_AlreadyTilesSpawner* prePlacer = nullptr;
+  /// The cell at (q, r), or nullptr off the board.
+  GameObject* cell(int q, int r) const;
+};
+
+/// Camera, light, board, templates, checker, spawners and the level manager's object (with
+/// its ground looks). The scene builder adds the interface on top.
+Board buildBoard(Engine& e, const BoardOptions& options = {});
+
+}  // namespace velto::scenes::hexa

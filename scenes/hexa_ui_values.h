@@ -1,0 +1,21 @@
+// Scene values of the hexa game's interface and sound manager, in one place.
+#pragma once
+#include <array>
+
+namespace velto::scenes::hexa_ui {
+
+/// Seconds one animated fill of the progress bar takes.
+inline constexpr float kSliderIncreaseTime = 0.5f;
+/// Win and retry panels start this small and grow to full size.
+inline constexpr float kPanelStartScale = 0.3f;
+
+/// Mute button pictures (sprite names the renderer draws).
+inline constexpr const char* kSoundOnSprite = "icon/sound_on";
+inline constexpr const char* kSoundOffSprite = "icon/sound_off";
+
+/// Every effect this scene plays by name, and the looping background music.
+inline constexpr std::array<const char*, 7> kEffectClips = {"Click", "Win", "Retry", "TilePlace",
+                                                            "TileDestroy", "WifiError", "Buy"};
+inline constexpr const char* kMusicClip = "Hexa_Music";
+
+}  // namespace velto::scenes::hexa_ui

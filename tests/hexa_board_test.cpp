@@ -1,0 +1,716 @@
+// The hexa board: stacks, transfers, the clear rule, drag and drop, the board checker and
+// both spawners, driven through the engine with real contacts on a small board.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/automation.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "game/hexa_board/Oru_AlreadyTilesSpawner.h"
+#include "game/hexa_board/Oru_Tile.h"
+#include "game/hexa_board/Oru_TileController.h"
+#include "game/hexa_board/Oru_TilesHolder.h"
+#include "game/hexa_board/Oru_TilesHolderChecker.h"
+#include "game/hexa_board/Oru_TilesHolderSpawner.h"
+#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/Hexa_AudioManager.h"
+#include "scenes/hexa_game.h"
+
+using namespace velto;
+using namespace velto::game;
+namespace hexa = velto::scenes::hexa;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr float kStep = 0.45f;
+
+hexa::BoardOptions gOptions;  // read by the fixture scene's builder
+hexa::Board gBoard;           // what it built
+
+void buildFixtureScene(Engine& e) {
+  gBoard = hexa::buildBoard(e, gOptions);
+  GameObject* audio = e.create("Hexa_AudioManager");
+  auto* src = audio->add<AudioSource>();
+  auto* am = audio->add<Hexa_AudioManager>();
+  for (const char* n : {"Click", "Retry", "TilePlace", "TileDestroy"}) am->audioClips.push_back({n});
+  am->audioSource = src;
+}
+const SceneRegistrar fixtureScene{{"HexaBoardFixture", 90, &buildFixtureScene}};
+
+struct Board : ::testing::Test {
+  Engine e;
+  std::vector<Json> events;
+  Hexa_GameManager* manager = nullptr;
+  Oru_TilesHolderChecker* checker = nullptr;
+
+  Board() {
+    e.log.toStderr = false;
+    e.log.keep = true;
+    e.addEventListener([this](const Json& j) { events.push_back(j); });
+  }
+
+  /// A radius-2 board (19 cells) without spawners unless asked.
+  void load(hexa::BoardOptions o = small()) {
+    gOptions = std::move(o);
+    ASSERT_TRUE(e.loadSceneNow("HexaBoardFixture"));
+    manager = gBoard.manager;
+    checker = gBoard.checker;
+    frames(1);
+    manager->Startgame = true;
+  }
+  static hexa::BoardOptions small() {
+    hexa::BoardOptions o;
+    o.radius = 2;
+    o.offerSpawner = false;
+    o.prePlacedGroups.clear();
+    return o;
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) e.frame(kDt);
+  }
+  void seconds(double s) { frames(static_cast<int>(std::lround(s / kDt))); }
+
+  GameObject* cell(int q, int r) { return e.findPath("Board/" + hexa::cellName(q, r)); }
+
+  /// Stacks with given colours (bottom to top), placed on `cells` (nullptr: offered at
+  /// `offerAt`). One frame passes so that every copy has run its first frame.
+  std::vector<Oru_TilesHolder*> stacks(std::vector<std::pair<GameObject*, std::vector<int>>> spec,
+                                       Vec3 offerAt = {0, 0.25f, -5.4f}) {
+    std::vector<Ref<GameObject>> made;
+    for (auto& [c, colors] : spec) {
+      Vec3 at = c ? c->position() + Vec3{0, 0.25f, 0} : offerAt;
+      GameObject* s = e.instantiate(*gBoard.stackTemplate, at, Quat::identity());
+      s->get<Oru_TilesHolder>()->tilesPrefabs.clear();  // no random fill: the test fills it
+      made.push_back(s);
+      offerAt.x += 1.8f;
+    }
+    frames(1);
+    std::vector<Oru_TilesHolder*> out;
+    for (size_t i = 0; i < made.size(); ++i) {
+      auto* h = made[i]->get<Oru_TilesHolder>();
+      for (int color : spec[i].second) addTile(*h, color);
+      if (GameObject* c = spec[i].first) {
+        h->setEnabled(true);
+        h->groundTile = c;
+        made[i]->setLayer(15);
+        c->tag = "Untagged";
+      }
+      out.push_back(h);
+    }
+    frames(1);  // neighbour lists
+    return out;
+  }
+  void addTile(Oru_TilesHolder& h, int color) {
+    GameObject* t = e.instantiate(*gBoard.tileTemplates[static_cast<size_t>(color)],
+                                  h.spawnPoint->position(), Quat::identity(), h.owner());
+    h.tiles.push_back(t->get<Oru_Tile>());
+    h.Oru_IncreaseYSpawnPointYPos();
+  }
+  static std::vector<int> colors(const Oru_TilesHolder& h) {
+    std::vector<int> v;
+    for (auto& t : h.tiles) v.push_back(t->colorId);
+    return v;
+  }
+
+  std::vector<double> soundTimes(const std::string& name) const {
+    std::vector<double> v;
+    for (auto& j : events)
+      if (j.value("event", "") == "sound" && j.value("name", "") == name) v.push_back(j["time"].get<double>());
+    return v;
+  }
+  int eventCount(const std::string& kind) const {
+    int n = 0;
+    for (auto& j : events) n += j.value("event", "") == kind;
+    return n;
+  }
+  /// Time of the k-th (from 0) kept log line `text`, or -1.
+  double logTime(const std::string& text, int k = 0) const {
+    for (auto& en : e.log.entries)
+      if (en.text == text && k-- == 0) return en.time;
+    return -1;
+  }
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> v;
+    for (auto& en : e.log.entries)
+      if (en.text == "idr arha hy kia?" || en.text == "Finished processing all objects" || en.text == "SameColor" ||
+          en.text == "NotSameColor" || en.text == "Not Much Tiles")
+        v.push_back(en.text);
+    return v;
+  }
+  /// True while a drop is being handed over, a check, pass or transfer runs, or tiles move.
+  bool busy() const {
+    for (auto* c : e.findAll<Oru_TileController>())
+      if (e.isInvoking(c, "Oru_InvokeCallTilesHolder")) return true;
+    return checker->runCheckAllTilesHol || e.routineCount() > 0 || e.tweens.activeCount() > 0;
+  }
+  /// Runs frames until the board is idle; returns the seconds it took.
+  double settle(double maxSeconds = 30) {
+    double t0 = e.time.time;
+    for (int i = 0; i < static_cast<int>(maxSeconds / kDt); ++i) {
+      frames(1);
+      if (!busy()) return e.time.time - t0;
+    }
+    ADD_FAILURE() << "board did not settle";
+    return -1;
+  }
+
+  // --- Pointer ---------------------------------------------------------------------------------
+  /// The screen pixel whose world point at `depth` lies above `world` (same x and z).
+  Vec2 pixelOver(Vec3 world, float depth) {
+    Camera* cam = e.mainCamera();
+    Vec3 c = cam->gameObject().position(), f = cam->gameObject().forward();
+    float y = c.y + (depth - (world.x - c.x) * f.x - (world.z - c.z) * f.z) / f.y;
+    Vec3 s = cam->worldToScreen({world.x, y, world.z}, e.screenSize);
+    return {s.x, s.y};
+  }
+  Vec3 screenOf(Vec3 world) { return e.mainCamera()->worldToScreen(world, e.screenSize); }
+  void pointer(Input::PointerAction a, Vec2 p) {
+    e.input.queuePointer(a, p.x, p.y);
+    frames(1);
+  }
+  /// Presses on `stack`, drags it over the given world points in turn (6 frames each).
+  float press(GameObject* stack) {
+    Vec3 s = screenOf(stack->position());
+    pointer(Input::PointerAction::Down, {s.x, s.y});
+    return s.z;
+  }
+  void dragOver(float depth, Vec3 world, int steps = 6) {
+    Vec2 to = pixelOver(world, depth);
+    Vec2 from = e.input.pointerPosition();
+    for (int i = 1; i <= steps; ++i) {
+      float t = static_cast<float>(i) / static_cast<float>(steps);
+      pointer(Input::PointerAction::Move, from + (to - from) * t);
+    }
+    frames(2);  // held still: at least one physics step sees the stack there
+  }
+  void release() { pointer(Input::PointerAction::Up, e.input.pointerPosition()); }
+};
+
+}  // namespace
+
+// --- Stacks -------------------------------------------------------------------------------------
+
+TEST_F(Board, FreshStacksHoldTwoToMaxTilesInAtMostTwoRunsStackedByTheStep) {
+  for (int maxTiles : {2, 6, 9}) {
+    hexa::BoardOptions o = small();
+    o.maxTiles = maxTiles;
+    load(o);
+    std::vector<Ref<GameObject>> made;
+    for (int i = 0; i < 150; ++i) made.push_back(e.instantiate(*gBoard.stackTemplate, {0, 0.25f, -5.4f}, Quat::identity()));
+    frames(1);
+    std::vector<int> seen(static_cast<size_t>(maxTiles + 1), 0);
+    bool sawOneColour = false;
+    for (auto& m : made) {
+      auto* h = m->get<Oru_TilesHolder>();
+      const int n = h->Oru_GetListSize();
+      ASSERT_GE(n, 2);
+      ASSERT_LE(n, maxTiles);
+      seen[static_cast<size_t>(n)]++;
+      EXPECT_FALSE(h->enabled()) << "an offered stack does no per-frame work";
+      EXPECT_EQ(h->totalTilesCount, n);
+      EXPECT_EQ(h->firstColorTilesCount + h->secondColorTilesCount, n);
+      EXPECT_GE(h->secondColorTilesCount, 1);
+      int runs = 1;
+      for (int k = 1; k < n; ++k) runs += h->tiles[k]->colorId != h->tiles[k - 1]->colorId;
+      EXPECT_LE(runs, 2);
+      sawOneColour |= runs == 1;
+      for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(h->tiles[k]->gameObject().parent(), m.get());
+        EXPECT_NEAR(h->tiles[k]->gameObject().localPosition().y, kStep * k, 1e-4);
+      }
+      EXPECT_NEAR(h->yIncVal, kStep * n, 1e-4);
+      EXPECT_NEAR(h->spawnPoint->localPosition().y, h->yIncVal, 1e-6);
+    }
+    for (int n = 2; n <= maxTiles; ++n) EXPECT_GT(seen[static_cast<size_t>(n)], 0) << "size " << n << " never drawn";
+    EXPECT_TRUE(sawOneColour);
+  }
+}
+
+TEST_F(Board, TransferMovesTheTopRunTileByTileAndAnEmptiedGiverFreesItsCell) {
+  struct Case {
+    std::vector<int> giver;
+    int giverDownSteps;  // spawn point moves of the giver
+    bool emptied;
+  };
+  const Case cases[] = {{{0, 1, 1, 1}, 3, false}, {{1, 1, 1}, 2, true}};
+  for (const Case& c : cases) {
+    load();
+    events.clear();
+    auto s = stacks({{cell(0, 0), {2, 1}}, {cell(1, 0), c.giver}});
+    Oru_TilesHolder *receiver = s[0], *giver = s[1];
+    Ref<GameObject> giverObj = giver->owner();
+    const float giverY0 = giver->yIncVal, receiverY0 = receiver->yIncVal;
+    const double t0 = e.time.time;
+
+    Ref<Oru_TilesHolder> g = giver;
+    giver->Oru_ThrowTiles(receiver);
+    for (int f = 0; f < 30 && soundTimes("Click").size() < 3; ++f) frames(1);
+    if (c.emptied) {
+      // The frame the last tile leaves: the giver is hidden and its cell free at once.
+      EXPECT_FALSE(giverObj->activeSelf());
+      EXPECT_EQ(cell(1, 0)->tag, "GroundTile");
+    }
+    seconds(0.5);
+    EXPECT_NEAR(giverY0 - g->yIncVal, c.giverDownSteps * kStep, 1e-4);
+
+    const auto clicks = soundTimes("Click");
+    ASSERT_EQ(clicks.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(clicks[k] - t0, 0.05 * k, 1e-6);
+    EXPECT_EQ(colors(*receiver), (std::vector<int>{2, 1, 1, 1, 1}));
+    EXPECT_NEAR(receiver->yIncVal - receiverY0, 3 * kStep, 1e-4);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(receiver->tiles[k]->gameObject().parent(), receiver->owner());
+      EXPECT_NEAR(receiver->tiles[k]->gameObject().localPosition().y, kStep * k, 1e-3) << "tile " << k << " landed in its slot";
+    }
+    if (c.emptied) {
+      ASSERT_TRUE(giverObj.get()) << "destroyed 1 s later, not at once";
+      EXPECT_FALSE(giverObj->activeSelf());
+      EXPECT_EQ(cell(1, 0)->tag, "GroundTile");
+      EXPECT_EQ(cell(1, 0)->get<MeshRenderer>()->sharedMaterial, manager->groundMat);
+      seconds(0.6);
+      EXPECT_FALSE(giverObj.get());
+    } else {
+      EXPECT_EQ(colors(*giver), std::vector<int>{0});
+      EXPECT_EQ(cell(1, 0)->tag, "Untagged");
+    }
+  }
+}
+
+TEST_F(Board, ClearRuleRemovesATopRunOfTenOrMoreOnAStackOfTenOrMore) {
+  struct Case {
+    const char* name;
+    std::vector<int> tiles;
+    const char* line;
+    int cleared;
+  };
+  auto run = [](int n, int color) { return std::vector<int>(static_cast<size_t>(n), color); };
+  auto cat = [](std::vector<int> a, const std::vector<int>& b) { a.insert(a.end(), b.begin(), b.end()); return a; };
+  const Case cases[] = {
+      {"9 of one colour", run(9, 1), "Not Much Tiles", 0},
+      {"10 of one colour", run(10, 1), "SameColor", 10},
+      {"15, top 11 of one colour", cat(run(4, 2), run(11, 1)), "SameColor", 11},
+      {"12, top run 9", cat(run(3, 2), run(9, 1)), "NotSameColor", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load();
+    events.clear();
+    e.log.entries.clear();
+    auto s = stacks({{cell(0, 0), c.tiles}});
+    Ref<Oru_TilesHolder> h = s[0];
+    Ref<GameObject> obj = h->owner();
+    const float y0 = h->yIncVal;
+    manager->incrementAmount = 0;
+
+    h->Oru_CheckLimitReached();
+    EXPECT_EQ(logLines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(h->Oru_GetListSize(), static_cast<int>(c.tiles.size()) - c.cleared);
+    EXPECT_NEAR(y0 - h->yIncVal, c.cleared * kStep, 1e-4);
+    EXPECT_EQ(h->isTilesMatched, c.cleared > 0);
+    EXPECT_EQ(h->matchedCount, c.cleared > 0 ? 0 : h->matchedCount);
+    EXPECT_EQ(static_cast<int>(soundTimes("TileDestroy").size()), c.cleared);
+    EXPECT_EQ(eventCount("haptic"), c.cleared > 0 ? 1 : 0);
+    EXPECT_FLOAT_EQ(manager->incrementAmount, static_cast<float>(c.cleared));
+    const bool whole = c.cleared == static_cast<int>(c.tiles.size());
+    EXPECT_EQ(cell(0, 0)->tag, whole ? "GroundTile" : "Untagged") << "freed at once only when cleared whole";
+
+    seconds(0.55);  // shrunk tiles are gone
+    int children = 0;
+    for (auto& ch : obj->children()) children += ch->get<Oru_Tile>() != nullptr;
+    EXPECT_EQ(children, h->Oru_GetListSize());
+    seconds(0.5);
+    EXPECT_EQ(obj.get() == nullptr, whole) << "a fully cleared stack goes 1 s later";
+  }
+}
+
+// --- Board checker -------------------------------------------------------------------------------
+
+TEST_F(Board, SingleStackCheckTakesNeighboursInListOrderAndLogsEachOneWithTiles) {
+  load();
+  // P, then its neighbours in creation order (the order the overlap query returns them).
+  auto s = stacks({{cell(0, 0), {0, 1}},
+                   {cell(1, 0), {2, 1}},   // matches
+                   {cell(0, 1), {3}},      // another colour
+                   {cell(-1, 0), {}},      // no tiles: skipped after one frame, no line
+                   {cell(0, -1), {4, 1}}});  // matches
+  Oru_TilesHolder* p = s[0];
+  ASSERT_EQ(p->colliders.size(), 4u);
+  e.log.entries.clear();
+  events.clear();
+  const double t0 = e.time.time;
+  checker->Oru_CheckOneTilesHolder(p);
+  while (logTime("Finished processing all objects") < 0) frames(1);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"idr arha hy kia?", "idr arha hy kia?", "idr arha hy kia?",
+                                                   "Finished processing all objects"}));
+  const auto clicks = soundTimes("Click");
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_NEAR(clicks[0], t0, 1e-9);
+  EXPECT_NEAR(clicks[1] - t0, checker->speed + kDt, 1e-6) << "second transfer speed seconds (and the empty stack's frame) later";
+  EXPECT_TRUE(checker->runCheckAllTilesHol) << "transfers started: a full pass is requested";
+  EXPECT_EQ(checker->matchedTilesCount, 0);
+  frames(1);
+  EXPECT_FALSE(checker->runCheckAllTilesHol);
+  EXPECT_FALSE(checker->tilesHolders.empty()) << "the pass began on the next frame";
+  settle();
+  EXPECT_EQ(colors(*p), (std::vector<int>{0, 1, 1, 1}));
+}
+
+TEST_F(Board, SingleStackCheckWithoutAMatchHandsOutControllersAndTestsForGameOver) {
+  load();
+  auto s = stacks({{cell(0, 0), {3}}, {cell(1, 0), {1}}, {cell(0, 1), {2}}, {cell(-1, 0), {}}, {nullptr, {4, 4}}});
+  e.log.entries.clear();
+  checker->Oru_CheckOneTilesHolder(s[0]);
+  settle();
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"idr arha hy kia?", "idr arha hy kia?", "Finished processing all objects"}));
+  EXPECT_NE(s[4]->gameObject().get<Oru_TileController>(), nullptr) << "the offered stack is draggable again";
+  EXPECT_FALSE(e.isInvoking(manager, "Oru_InvokeRetryGame")) << "free cells remain";
+  EXPECT_EQ(e.log.count("Finished processing all objects"), 1) << "no full pass follows";
+}
+
+TEST_F(Board, FullPassLetsTheSmallerStackReceive) {
+  for (bool smallFirst : {true, false}) {
+    load();
+    std::vector<int> three{0, 0, 1}, five{2, 2, 2, 1, 1};
+    auto s = smallFirst ? stacks({{cell(0, 0), three}, {cell(1, 0), five}}) : stacks({{cell(1, 0), five}, {cell(0, 0), three}});
+    Oru_TilesHolder* small3 = smallFirst ? s[0] : s[1];
+    Oru_TilesHolder* big5 = smallFirst ? s[1] : s[0];
+    checker->Oru_CheckAllTilesHolder();
+    ASSERT_EQ(checker->tilesHolders.size(), 2u);
+    EXPECT_EQ(checker->tilesHolders[0].get(), small3) << "fewest tiles first";
+    settle();
+    EXPECT_EQ(colors(*small3), (std::vector<int>{0, 0, 1, 1, 1}));
+    EXPECT_EQ(colors(*big5), (std::vector<int>{2, 2, 2}));
+  }
+}
+
+TEST_F(Board, ARunOfTenIsClearedOnTheNextPassAndOnlyThenAreControllersHandedBack) {
+  load();
+  auto s = stacks({{cell(0, 0), {1, 1, 1, 1, 1}}, {cell(1, 0), {0, 1, 1, 1, 1, 1}}, {nullptr, {3, 4}}});
+  Ref<GameObject> fiveObj = s[0]->owner();
+  GameObject* offered = s[2]->owner();
+  e.log.entries.clear();
+  checker->Oru_CheckAllTilesHolder();
+  double controllerAt = -1;
+  for (int f = 0; f < 600 && busy(); ++f) {
+    frames(1);
+    if (controllerAt < 0 && offered->get<Oru_TileController>()) controllerAt = e.time.time;
+  }
+  std::vector<std::string> keyLines;
+  for (auto& l : logLines())
+    if (l == "Finished processing all objects" || l == "SameColor") keyLines.push_back(l);
+  EXPECT_EQ(keyLines, (std::vector<std::string>{"Finished processing all objects", "Finished processing all objects",
+                                                 "SameColor", "Finished processing all objects"}));
+  const double cleared = logTime("SameColor");
+  ASSERT_GT(cleared, 0);
+  EXPECT_GE(controllerAt, cleared + checker->speed - 1e-6) << "controllers only after a pass that neither moves nor clears";
+  EXPECT_NEAR(controllerAt, logTime("Finished processing all objects", 2), 1e-9);
+  EXPECT_FLOAT_EQ(manager->incrementAmount, 10);
+  EXPECT_EQ(cell(0, 0)->tag, "GroundTile");
+  seconds(1);
+  EXPECT_FALSE(fiveObj.get()) << "the cleared stack is gone 1 s after its clear";
+  EXPECT_EQ(colors(*s[1]), std::vector<int>{0});
+}
+
+TEST_F(Board, FillingTheLastFreeCellLosesTheLevel) {
+  struct Case {
+    const char* name;
+    std::vector<int> east;  // the stack at (1, 0); the dropped stack shows colour 5
+    int finishedBeforeRetry;
+  };
+  const Case cases[] = {{"no transfer: at the end of the single-stack check", {0}, 1},
+                        {"transfer: at the end of the first full pass", {0, 5}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hexa::BoardOptions o = small();
+    o.radius = 1;
+    load(o);
+    auto s = stacks({{cell(1, 0), c.east}, {cell(1, -1), {1}}, {cell(0, -1), {2}}, {cell(-1, 0), {3}},
+                     {cell(-1, 1), {4}}, {cell(0, 1), {1}}, {nullptr, {5}}});
+    GameObject* dropped = s.back()->owner();
+    dropped->add<Oru_TileController>();
+    frames(1);
+    e.log.entries.clear();
+    float depth = press(dropped);
+    dragOver(depth, cell(0, 0)->position());
+    release();
+    int finished = 0;
+    bool retried = false;
+    for (int f = 0; f < 600 && !retried; ++f) {
+      frames(1);
+      finished = e.log.count("Finished processing all objects");
+      retried = e.isInvoking(manager, "Oru_InvokeRetryGame");
+    }
+    EXPECT_TRUE(retried);
+    EXPECT_EQ(finished, c.finishedBeforeRetry);
+    EXPECT_EQ(e.findWithTag("GroundTile"), nullptr);
+  }
+}
+
+// --- Drag and drop -------------------------------------------------------------------------------
+
+TEST_F(Board, DragAndDrop) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> path;  // cells the stack is carried over, in turn
+    bool occupyFirst;                       // a stack stands on the first cell
+    bool widenSecond;                       // the second cell reaches the first: touched before leaving it
+    bool offBoard;                          // released over nothing
+    bool started;
+    std::pair<int, int> placedOn;           // {99, 99}: returns home
+  };
+  constexpr std::pair<int, int> kHome{99, 99};
+  const Case cases[] = {
+      {"onto a free cell", {{0, 0}}, false, false, false, true, {0, 0}},
+      {"onto an occupied cell", {{0, 0}}, true, false, false, true, kHome},
+      {"across two cells", {{0, 0}, {1, 0}}, false, false, false, true, {1, 0}},
+      {"touching the second before leaving the first", {{0, 0}, {1, 0}}, false, true, false, true, kHome},
+      {"released over nothing", {}, false, false, true, true, kHome},
+      {"before the level has started", {{0, 0}}, false, false, false, false, kHome},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load();
+    if (c.occupyFirst) stacks({{cell(0, 0), {2}}});
+    if (c.widenSecond) cell(1, 0)->get<Collider>()->radius = 0.62f;
+    auto s = stacks({{nullptr, {1, 1}}, {nullptr, {3}}});
+    GameObject* stack = s[0]->owner();
+    auto* ctl = stack->add<Oru_TileController>();
+    Ref<Oru_TileController> other = s[1]->owner()->add<Oru_TileController>();
+    frames(1);
+    manager->Startgame = c.started;
+    events.clear();
+    e.log.entries.clear();
+    const Vec3 home = stack->position();
+    EXPECT_EQ(ctl->initialPos, home);
+
+    float depth = press(stack);
+    EXPECT_TRUE(ctl->isMouseDown);
+    for (auto [q, r] : c.path) {
+      dragOver(depth, cell(q, r)->position());
+      if (c.started) {
+        EXPECT_NEAR(stack->position().y, 3, 1e-5) << "carried at height 3";
+        EXPECT_NEAR(stack->position().x, cell(q, r)->position().x, 0.02);
+        EXPECT_NEAR(stack->position().z, cell(q, r)->position().z, 0.02);
+      } else {
+        EXPECT_EQ(stack->position(), home) << "no move before the level starts";
+      }
+    }
+    if (c.offBoard) dragOver(depth, {2.6f, 0, -4.2f});
+    if (!c.path.empty() && c.started && !c.occupyFirst && !c.widenSecond) {
+      auto [q, r] = c.path.back();
+      EXPECT_EQ(ctl->targetPos.get(), cell(q, r));
+      EXPECT_EQ(cell(q, r)->get<MeshRenderer>()->sharedMaterial, manager->selectedGroundMat);
+    }
+    release();
+
+    if (!c.started) {
+      EXPECT_EQ(e.log.count("Not strt"), 1);
+      EXPECT_TRUE(ctl->isMouseDown) << "the touched state stays";
+      continue;
+    }
+    EXPECT_FALSE(stack->get<Oru_TileController>() && stack->get<Oru_TileController>()->isMouseDown);
+    if (c.placedOn == kHome) {
+      EXPECT_EQ(stack->position(), home);
+      EXPECT_TRUE(soundTimes("TilePlace").empty());
+      EXPECT_NE(stack->get<Oru_TileController>(), nullptr) << "the controller is kept";
+      EXPECT_TRUE(other.get());
+      EXPECT_FALSE(s[0]->enabled());
+      frames(2);  // contacts with the cells it left end on the next physics step
+      for (auto [q, r] : c.path)
+        if (!c.occupyFirst) {
+          EXPECT_EQ(cell(q, r)->tag, "GroundTile");
+          EXPECT_EQ(cell(q, r)->get<MeshRenderer>()->sharedMaterial, manager->groundMat);
+        }
+      continue;
+    }
+    GameObject* target = cell(c.placedOn.first, c.placedOn.second);
+    EXPECT_EQ(soundTimes("TilePlace").size(), 1u);
+    EXPECT_EQ(stack->position(), (target->position() + Vec3{0, 0.25f, 0}));
+    EXPECT_EQ(stack->layer(), 15);
+    EXPECT_EQ(target->tag, "Untagged");
+    EXPECT_EQ(target->get<MeshRenderer>()->sharedMaterial, manager->selectedGroundMat) << "an occupied cell keeps the highlight";
+    EXPECT_TRUE(s[0]->enabled());
+    EXPECT_EQ(s[0]->groundTile.get(), target);
+    EXPECT_FALSE(other.get()) << "every other controller goes with the drop";
+    const double dropped = e.time.time;
+    while (e.log.count("Finished processing all objects") == 0 && e.time.time < dropped + 1) frames(1);
+    EXPECT_NEAR(logTime("Finished processing all objects"), dropped + 0.1, kDt + 1e-6) << "handed over 0.1 s later";
+    frames(1);
+    EXPECT_EQ(stack->get<Oru_TileController>(), nullptr) << "a placed stack cannot be dragged again";
+  }
+}
+
+// --- Spawners ------------------------------------------------------------------------------------
+
+TEST_F(Board, TheLastDropSpawnsANewSetAtOnceWhoseControllersWaitForTheBoard) {
+  hexa::BoardOptions o = small();
+  o.offerSpawner = true;
+  load(o);
+  seconds(0.35);
+  auto offered = [&] {
+    std::vector<Oru_TilesHolder*> v;
+    for (auto* h : e.findAll<Oru_TilesHolder>())
+      if (!h->groundTile) v.push_back(h);
+    return v;
+  };
+  ASSERT_EQ(offered().size(), 3u);
+  EXPECT_EQ(soundTimes("StacksSpawn").size(), 1u);
+  const std::pair<int, int> targets[] = {{-2, 0}, {2, 0}, {0, 2}};
+  for (int d = 0; d < 3; ++d) {
+    auto v = offered();
+    for (auto* h : v) ASSERT_NE(h->gameObject().get<Oru_TileController>(), nullptr);
+    GameObject* stack = v.front()->owner();
+    float depth = press(stack);
+    dragOver(depth, cell(targets[d].first, targets[d].second)->position());
+    events.clear();
+    release();
+    ASSERT_EQ(soundTimes("TilePlace").size(), 1u);
+    if (d < 2) {
+      EXPECT_TRUE(soundTimes("StacksSpawn").empty());
+      EXPECT_EQ(gBoard.spawner->spawTilesHolCount, 2 - d);
+    } else {
+      EXPECT_EQ(soundTimes("StacksSpawn"), soundTimes("TilePlace")) << "the new set comes in the frame of the drop";
+      EXPECT_EQ(gBoard.spawner->spawTilesHolCount, 3);
+      ASSERT_EQ(offered().size(), 3u);
+      for (auto* h : offered()) EXPECT_EQ(h->gameObject().get<Oru_TileController>(), nullptr);
+    }
+    settle();
+  }
+  for (auto* h : offered()) EXPECT_NE(h->gameObject().get<Oru_TileController>(), nullptr) << "draggable once settled";
+}
+
+namespace {
+class LateProbe : public Behaviour<LateProbe> {
+ public:
+  std::function<void()> fn;
+  void onLateUpdate() override { if (fn) fn(); }
+};
+}  // namespace
+
+TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {
+  const std::vector<hexa::Axial> group{{0, 0}, {1, 0}, {-1, 0}, {0, 1}};
+  hexa::BoardOptions o = small();
+  o.offerSpawner = true;
+  o.prePlacedGroups = {group};
+  gOptions = o;
+  ASSERT_TRUE(e.loadSceneNow("HexaBoardFixture"));
+  manager = gBoard.manager;
+  checker = gBoard.checker;
+
+  struct Seen {
+    double spawned = -1, converted = -1;
+    bool hadController = false;
+  };
+  std::vector<Seen> seen(group.size());
+  auto stackOver = [&](GameObject* c) -> Oru_TilesHolder* {
+    for (auto* h : e.findAll<Oru_TilesHolder>()) {
+      Vec3 d = h->gameObject().position() - c->position();
+      if (std::abs(d.x) < 1e-4f && std::abs(d.z) < 1e-4f) return h;
+    }
+    return nullptr;
+  };
+  e.create("Probe")->add<LateProbe>()->fn = [&] {
+    for (size_t i = 0; i < group.size(); ++i) {
+      Oru_TilesHolder* h = stackOver(cell(group[i].q, group[i].r));
+      if (!h) continue;
+      if (seen[i].spawned < 0) seen[i].spawned = e.time.time;
+      if (seen[i].converted < 0 && h->enabled() && h->started()) seen[i].converted = e.time.time;
+      seen[i].hadController |= h->gameObject().get<Oru_TileController>() != nullptr;
+    }
+  };
+  seconds(0.6);
+  const double t0 = seen[0].spawned;
+  for (size_t i = 0; i < group.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(seen[i].spawned - t0, 0.1 * static_cast<double>(i), 1e-6);
+    EXPECT_NEAR(seen[i].converted - seen[i].spawned, 0.1, 1e-6);
+    Oru_TilesHolder* h = stackOver(cell(group[i].q, group[i].r));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->gameObject().layer(), 15);
+    EXPECT_EQ(h->groundTile.get(), cell(group[i].q, group[i].r));
+    EXPECT_EQ(h->groundTile->tag, "Untagged");
+    EXPECT_GE(h->Oru_GetListSize(), 2);
+    EXPECT_EQ(h->gameObject().get<Oru_TileController>(), nullptr) << "placed stacks lose the level-start controller";
+  }
+  // The copy filled but not yet converted when the hand-out ran at 0.3 s was given a controller.
+  EXPECT_TRUE(seen[2].hadController);
+  EXPECT_FALSE(seen[0].hadController);
+  int offeredWithController = 0;
+  for (auto* c : e.findAll<Oru_TileController>()) offeredWithController += !c->gameObject().get<Oru_TilesHolder>()->enabled();
+  EXPECT_EQ(offeredWithController, 3);
+  EXPECT_EQ(e.log.count("Finished processing all objects"), 0) << "no check runs for pre-placed stacks";
+}
+
+TEST_F(Board, EmptyGroupsPlaceNothing) {
+  using Groups = std::vector<std::vector<hexa::Axial>>;
+  for (const Groups& groups : {Groups{}, Groups{std::vector<hexa::Axial>{}}}) {
+    hexa::BoardOptions o = small();
+    o.prePlacedGroups = groups;
+    load(o);
+    seconds(0.5);
+    EXPECT_TRUE(e.findAll<Oru_TilesHolder>().empty());
+    EXPECT_EQ(e.findAllWithTag("GroundTile").size(), 19u);
+  }
+}
+
+// --- Headless -------------------------------------------------------------------------------------
+
+TEST(HexaHeadless, AScriptDragsAnOfferedStackOntoAFreeCellAndTheBoardResolves) {
+  Engine e(EngineConfig{.seed = 7});
+  e.log.toStderr = false;
+  std::vector<Json> out;
+  Automation a(e, [&](const Json& j) { out.push_back(j); });
+  auto ok = [&](Json cmd) {
+    Json r = a.handle(cmd);
+    EXPECT_TRUE(r.value("ok", false)) << cmd.dump() << " -> " << r.dump();
+    return r;
+  };
+  ASSERT_TRUE(e.loadSceneNow("Hexa_Game"));
+  ok({{"cmd", "call"}, {"path", "Hexa_GameManager"}, {"behaviour", "Hexa_GameManager"}, {"op", "Oru_StartGame"}});
+  ok({{"cmd", "wait"}, {"seconds", 0.8}});
+  Json stacks = ok({{"cmd", "find"}, {"behaviour", "Oru_TileController"}})["paths"];
+  ASSERT_EQ(stacks.size(), 3u);
+  Json free = ok({{"cmd", "find"}, {"tag", "GroundTile"}})["paths"];
+  ASSERT_FALSE(free.empty());
+  const std::string stack = stacks[0], target = free[free.size() / 2];
+  Json from = ok({{"cmd", "screen_point"}, {"path", stack}});
+  Json cellObj = ok({{"cmd", "inspect"}, {"path", target}})["object"];
+  // The stack follows the pointer's world point at its own screen depth: aim where that
+  // point lies above the cell.
+  Camera* cam = e.mainCamera();
+  Vec3 c = cam->gameObject().position(), f = cam->gameObject().forward();
+  const float depth = from["z"].get<float>();
+  Vec3 cellPos{cellObj["position"][0].get<float>(), 0, cellObj["position"][2].get<float>()};
+  float y = c.y + (depth - (cellPos.x - c.x) * f.x - (cellPos.z - c.z) * f.z) / f.y;
+  Vec3 to = cam->worldToScreen({cellPos.x, y, cellPos.z}, e.screenSize);
+
+  out.clear();
+  ok({{"cmd", "pointer"}, {"action", "down"}, {"x", from["x"]}, {"y", from["y"]}});
+  ok({{"cmd", "step"}, {"frames", 2}});
+  for (int i = 1; i <= 8; ++i) {
+    float t = static_cast<float>(i) / 8;
+    ok({{"cmd", "pointer"}, {"action", "move"}, {"x", from["x"].get<float>() + (to.x - from["x"].get<float>()) * t},
+        {"y", from["y"].get<float>() + (to.y - from["y"].get<float>()) * t}});
+    ok({{"cmd", "step"}, {"frames", 1}});
+  }
+  ok({{"cmd", "pointer"}, {"action", "up"}, {"x", to.x}, {"y", to.y}});
+  ok({{"cmd", "step"}, {"frames", 1}});
+  bool placed = false;
+  for (auto& j : out) placed |= j.value("event", "") == "sound" && j.value("name", "") == "TilePlace";
+  EXPECT_TRUE(placed);
+  Json cellAfter = ok({{"cmd", "inspect"}, {"path", target}})["object"];
+  EXPECT_EQ(cellAfter["tag"], "Untagged");
+
+  // Resolved: the check has run and the offered stacks are draggable again.
+  bool resolved = false;
+  for (int i = 0; i < 100 && !resolved; ++i) {
+    ok({{"cmd", "wait"}, {"seconds", 0.25}});
+    bool finished = false;
+    for (auto& j : out) finished |= j.value("event", "") == "log" && j.value("text", "") == "Finished processing all objects";
+    resolved = finished && !ok({{"cmd", "find"}, {"behaviour", "Oru_TileController"}})["paths"].empty();
+  }
+  EXPECT_TRUE(resolved);
+}

@@ -1,0 +1,146 @@
+// Sound managers: one per class, the saved mute state carried from manager to manager,
+// only the music muted, and the one difference between the classes (missing clips).
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/Hexa_AudioManager.h"
+
+using namespace velto;
+using game::AudioManager;
+using game::Hexa_AudioManager;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+struct SoundManagers : ::testing::Test {
+  Engine e;
+  std::vector<Json> sounds;
+  SoundManagers() {
+    e.log.keep = true;
+    e.log.toStderr = false;
+    e.addEventListener([this](const Json& j) {
+      if (j["event"] == "sound") sounds.push_back(j);
+    });
+  }
+
+  /// A manager as a scene holds it: effects on its object, music on a child, a mute button.
+  template <class T>
+  T* make(const std::string& name, std::vector<std::string> clips) {
+    GameObject* o = e.create(name);
+    auto* fx = o->add<AudioSource>();
+    auto* music = e.create("Music", o)->add<AudioSource>();
+    music->clip = {"Theme"};
+    music->loop = true;
+    auto* img = e.create("MuteButton", o)->add<Image>();
+    img->sprite = "on";
+    // Scene values are in place before the manager's creation moment.
+    o->setActive(false);
+    auto* m = o->add<T>();
+    for (auto& c : clips) m->audioClips.push_back({c});
+    m->audioSource = fx;
+    m->bgAudioSource = music;
+    m->audioOn = "on";
+    m->audioOff = "off";
+    m->audioBtnImage = img;
+    o->setActive(true);
+    return m;
+  }
+  template <class T>
+  static bool muted(T* m) {
+    return !m->soundToggle && m->bgAudioSource.get()->mute && m->audioBtnImage.get()->sprite == "off";
+  }
+};
+
+}  // namespace
+
+TEST_F(SoundManagers, MuteCarriesThroughTheSavedKeyAndOnlyMutesMusic) {
+  auto* hexa = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
+  EXPECT_TRUE(hexa->soundToggle);
+  EXPECT_EQ(hexa->audioBtnImage.get()->sprite, "on");  // first launch: the scene's picture
+
+  hexa->SoundToggle();
+  EXPECT_TRUE(muted(hexa));
+  ASSERT_TRUE(e.prefs().hasKey("Sound"));
+  EXPECT_EQ(e.prefs().getString("Sound", "x"), "");
+  hexa->Play("Click");  // effects still play while the button shows sound off
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0]["manager"], "Hexa_AudioManager");
+  EXPECT_FALSE(hexa->audioSource.get()->mute);
+
+  // The next scene's manager, of either class, comes up muted.
+  e.destroy(hexa->owner());
+  e.frame(kDt);
+  auto* menu = make<AudioManager>("AudioManager", {"Button_click"});
+  EXPECT_EQ(AudioManager::Instance.get(), menu);
+  EXPECT_TRUE(muted(menu));
+
+  menu->SoundToggle();
+  EXPECT_FALSE(e.prefs().hasKey("Sound"));
+  EXPECT_TRUE(menu->soundToggle);
+  EXPECT_FALSE(menu->bgAudioSource.get()->mute);
+  EXPECT_EQ(menu->audioBtnImage.get()->sprite, "on");
+  auto* next = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
+  EXPECT_TRUE(next->soundToggle);
+}
+
+TEST_F(SoundManagers, ASecondManagerStepsAsideAfterApplyingTheSavedState) {
+  e.prefs().setString("Sound", "");
+  auto* first = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
+  Ref<GameObject> second(make<Hexa_AudioManager>("Hexa_AudioManager 2", {"Click"})->owner());
+  EXPECT_EQ(Hexa_AudioManager::Instance.get(), first);
+  EXPECT_TRUE(muted(second.get()->get<Hexa_AudioManager>()));
+  e.frame(kDt);
+  EXPECT_FALSE(second);  // removed at the end of the frame
+  EXPECT_EQ(Hexa_AudioManager::Instance.get(), first);
+
+  // The registry is per class: an AudioManager beside it registers itself.
+  auto* menu = make<AudioManager>("AudioManager", {});
+  EXPECT_EQ(AudioManager::Instance.get(), menu);
+  // A destroyed manager counts as absent; the next one takes over.
+  e.destroy(first->owner());
+  e.frame(kDt);
+  auto* replacement = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
+  EXPECT_EQ(Hexa_AudioManager::Instance.get(), replacement);
+}
+
+TEST_F(SoundManagers, PlayByNameAndMissingClips) {
+  auto* hexa = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click", "Retry"});
+  auto* menu = make<AudioManager>("AudioManager", {"Click", "Retry"});
+
+  // Two effects in one frame: the second replaces the first on the one source.
+  hexa->Play("Click");
+  hexa->Play("Retry");
+  EXPECT_EQ(hexa->audioSource.get()->clip.name, "Retry");
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[1]["name"], "Retry");
+
+  struct Case {
+    const char* name;
+    bool logs;
+    std::function<void(const std::string&)> play;
+    AudioSource* fx;
+  };
+  const Case cases[] = {
+      {"hexa manager", false, [hexa](const std::string& n) { hexa->Play(n); }, hexa->audioSource.get()},
+      {"menu manager", true, [menu](const std::string& n) { menu->Play(n); }, menu->audioSource.get()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* missing : {"Win", "click"}) {  // absent, and a case mismatch
+      sounds.clear();
+      e.log.entries.clear();
+      c.play(missing);
+      EXPECT_TRUE(sounds.empty());
+      EXPECT_TRUE(c.fx->clip.name.empty());  // no clip left on the effect source
+      EXPECT_FALSE(c.fx->isPlaying);
+      const std::string line = std::string(missing) + "  AudioClip Not Found";
+      EXPECT_EQ(e.log.count(line), c.logs ? 1 : 0);
+      EXPECT_EQ(e.log.entries.size(), c.logs ? 1u : 0u);
+      if (c.logs) {
+        EXPECT_EQ(e.log.entries[0].level, LogLevel::Error);
+      }
+    }
+  }
+}
