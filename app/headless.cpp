@@ -41,13 +41,14 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::string& error,
 
 int runHeadless(const Options& o, std::istream& in, std::ostream& out) {
   std::string error;
+  std::unique_ptr<Engine> e;       // declared first: the automation must go before its engine
   std::unique_ptr<Automation> a;
   auto write = [&out](const Json& j) {
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
     out.flush();
   };
   // Automation is wired before the first scene loads so its start-up events are streamed.
-  auto e = makeEngine(o, error, [&](Engine& eng) { a = std::make_unique<Automation>(eng, write, o.dt); });
+  e = makeEngine(o, error, [&](Engine& eng) { a = std::make_unique<Automation>(eng, write, o.dt); });
   if (!e) {
     write(Json{{"ok", false}, {"error", error}});
     return 2;

@@ -52,10 +52,20 @@ void fillFreeCells(Engine& e) {
   }
 }
 
+/// The board is resolving: a drop is being handed over, a pass is requested, or the offered
+/// stacks are still waiting for their controllers (handed out when the board is stable).
 bool busy(Engine& e) {
-  for (auto* c : e.findAll<Oru_TileController>())
+  bool draggable = false;
+  for (auto* c : e.findAll<Oru_TileController>()) {
     if (e.isInvoking(c, "Oru_InvokeCallTilesHolder")) return true;
-  return gBoard.checker->runCheckAllTilesHol || e.routineCount() > 0 || e.tweens.activeCount() > 0;
+    draggable |= !c->gameObject().get<Oru_TilesHolder>()->enabled();
+  }
+  return gBoard.checker->runCheckAllTilesHol || !draggable;
+}
+
+/// What a drop does to the other stacks: no controllers until the board settles.
+void takeControllers(Engine& e) {
+  for (auto* c : e.findAll<Oru_TileController>()) e.destroy(c);
 }
 
 void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
@@ -69,6 +79,8 @@ void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
     if (!busy(e)) {
       state.PauseTiming();
       fillFreeCells(e);  // every cell occupied again
+      takeControllers(e);
+      e.frame(kDt);
       gBoard.checker->runCheckAllTilesHol = true;
       ++refills;
       state.ResumeTiming();
@@ -89,6 +101,24 @@ void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
   state.counters["passes_requested"] = static_cast<double>(refills);
 }
 BENCHMARK(BM_HexaFullBoardFrameDuringPass)->Unit(benchmark::kMicrosecond);
+
+/// The same full board at rest: every stack refreshes its neighbours, every tile its look.
+void BM_HexaFullBoardFrameAtRest(benchmark::State& state) {
+  Engine e(EngineConfig{.seed = 11});
+  load(e);
+  for (int i = 0; i < 30; ++i) e.frame(kDt);
+  fillFreeCells(e);
+  takeControllers(e);
+  for (int i = 0; i < 600 && busy(e); ++i) e.frame(kDt);  // let the board settle
+  for (int i = 0; i < 200; ++i) e.frame(kDt);
+  size_t frames = 0, before = bench::allocations();
+  for (auto _ : state) {
+    e.frame(kDt);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_HexaFullBoardFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 /// A drop in the middle of a full board whose six neighbours each pour a run of three onto
 /// it; the 20-tile run is cleared and the board settles.
@@ -132,7 +162,7 @@ void BM_HexaOneResolution(benchmark::State& state) {
     auto* dh = dropped->get<Oru_TilesHolder>();
     dh->tilesPrefabs = {gBoard.tileTemplates[1]};
     dh->maxTiles = 2;
-    while (busy(e)) e.frame(kDt);
+    for (int i = 0; i < 30; ++i) e.frame(kDt);  // the offered set has its controllers
     auto* ctl = dropped->add<Oru_TileController>();
     e.frame(kDt);
     ctl->isMouseDown = true;

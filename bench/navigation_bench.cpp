@@ -35,6 +35,7 @@ struct Store {
   Engine e{EngineConfig{.seed = 3}};
   std::vector<NavAgent*> agents;
   explicit Store(int n) {
+    // Knobs for comparing tile sizes and budgets: NAV_TILE=48 NAV_PER_FRAME=1 ./velto_bench
     if (const char* t = std::getenv("NAV_TILE")) e.navigation().tileCells = std::atoi(t);
     if (const char* t = std::getenv("NAV_PER_FRAME")) e.navigation().tilesPerFrame = std::atoi(t);
     e.loadSceneNow("NavBenchStore");

@@ -4,6 +4,7 @@
 #include "game/shell/Hexa_AudioManager.h"
 #include "scenes/ads_service.h"
 #include "scenes/hexa_game.h"
+#include "scenes/hexa_reserve_tiles.h"
 #include "scenes/hexa_ui_values.h"
 #include "scenes/hexa_wheel_shop.h"
 
@@ -22,6 +23,8 @@ const Color kBlue = Color::rgb(80, 150, 230);
 const Color kOrange = Color::rgb(240, 160, 60);
 const Color kBarBack = Color::rgb(60, 64, 90, 0.85f);
 const Color kBarFill = Color::rgb(250, 200, 60);
+const Color kPurple = Color::rgb(150, 100, 220);
+const Color kTag = Color::rgb(30, 34, 56, 0.55f);
 
 /// A rectangle under `parent`: anchored at `anchor`, its pivot `pos` pixels away.
 GameObject* rect(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
@@ -93,6 +96,43 @@ GameObject* card(Engine& e, GameObject* panel, Vec2 size) {
   return c;
 }
 
+/// One booster slot's button: an icon over a tag that reads a coin price or a video.
+/// `tagText` receives the tag's label (a coin button's price label).
+GameObject* boosterButton(Engine& e, std::string name, GameObject* bar, float x, const char* icon, Color color,
+                          Hexa_GameManager& m, const char* op, bool video, std::string text, Text** tagText = nullptr) {
+  GameObject* o = rect(e, std::move(name), bar, {0.5f, 0.5f}, {x, 0}, {104, 96});
+  image(o, color);
+  o->add<Button>()->bind(&m, op);
+  image(rect(e, "Icon", o, {0.5f, 0.5f}, {0, 16}, {52, 52}), kWhite, icon);
+  GameObject* tag = rect(e, "Tag", o, {0.5f, 0}, {0, 16}, {90, 28});
+  image(tag, kTag);
+  image(rect(e, video ? "VideoIcon" : "CoinIcon", tag, {0, 0.5f}, {16, 0}, {22, 22}), kWhite,
+        video ? "icon/video" : "icon/coin");
+  Text* t = label(e, "Text", tag, {0.5f, 0.5f}, {10, 0}, {64, 28}, std::move(text), 22, kWhite);
+  if (tagText) *tagText = t;
+  return o;
+}
+
+/// The booster bar's four slots: hammer and reserve tile (each a coin button and a video
+/// button in one place; the manager shows one of the two), double coins and skip level.
+void buildBoosters(Engine& e, GameObject* bar, Hexa_GameManager& m) {
+  m.hammer = hexa_ui::kHammerPrice;
+  m.tiler = hexa_ui::kTilePrice;
+  constexpr float kPitch = 118;
+  const float x0 = -1.5f * kPitch;
+  Text* price = nullptr;
+  m.hammerCoins = boosterButton(e, "HammerCoins", bar, x0, "icon/hammer", kOrange, m, "Hammer", false,
+                                std::to_string(m.hammer), &price);
+  m.Hammers = price;
+  m.hammerAd = boosterButton(e, "HammerAd", bar, x0, "icon/hammer", kOrange, m, "Hammer", true, "FREE");
+  m.TilesPrice = boosterButton(e, "TilesPrice", bar, x0 + kPitch, "icon/tiles", kBlue, m, "addTile", false,
+                               std::to_string(m.tiler), &price);
+  m.til = price;
+  m.TilesaAD = boosterButton(e, "TilesAd", bar, x0 + kPitch, "icon/tiles", kBlue, m, "addTile", true, "FREE");
+  boosterButton(e, "DoubleCoins", bar, x0 + 2 * kPitch, "icon/coin", kGreen, m, "DoubleCoins_Ad", true, "+200");
+  m.skip_adbnt = boosterButton(e, "SkipLevel", bar, x0 + 3 * kPitch, "icon/play", kPurple, m, "skiplev", true, "SKIP");
+}
+
 void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& muteImage) {
   GameObject* game = stretch(e, "GamePanel", canvas);
   game->setActive(false);  // shown when play starts
@@ -128,9 +168,11 @@ void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& 
 
   // The booster bar and the hammer hint share the bottom strip; the boosters fill the bar.
   m.Alltool = rect(e, "BoosterBar", game, {0.5f, 0}, {0, 70}, {480, 100});
+  buildBoosters(e, m.Alltool.get(), m);
   GameObject* hint = rect(e, "HammerHint", game, {0.5f, 0}, {0, 70}, {480, 70});
   image(hint, kBarBack);
-  label(e, "Label", hint, {0.5f, 0.5f}, {0, 0}, {460, 60}, "Tap a stack to smash it", 30, kWhite);
+  image(rect(e, "HammerIcon", hint, {0, 0.5f}, {40, 0}, {48, 48}), kWhite, "icon/hammer");
+  label(e, "Label", hint, {0.5f, 0.5f}, {16, 0}, {400, 60}, "Tap a stack to smash it", 30, kWhite);
   m.Hit = hint;  // hidden by the manager on creation
 }
 
@@ -165,9 +207,12 @@ void buildResultPanels(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
 
   GameObject* lose = resultPanel(e, canvas, "RetryPanel", "Out of Space!", {420, 460});
   m.retryPanel = lose->parent();
-  label(e, "Hint", lose, {0.5f, 0.5f}, {0, 60}, {380, 60}, "No free cell left", 30);
-  button(e, "ReplayButton", lose, {0.5f, 0.5f}, {0, -30}, {260, 80}, "RETRY", kGreen, m, "Oru_Reload");
-  button(e, "HomeButton", lose, {0.5f, 0.5f}, {0, -130}, {260, 70}, "HOME", kOrange, m, "Oru_Home");
+  label(e, "Hint", lose, {0.5f, 0.5f}, {0, 100}, {380, 60}, "No free cell left", 30);
+  button(e, "ReplayButton", lose, {0.5f, 0.5f}, {0, 15}, {260, 80}, "RETRY", kGreen, m, "Oru_Reload");
+  // A lost level can still be skipped for a video; the booster bar is behind this panel.
+  Button* skip = button(e, "SkipButton", lose, {0.5f, 0.5f}, {0, -80}, {260, 70}, "SKIP LEVEL", kPurple, m, "skiplev");
+  image(rect(e, "VideoIcon", skip->owner(), {0, 0.5f}, {30, 0}, {32, 32}), kWhite, "icon/video");
+  button(e, "HomeButton", lose, {0.5f, 0.5f}, {0, -165}, {260, 70}, "HOME", kOrange, m, "Oru_Home");
 }
 
 void buildShopPanel(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
@@ -216,6 +261,7 @@ void buildHexaUi(Engine& e, game::Hexa_GameManager& manager) {
   buildResultPanels(e, canvas, manager);
   buildShopPanel(e, canvas, manager);
   buildSound(e, muteImage);
+  hexa::buildReserveTiles(e, manager);
 }
 
 }  // namespace velto::scenes

@@ -9,6 +9,10 @@ inline constexpr float kSliderIncreaseTime = 0.5f;
 /// Win and retry panels start this small and grow to full size.
 inline constexpr float kPanelStartScale = 0.3f;
 
+/// Starting coin prices of the hammer and of a reserve tile (each coin purchase adds 50).
+inline constexpr int kHammerPrice = 50;
+inline constexpr int kTilePrice = 50;
+
 /// Mute button pictures (sprite names the renderer draws).
 inline constexpr const char* kSoundOnSprite = "icon/sound_on";
 inline constexpr const char* kSoundOffSprite = "icon/sound_off";

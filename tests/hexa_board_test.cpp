@@ -714,3 +714,17 @@ TEST(HexaHeadless, AScriptDragsAnOfferedStackOntoAFreeCellAndTheBoardResolves) {
   }
   EXPECT_TRUE(resolved);
 }
+
+TEST_F(Board, LongRunsDoNotFlowBackAndForthForever) {
+  // Nine-tile runs take 0.4 s to move, longer than the checker's wait: the giver's own turn
+  // comes while it is still giving.
+  load();
+  std::vector<int> a(10, 1), b(10, 1);
+  a[0] = 0;
+  b[0] = 2;
+  auto s = stacks({{cell(0, 0), a}, {cell(1, 0), b}});
+  checker->Oru_CheckAllTilesHolder();
+  EXPECT_GT(settle(20), 0) << "the passes end";
+  EXPECT_EQ(e.log.count("SameColor"), 1);
+  EXPECT_EQ(s[0]->Oru_GetListSize() + s[1]->Oru_GetListSize(), 2);
+}

@@ -123,8 +123,10 @@ class Renderer {
   void present(int windowW, int windowH);
   /// Reads the last drawn frame, rows top to bottom, RGB.
   void readPixels(std::vector<uint8_t>& rgb, int& w, int& h);
-  /// Fraction of the frame's draw calls (stats for the benchmark).
+  /// Draw calls of the last frame (stats for the benchmark).
   int lastDrawCalls() const { return drawCalls_; }
+  /// Multisample even on a software rasteriser (screenshot runs); VELTO_MSAA overrides.
+  bool pictureQuality = false;
 
  private:
   struct Target {

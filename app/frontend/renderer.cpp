@@ -356,10 +356,11 @@ void Renderer::ensureTarget(int w, int h) {
   if (target_.msColor) glDeleteRenderbuffers(1, &target_.msColor);
   if (target_.msDepth) glDeleteRenderbuffers(1, &target_.msDepth);
   if (target_.color) glDeleteTextures(1, &target_.color);
-  // Multisampling is cheap on a GPU and dear on a software rasteriser.
+  // Multisampling is cheap on a GPU and halves the frame rate of a software rasteriser, where
+  // only pictures (screenshots) get it by default.
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   bool software = glRenderer && (std::strstr(glRenderer, "llvmpipe") || std::strstr(glRenderer, "softpipe"));
-  int samples = software ? 2 : 4;
+  int samples = software && !pictureQuality ? 0 : 4;
   if (const char* s = std::getenv("VELTO_MSAA")) samples = std::clamp(std::atoi(s), 0, 8);
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -504,9 +505,9 @@ void Renderer::drawBackground(Color bg) {
   glDisable(GL_DEPTH_TEST);
   glUseProgram(bgProg_);
   // A soft vertical gradient around the camera colour: lighter at the top.
-  glUniform3f(bu_.top, std::min(1.0f, bg.r * 1.08f + 0.06f), std::min(1.0f, bg.g * 1.08f + 0.06f),
-              std::min(1.0f, bg.b * 1.05f + 0.06f));
-  glUniform3f(bu_.bottom, bg.r * 0.82f, bg.g * 0.84f, bg.b * 0.9f);
+  glUniform3f(bu_.top, std::min(1.0f, bg.r * 0.98f + 0.02f), std::min(1.0f, bg.g * 0.98f + 0.02f),
+              std::min(1.0f, bg.b * 0.98f + 0.03f));
+  glUniform3f(bu_.bottom, bg.r * 0.74f, bg.g * 0.78f, bg.b * 0.88f);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
@@ -750,6 +751,9 @@ void Renderer::drawUiNode(GameObject* o, const UiCtx& parentCtx) {
         bool tinted = true;
         GLuint t = icon(key, tinted);
         Vec4 sq{dr.x + (dr.z - minSide) * 0.5f, dr.y + (dr.w - minSide) * 0.5f, minSide, minSide};
+        // Light icons get the same soft shadow as light text, so they read on a light sky.
+        if (t && tinted && c.r + c.g + c.b > 2.1f)
+          rect({sq.x, sq.y - std::max(1.0f, sq.w * 0.05f), sq.z, sq.w}, {0.1f, 0.12f, 0.25f, 0.35f * c.a}, 0, 1, t, 1, fm, fill);
         if (t) rect(sq, tinted ? c : Color{1, 1, 1, c.a}, 0, tinted ? 1 : 2, t, 1, fm, fill);
         else rect(dr, c, 0, 0, 0, 1, fm, fill);
         break;

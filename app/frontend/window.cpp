@@ -103,6 +103,7 @@ bool Frontend::openWindow(bool hidden) {
   SDL_GL_MakeCurrent(window_, gl_);
   hidden_ = hidden;
   renderer_ = std::make_unique<fe::Renderer>();
+  renderer_->pictureQuality = hidden;
   std::string error;
   if (!renderer_->init(error)) {
     std::fprintf(stderr, "velto: renderer: %s\n", error.c_str());

@@ -96,6 +96,12 @@ void Oru_TilesHolder::Oru_ThrowTiles(Ref<Oru_TilesHolder> matchedTileHolder) {
 }
 
 Routine Oru_TilesHolder::Oru_TThrowTiles(Ref<Oru_TilesHolder> matchedTileHolder) {
+  // Counts this transfer as under way until the routine ends or is stopped.
+  struct Giving {
+    Ref<Oru_TilesHolder> self;
+    explicit Giving(Oru_TilesHolder* s) : self(s) { ++s->giving_; }
+    ~Giving() { if (auto* s = self.get()) --s->giving_; }
+  } giving(this);
   int i = static_cast<int>(tiles.size()) - 1;
   for (;;) {
     // Both stacks are read again before every tile: other transfers may have changed

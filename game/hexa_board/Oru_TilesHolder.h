@@ -93,6 +93,8 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
 
   /// Top tile's colour id, or -1 with no tiles (no colour id is negative).
   int topColorId() const;
+  /// A transfer from this stack is under way.
+  bool isGiving() const { return giving_ > 0; }
 
  private:
   void moveSpawnPoint(float dy);
@@ -100,6 +102,7 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   void freeGroundTile();
   std::vector<Collider*> overlap_;  // reused by the per-frame query
   bool hammered_ = false;           // a hammer tap freed the cell already
+  int giving_ = 0;                  // transfers from this stack under way
 };
 
 }  // namespace velto::game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "game/ads/AdmobAdsManager.h"
@@ -21,6 +22,12 @@ const std::string kTextureKey = "textureCount";
 constexpr int kWinPrize = 150;
 constexpr int kGoalStep = 10;
 constexpr float kPanelGrowTime = 0.5f;
+
+constexpr int kPriceStep = 50;          // each coin purchase of a booster raises its price
+constexpr int kDoubleCoinsReward = 200;
+constexpr float kRewardDelay = 0.1f;    // hammer and reserve-tile rewards land this long after the video
+constexpr Vec3 kRevealPunch{0.25f, 0.25f, 0.25f};
+constexpr float kRevealPunchTime = 0.35f;
 
 // Label writes go through a stack buffer so the every-frame refresh never allocates.
 void showInt(const Ref<Text>& label, int v) {
@@ -94,6 +101,8 @@ void Hexa_GameManager::onUpdate() {
 }
 
 void Hexa_GameManager::refreshBoosterButtons() {
+  // A reserve tile removed from the scene cannot be offered any more.
+  std::erase_if(tiles, [](const Ref<GameObject>& t) { return !t.get(); });
   if (isHammer) {
     setShown(hammerCoins, false);
     setShown(hammerAd, false);
@@ -240,13 +249,98 @@ void Hexa_GameManager::Shop(bool a) { setShown(shoppanel, a); }
 void Hexa_GameManager::Show_Scene() {
   playSound("Click");
   // No service or no video: nothing happens and the player stays in the level.
-  if (auto* ads = AdmobAdsManager::Instance.get())
-    ads->ShowRewardedVideo(MediationHandler::bindReward(*this, &Hexa_GameManager::By_invok));
+  requestVideo(&Hexa_GameManager::By_invok);
 }
 
 void Hexa_GameManager::By_invok() { invoke("First_play", 0.1f); }
 
 void Hexa_GameManager::First_play() { engine().loadScene(scenes::kStoreName); }
+
+// --- Boosters --------------------------------------------------------------------------------
+
+void Hexa_GameManager::Hammer() {
+  // One armed hammer removes one stack; buying a second meanwhile would pay for nothing.
+  if (isHammer) return;
+  Prefs& prefs = engine().prefs();
+  // Judged against the balance as saved now, not as last refreshed: a writer earlier in
+  // this frame must not let the price be paid twice.
+  Coins = prefs.getInt(kMoneyKey, 0);
+  if (Coins < hammer) {
+    requestVideo(&Hexa_GameManager::HammerReward);
+    return;
+  }
+  isHammer = true;
+  Coins -= hammer;
+  prefs.setInt(kMoneyKey, Coins);
+  showInt(Coinstxt, Coins);
+  hammer += kPriceStep;
+  showInt(Hammers, hammer);
+  armHammer();
+  playSound("Buy");
+}
+
+void Hexa_GameManager::HammerReward() { invoke("Reward_1", kRewardDelay); }
+
+void Hexa_GameManager::Reward_1() {
+  isHammer = true;
+  armHammer();
+}
+
+void Hexa_GameManager::armHammer() {
+  setShown(Alltool, false);
+  setShown(Hit, true);
+}
+
+void Hexa_GameManager::addTile() {
+  // Nothing left to reveal: neither coins nor a video are asked for.
+  std::erase_if(tiles, [](const Ref<GameObject>& t) { return !t.get(); });
+  if (tiles.empty()) return;
+  Prefs& prefs = engine().prefs();
+  Coins = prefs.getInt(kMoneyKey, 0);
+  if (Coins < tiler) {
+    requestVideo(&Hexa_GameManager::TilesReward);
+    return;
+  }
+  revealReserveTile();
+  Coins -= tiler;
+  prefs.setInt(kMoneyKey, Coins);
+  showInt(Coinstxt, Coins);
+  tiler += kPriceStep;
+  showInt(til, tiler);
+  playSound("Buy");
+}
+
+void Hexa_GameManager::TilesReward() { invoke("Reward_2", kRewardDelay); }
+
+void Hexa_GameManager::Reward_2() { revealReserveTile(); }
+
+bool Hexa_GameManager::revealReserveTile() {
+  std::erase_if(tiles, [](const Ref<GameObject>& t) { return !t.get(); });
+  if (tiles.empty()) return false;
+  const int i = engine().random.range(0, static_cast<int>(tiles.size()));
+  GameObject* tile = tiles[static_cast<size_t>(i)].get();
+  tiles.erase(tiles.begin() + i);
+  tile->setActive(true);
+  engine().tweens.punchScale(tile, kRevealPunch, kRevealPunchTime);  // the new cell pops in
+  return true;
+}
+
+void Hexa_GameManager::DoubleCoins_Ad() { requestVideo(&Hexa_GameManager::DoubleCoins); }
+
+void Hexa_GameManager::DoubleCoins() {
+  Prefs& prefs = engine().prefs();
+  const int saved = prefs.getInt(kMoneyKey, 0);
+  Coins = saved > INT_MAX - kDoubleCoinsReward ? INT_MAX : saved + kDoubleCoinsReward;
+  prefs.setInt(kMoneyKey, Coins);
+  showInt(Coinstxt, Coins);
+}
+
+void Hexa_GameManager::skiplev() { requestVideo(&Hexa_GameManager::Oru_Next); }
+
+void Hexa_GameManager::requestVideo(void (Hexa_GameManager::*reward)()) {
+  // The reward is granted only when the service runs the call-back; no video, no change.
+  if (auto* ads = AdmobAdsManager::Instance.get()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, reward));
+}
 
 void Hexa_GameManager::playSound(const char* name) {
   if (auto* a = Hexa_AudioManager::Instance.get()) a->Play(name);

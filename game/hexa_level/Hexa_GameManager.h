@@ -1,5 +1,6 @@
 // The hexa level manager: one level per scene load — goal and progress bar, win and defeat,
-// coin display, tile texture in force, leaving operations and developer keys.
+// coin display, tile texture in force, leaving operations, developer keys and the boosters
+// (hammer, reserve tiles, double coins, skip level).
 #pragma once
 #include <string>
 #include <vector>
@@ -85,6 +86,17 @@ class Hexa_GameManager : public Behaviour<Hexa_GameManager> {
   void Oru_SoundToggle();
   void Shop(bool a);
   void Show_Scene();
+  // Boosters: each of the first two picks the coin or the video path by itself.
+  void Hammer();
+  void addTile();
+  void DoubleCoins_Ad();
+  void skiplev();
+  // Reward call-backs of the boosters' videos, and what they call by name.
+  void HammerReward();
+  void Reward_1();
+  void TilesReward();
+  void Reward_2();
+  void DoubleCoins();
   // Called by name or as call-backs.
   void Oru_InvokeWinGame();
   void Oru_InvokeRetryGame();
@@ -148,6 +160,15 @@ class Hexa_GameManager : public Behaviour<Hexa_GameManager> {
         .op("Oru_SoundToggle", &M::Oru_SoundToggle)
         .op("Shop", &M::Shop)
         .op("Show_Scene", &M::Show_Scene)
+        .op("Hammer", &M::Hammer)
+        .op("addTile", &M::addTile)
+        .op("DoubleCoins_Ad", &M::DoubleCoins_Ad)
+        .op("skiplev", &M::skiplev)
+        .op("HammerReward", &M::HammerReward)
+        .op("Reward_1", &M::Reward_1)
+        .op("TilesReward", &M::TilesReward)
+        .op("Reward_2", &M::Reward_2)
+        .op("DoubleCoins", &M::DoubleCoins)
         .op("Oru_InvokeWinGame", &M::Oru_InvokeWinGame)
         .op("Oru_InvokeRetryGame", &M::Oru_InvokeRetryGame)
         .op("By_invok", &M::By_invok)
@@ -163,6 +184,12 @@ class Hexa_GameManager : public Behaviour<Hexa_GameManager> {
   void refreshBoosterButtons();
   void growIn(const Ref<GameObject>& panel);
   void playSound(const char* name);
+  /// Shows one reserve tile chosen at random and drops it from `tiles`; false when none is left.
+  bool revealReserveTile();
+  /// Hides the booster bar and shows the hint: the next tap on a placed stack removes it.
+  void armHammer();
+  /// Hands a rewarded request to the ad service; without a service nothing happens.
+  void requestVideo(void (Hexa_GameManager::*reward)());
 
   /// Target of the running fill; handed on when a new clear cuts it short.
   float fillTarget_ = 0;
