@@ -13,7 +13,7 @@ namespace velto::scenes::hexa {
 
 /// Reserve cells (axial q, r) on the ring just outside the board, along its far edge where
 /// the camera sees them whole and no interface element covers them.
-inline constexpr std::array<Axial, 3> kReserveCells{{{-3, 4}, {0, 4}, {3, 1}}};
+inline constexpr std::array<Axial, 3> kReserveCells{{{-2, 4}, {1, 3}, {3, 1}}};
 
 /// Object name of the reserve cell at (q, r): "Reserve q,r" (under the root "ReserveTiles").
 std::string reserveCellName(int q, int r);
