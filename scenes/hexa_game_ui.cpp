@@ -172,7 +172,7 @@ void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& 
   GameObject* hint = rect(e, "HammerHint", game, {0.5f, 0}, {0, 70}, {480, 70});
   image(hint, kBarBack);
   image(rect(e, "HammerIcon", hint, {0, 0.5f}, {40, 0}, {48, 48}), kWhite, "icon/hammer");
-  label(e, "Label", hint, {0.5f, 0.5f}, {16, 0}, {400, 60}, "Tap a stack to smash it", 30, kWhite);
+  label(e, "Label", hint, {0.5f, 0.5f}, {28, 0}, {400, 60}, "Tap a stack to smash it", 28, kWhite);
   m.Hit = hint;  // hidden by the manager on creation
 }
 
@@ -211,7 +211,8 @@ void buildResultPanels(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
   button(e, "ReplayButton", lose, {0.5f, 0.5f}, {0, 15}, {260, 80}, "RETRY", kGreen, m, "Oru_Reload");
   // A lost level can still be skipped for a video; the booster bar is behind this panel.
   Button* skip = button(e, "SkipButton", lose, {0.5f, 0.5f}, {0, -80}, {260, 70}, "SKIP LEVEL", kPurple, m, "skiplev");
-  image(rect(e, "VideoIcon", skip->owner(), {0, 0.5f}, {30, 0}, {32, 32}), kWhite, "icon/video");
+  image(rect(e, "VideoIcon", skip->owner(), {0, 0.5f}, {30, 0}, {30, 30}), kWhite, "icon/video");
+  if (auto* caption = skip->owner()->getInChildren<Text>(true)) caption->owner()->get<RectTransform>()->anchoredPosition = {16, 0};
   button(e, "HomeButton", lose, {0.5f, 0.5f}, {0, -165}, {260, 70}, "HOME", kOrange, m, "Oru_Home");
 }
 

@@ -12,7 +12,8 @@ namespace velto::game { class Hexa_GameManager; }
 namespace velto::scenes::hexa {
 
 /// Reserve cells (axial q, r) on the ring just outside the board, along its far edge where
-/// the camera sees them whole and no interface element covers them.
+/// the camera sees them whole and no interface element covers them; each touches two board
+/// cells, so a stack on it has neighbours to match with.
 inline constexpr std::array<Axial, 3> kReserveCells{{{-2, 4}, {1, 3}, {3, 1}}};
 
 /// Object name of the reserve cell at (q, r): "Reserve q,r" (under the root "ReserveTiles").

@@ -77,10 +77,10 @@ struct Board : ::testing::Test {
 
   /// Stacks with given colours (bottom to top), placed on `cells` (nullptr: offered at
   /// `offerAt`). One frame passes so that every copy has run its first frame.
-  std::vector<Oru_TilesHolder*> stacks(std::vector<std::pair<GameObject*, std::vector<int>>> spec,
+  std::vector<Oru_TilesHolder*> stacks(std::vector<std::pair<GameObject*, std::vector<int>>> layout,
                                        Vec3 offerAt = {0, 0.25f, -5.4f}) {
     std::vector<Ref<GameObject>> made;
-    for (auto& [c, colors] : spec) {
+    for (auto& [c, colors] : layout) {
       Vec3 at = c ? c->position() + Vec3{0, 0.25f, 0} : offerAt;
       GameObject* s = e.instantiate(*gBoard.stackTemplate, at, Quat::identity());
       s->get<Oru_TilesHolder>()->tilesPrefabs.clear();  // no random fill: the test fills it
@@ -91,8 +91,8 @@ struct Board : ::testing::Test {
     std::vector<Oru_TilesHolder*> out;
     for (size_t i = 0; i < made.size(); ++i) {
       auto* h = made[i]->get<Oru_TilesHolder>();
-      for (int color : spec[i].second) addTile(*h, color);
-      if (GameObject* c = spec[i].first) {
+      for (int color : layout[i].second) addTile(*h, color);
+      if (GameObject* c = layout[i].first) {
         h->setEnabled(true);
         h->groundTile = c;
         made[i]->setLayer(15);
@@ -727,4 +727,18 @@ TEST_F(Board, LongRunsDoNotFlowBackAndForthForever) {
   EXPECT_GT(settle(20), 0) << "the passes end";
   EXPECT_EQ(e.log.count("SameColor"), 1);
   EXPECT_EQ(s[0]->Oru_GetListSize() + s[1]->Oru_GetListSize(), 2);
+}
+
+TEST_F(Board, TwoStacksNeverPourIntoEachOtherAtOnce) {
+  // Started in the same frame, the two transfers would hand the same tiles back and forth.
+  load();
+  auto s = stacks({{cell(0, 0), std::vector<int>(6, 3)}, {cell(1, 0), std::vector<int>(6, 3)}});
+  s[0]->Oru_ThrowTiles(s[1]);
+  s[1]->Oru_ThrowTiles(s[0]);
+  for (int i = 0; i < 60; ++i) e.frame(1.0 / 60);
+  EXPECT_FALSE(s[0]->isGiving() && s[1]->isGiving());
+  EXPECT_EQ(s[0]->Oru_GetListSize() + s[1]->Oru_GetListSize(), 12);
+  EXPECT_TRUE(s[0]->Oru_GetListSize() == 12 || s[1]->Oru_GetListSize() == 12 || !s[0] || !s[1] ||
+              s[0]->Oru_GetListSize() == 0 || s[1]->Oru_GetListSize() == 0)
+      << "one stack takes the whole run";
 }

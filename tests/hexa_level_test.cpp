@@ -2,6 +2,10 @@
 // leaving operations, developer keys, and the saved progress they move.
 #include <gtest/gtest.h>
 
+#ifndef VELTO_PLAY_SEEDS
+#define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99
+#endif
+
 #include <memory>
 
 #include "engine/ads_sdk.h"
@@ -420,11 +424,11 @@ TEST_F(HexaLevel, StoreGameOnlyThroughAnEarnedReward) {
 // Played as a player would, through the automation interface: from a fresh save, drop
 // offered stacks (next to a stack of the same top colour when there is one) until the bar
 // fills; then the prize wheel's decline opens the next level with its goal.
-// Disabled until the board settles: with seed 7 the seventh drop starts transfers that pour
-// tiles back and forth for good, so the offer row never comes back.
-TEST(HexaLevelPlay, DISABLED_AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextLevel) {
+class HexaLevelPlay : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextLevel) {
   if (!SceneRegistry::find(scenes::kHexaGameName)) GTEST_SKIP() << "the board's scene is not built in";
-  Engine e(EngineConfig{.seed = 7});
+  Engine e(EngineConfig{.seed = GetParam()});
   e.log.toStderr = false;
   std::vector<Json> out;
   Automation a(e, [&](const Json& j) { out.push_back(j); });
@@ -434,7 +438,8 @@ TEST(HexaLevelPlay, DISABLED_AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsT
     return r;
   };
   auto text = [&](const char* path) {
-    for (auto& w : ok({{"cmd", "inspect"}, {"path", path}})["object"]["widgets"])
+    Json r = ok({{"cmd", "inspect"}, {"path", path}});
+    for (auto& w : r["object"]["widgets"])
       if (w["kind"] == "text") return w["text"].get<std::string>();
     return std::string();
   };
@@ -472,8 +477,11 @@ TEST(HexaLevelPlay, DISABLED_AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsT
       ok({{"cmd", "wait"}, {"seconds", 0.25}});
       offered = e.findAll<game::Oru_TileController>();
     }
-    if (m->win || offered.empty()) {
-      ADD_FAILURE() << "the board did not settle within 20 s after drop " << drops;
+    if (m->win) break;
+    if (offered.empty()) {
+      bool lost = false;
+      for (auto& j : out) lost |= j.value("event", "") == "sound" && j.value("name", "") == "Retry";
+      ADD_FAILURE() << "no stack was offered within 20 s after drop " << drops << (lost ? " (lost)" : " (still moving)");
       break;
     }
     // Best move: the offered stack and free cell with the most same-colour placed neighbours.
@@ -516,3 +524,6 @@ TEST(HexaLevelPlay, DISABLED_AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsT
   EXPECT_EQ(text("Canvas/GamePanel/CoinPanel/CoinsText"), "150");
   EXPECT_FALSE(ok({{"cmd", "inspect"}, {"path", "Canvas/StartPanel"}})["object"]["visible"].get<bool>());
 }
+
+// Several seeds: every one of these boards must settle after each drop and be winnable.
+INSTANTIATE_TEST_SUITE_P(Seeds, HexaLevelPlay, ::testing::Values(VELTO_PLAY_SEEDS));

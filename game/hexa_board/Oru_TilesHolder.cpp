@@ -1,5 +1,7 @@
 #include "game/hexa_board/Oru_TilesHolder.h"
 
+#include <algorithm>
+
 #include "game/hexa_level/Hexa_GameManager.h"
 
 namespace velto::game {
@@ -84,6 +86,10 @@ std::vector<Ref<Collider>> Oru_TilesHolder::Oru_FilterOutSelfColliders(std::vect
 
 int Oru_TilesHolder::Oru_GetListSize() { return static_cast<int>(tiles.size()); }
 
+bool Oru_TilesHolder::isGivingTo(const Oru_TilesHolder* receiver) const {
+  return receiver && std::find(givingTo_.begin(), givingTo_.end(), receiver->id()) != givingTo_.end();
+}
+
 int Oru_TilesHolder::topColorId() const {
   const Oru_Tile* top = tiles.empty() ? nullptr : tiles.back().get();
   return top ? top->colorId : -1;
@@ -99,15 +105,28 @@ Routine Oru_TilesHolder::Oru_TThrowTiles(Ref<Oru_TilesHolder> matchedTileHolder)
   // Counts this transfer as under way until the routine ends or is stopped.
   struct Giving {
     Ref<Oru_TilesHolder> self;
-    explicit Giving(Oru_TilesHolder* s) : self(s) { ++s->giving_; }
-    ~Giving() { if (auto* s = self.get()) --s->giving_; }
-  } giving(this);
+    ObjectId to;
+    Giving(Oru_TilesHolder* s, ObjectId receiver) : self(s), to(receiver) {
+      ++s->giving_;
+      s->givingTo_.push_back(receiver);
+    }
+    ~Giving() {
+      if (auto* s = self.get()) {
+        --s->giving_;
+        auto it = std::find(s->givingTo_.begin(), s->givingTo_.end(), to);
+        if (it != s->givingTo_.end()) s->givingTo_.erase(it);
+      }
+    }
+  } giving(this, matchedTileHolder.id());
   int i = static_cast<int>(tiles.size()) - 1;
   for (;;) {
     // Both stacks are read again before every tile: other transfers may have changed
     // either of them during the wait.
     Oru_TilesHolder* receiver = matchedTileHolder.get();
     if (i < 0 || i >= static_cast<int>(tiles.size()) || !receiver || receiver->tiles.empty()) co_return;
+    // Two stacks never pour into each other at once: each would hand the other's tiles
+    // back and both tops would stay the same colour, so the board would never settle.
+    if (receiver->isGivingTo(this)) co_return;
     Oru_Tile* tile = tiles[i].get();
     if (!tile || tile->colorId != receiver->topColorId()) co_return;
 

@@ -95,6 +95,8 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   int topColorId() const;
   /// A transfer from this stack is under way.
   bool isGiving() const { return giving_ > 0; }
+  /// A transfer from this stack onto `receiver` is under way.
+  bool isGivingTo(const Oru_TilesHolder* receiver) const;
 
  private:
   void moveSpawnPoint(float dy);
@@ -103,6 +105,7 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   std::vector<Collider*> overlap_;  // reused by the per-frame query
   bool hammered_ = false;           // a hammer tap freed the cell already
   int giving_ = 0;                  // transfers from this stack under way
+  std::vector<ObjectId> givingTo_;  // their receivers (one entry per transfer)
 };
 
 }  // namespace velto::game
