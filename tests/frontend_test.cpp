@@ -18,6 +18,11 @@
 namespace fs = std::filesystem;
 using namespace velto;
 
+// Windowed runs use Mesa's software renderer. Under the sanitizers their leak check is off:
+// the GL driver and D-Bus keep memory for the life of the process (some of it in modules
+// unloaded before the check), which is not ours to free; the headless tests check ours.
+constexpr const char* kWindowEnv = "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 ";
+
 namespace {
 
 constexpr int kW = 540, kH = 960;
@@ -200,7 +205,7 @@ TEST(FrontendWindow, MouseDropLandsAStackThatTheScreenshotShows) {
      << "sleep 2.5\n"
      << "kill -TERM $pid\nwait $pid\n";
   std::ofstream(script) << sh.str();
-  std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x1024x24' bash " + script.string() + " >/dev/null 2>&1";
+  std::string cmd = std::string(kWindowEnv) + "xvfb-run -a -s '-screen 0 1280x1024x24' bash " + script.string() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "the windowed run failed";
 
   Ppm img;
@@ -247,7 +252,7 @@ TEST(FrontendWindow, ScreenshotRunWritesAPngOfTheWindowSize) {
                         {"c.bmp", "", 0, 0, false}};
   for (const Case& c : cases) {
     fs::path out = dir / c.file;
-    std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 VELTO_LOG_STDERR=0 xvfb-run -a " + std::string(VELTO_BINARY) +
+    std::string cmd = std::string(kWindowEnv) + "VELTO_LOG_STDERR=0 xvfb-run -a " + std::string(VELTO_BINARY) +
                       " --save :memory: " + c.size + " --frames 3 --screenshot " + out.string() + " >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc == 0, c.ok) << c.file;
