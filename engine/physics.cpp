@@ -728,14 +728,7 @@ void CharacterController::reflect(ClassBuilder<CharacterController>& c) {
 }
 
 const ClassInfo& CharacterController::staticInfo() {
-  static const ClassInfo* info = [] {
-    auto* ci = new ClassInfo();  // lives for the program, like the type itself
-    ci->name = "CharacterController";
-    ClassBuilder<CharacterController> b(*ci);
-    reflect(b);
-    ClassRegistry::add(ci);
-    return ci;
-  }();
+  static const ClassInfo* info = buildClassInfo<CharacterController>("CharacterController");
   return *info;
 }
 

@@ -272,20 +272,25 @@ namespace detail {
 std::string demangleShort(const char* mangled);
 }
 
+/// Builds and registers a class's table from T::reflect under `name`. For classes that
+/// derive from another concrete component and so keep their own table.
+template <class T>
+const ClassInfo* buildClassInfo(std::string name) {
+  auto* ci = new ClassInfo();  // lives for the program, like the type itself
+  ci->name = std::move(name);
+  ClassBuilder<T> b(*ci);
+  if constexpr (requires { T::reflect(b); }) T::reflect(b);
+  ClassRegistry::add(ci);
+  return ci;
+}
+
 /// Base for every concrete component: gives it its class table and its copy.
 /// T must be copy-constructible (field values are copied when a template is spawned).
 template <class T>
 class Behaviour : public Component {
  public:
   static const ClassInfo& staticInfo() {
-    static const ClassInfo* info = [] {
-      auto* ci = new ClassInfo();  // lives for the program, like the type itself
-      ci->name = detail::demangleShort(typeid(T).name());
-      ClassBuilder<T> b(*ci);
-      if constexpr (requires { T::reflect(b); }) T::reflect(b);
-      ClassRegistry::add(ci);
-      return ci;
-    }();
+    static const ClassInfo* info = buildClassInfo<T>(detail::demangleShort(typeid(T).name()));
     return *info;
   }
   const ClassInfo& classInfo() const override { return staticInfo(); }

@@ -1,4 +1,5 @@
 #include "scenes/hexa_game_ui.h"
+#include "scenes/ui_kit.h"
 
 #include "game/hexa_level/Hexa_GameManager.h"
 #include "game/shell/Hexa_AudioManager.h"
@@ -14,7 +15,7 @@ namespace {
 
 using game::Hexa_GameManager;
 
-const Color kInk = Color::rgb(40, 40, 60);
+const Color kInk = ui::kInk;
 const Color kWhite = Color::white();
 const Color kDim = Color::rgb(20, 24, 40, 0.72f);
 const Color kCard = Color::rgb(250, 246, 238);
@@ -26,52 +27,16 @@ const Color kBarFill = Color::rgb(250, 200, 60);
 const Color kPurple = Color::rgb(150, 100, 220);
 const Color kTag = Color::rgb(30, 34, 56, 0.55f);
 
-/// A rectangle under `parent`: anchored at `anchor`, its pivot `pos` pixels away.
-GameObject* rect(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-  GameObject* o = e.create(std::move(name), parent);
-  auto* rt = o->add<RectTransform>();
-  rt->anchorMin = rt->anchorMax = anchor;
-  rt->anchoredPosition = pos;
-  rt->sizeDelta = size;
-  return o;
-}
-
-/// A rectangle filling its parent.
-GameObject* stretch(Engine& e, std::string name, GameObject* parent) {
-  GameObject* o = e.create(std::move(name), parent);
-  auto* rt = o->add<RectTransform>();
-  rt->anchorMin = {0, 0};
-  rt->anchorMax = {1, 1};
-  rt->sizeDelta = {0, 0};
-  return o;
-}
-
-Text* label(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, std::string text,
-            float fontSize, Color color = kInk) {
-  GameObject* o = rect(e, std::move(name), parent, anchor, pos, size);
-  auto* t = o->add<Text>();
-  t->text = std::move(text);
-  t->fontSize = fontSize;
-  t->color = color;
-  return t;
-}
-
-Image* image(GameObject* o, Color color, std::string sprite = "round") {
-  auto* img = o->add<Image>();
-  img->color = color;
-  img->sprite = std::move(sprite);
-  return img;
-}
+using ui::image;
+using ui::label;
+using ui::rect;
+using ui::stretch;
 
 /// A rounded button with a caption, calling `op` of the manager by name.
 Button* button(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, std::string caption,
                Color color, Hexa_GameManager& m, std::string op, Json args = Json::array()) {
-  GameObject* o = rect(e, std::move(name), parent, anchor, pos, size);
-  image(o, color);
-  auto* b = o->add<Button>();
-  b->bind(&m, std::move(op), std::move(args));
-  if (!caption.empty()) label(e, "Label", o, {0.5f, 0.5f}, {0, 0}, size, std::move(caption), 30, kWhite);
-  return b;
+  return ui::button(e, std::move(name), parent, anchor, pos, size, std::move(caption), color, &m, std::move(op),
+                    std::move(args));
 }
 
 /// A round icon button (no caption); returns its image.

@@ -1,4 +1,5 @@
 #include "scenes/hexa_wheel_shop.h"
+#include "scenes/ui_kit.h"
 
 #include <algorithm>
 #include <string>
@@ -12,7 +13,7 @@ namespace velto::scenes {
 
 namespace {
 
-const Color kInk = Color::rgb(40, 40, 60);
+const Color kInk = ui::kInk;
 const Color kWhite = Color::white();
 const Color kGreen = Color::rgb(90, 190, 100);
 const Color kBarBack = Color::rgb(60, 64, 90, 0.9f);
@@ -32,38 +33,24 @@ const BandArt kBandArt[] = {
 };
 constexpr float kBarHeight = 64;
 
-GameObject* rect(Engine& e, std::string name, GameObject* parent, Vec2 pos, Vec2 size) {
-  GameObject* o = e.create(std::move(name), parent);
-  auto* rt = o->add<RectTransform>();
-  rt->anchoredPosition = pos;
-  rt->sizeDelta = size;
-  return o;
-}
+using ui::image;
 
-Image* image(GameObject* o, Color color, std::string sprite = "round") {
-  auto* img = o->add<Image>();
-  img->color = color;
-  img->sprite = std::move(sprite);
-  return img;
+// Centre-anchored forms: the wheel and the shop lay out from their panel's centre.
+GameObject* rect(Engine& e, std::string name, GameObject* parent, Vec2 pos, Vec2 size) {
+  return ui::rect(e, std::move(name), parent, ui::kCentre, pos, size);
 }
 
 Text* label(Engine& e, std::string name, GameObject* parent, Vec2 pos, Vec2 size, std::string text, float fontSize,
-            Color color = kInk) {
-  auto* t = rect(e, std::move(name), parent, pos, size)->add<Text>();
-  t->text = std::move(text);
-  t->fontSize = fontSize;
-  t->color = color;
-  return t;
+            Color color = ui::kInk) {
+  return ui::label(e, std::move(name), parent, ui::kCentre, pos, size, std::move(text), fontSize, color);
 }
 
 /// A rounded button with a caption, calling `op` of `target` by name.
 GameObject* button(Engine& e, std::string name, GameObject* parent, Vec2 pos, Vec2 size, std::string caption,
                    Color color, Component* target, std::string op, Json args = Json::array()) {
-  GameObject* o = rect(e, std::move(name), parent, pos, size);
-  image(o, color);
-  o->add<Button>()->bind(target, std::move(op), std::move(args));
-  if (!caption.empty()) label(e, "Label", o, {0, 0}, size, std::move(caption), 30, kWhite);
-  return o;
+  return ui::button(e, std::move(name), parent, ui::kCentre, pos, size, std::move(caption), color, target,
+                    std::move(op), std::move(args))
+      ->owner();
 }
 
 }  // namespace

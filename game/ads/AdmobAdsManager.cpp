@@ -19,14 +19,7 @@ AdmobAdsManager::AdmobAdsManager(const AdmobAdsManager& o)
       ADMOB_ID(o.ADMOB_ID) {}
 
 const ClassInfo& AdmobAdsManager::staticInfo() {
-  static const ClassInfo* info = [] {
-    auto* ci = new ClassInfo();  // lives for the program, like the type itself
-    ci->name = "AdmobAdsManager";
-    ClassBuilder<AdmobAdsManager> b(*ci);
-    reflect(b);
-    ClassRegistry::add(ci);
-    return ci;
-  }();
+  static const ClassInfo* info = buildClassInfo<AdmobAdsManager>("AdmobAdsManager");
   return *info;
 }
 
