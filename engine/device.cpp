@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <thread>
 
 #include "engine/log.h"
 
@@ -51,6 +52,9 @@ bool Device::openUrl(const std::string& url) {
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
       if (log) log->warning("could not start the browser for " + url);
+    } else {
+      // Reap the opener when it exits so that no zombie is left behind.
+      std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     }
   }
   return true;
