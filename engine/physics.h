@@ -124,8 +124,8 @@ class Physics {
   /// Pointer events on colliders for this frame (press, drag, release); skipped for a
   /// press the interface took.
   void pointerEvents(bool interfaceTookPress);
-  /// Layers the pointer's ray can hit.
-  uint32_t pointerLayerMask = ~0u;
+  /// Layers the pointer's ray can hit: every layer but kIgnorePointerLayer.
+  uint32_t pointerLayerMask = ~(1u << 2);
   /// Drops every contact and the held press without call-backs (scene unload).
   void reset();
   /// Reads every collider's transform now (queries do this once per frame by themselves).
@@ -144,6 +144,10 @@ class Physics {
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
 };
+
+/// Colliders on this layer take no pointer presses (helpers such as tall contact volumes
+/// that must not catch touches meant for what stands on them).
+inline constexpr int kIgnorePointerLayer = 2;
 
 /// Layer mask with only `layer` set.
 constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }

@@ -128,6 +128,7 @@ Board buildBoard(Engine& e, const BoardOptions& o) {
       if (std::abs(q + r) > o.radius) continue;
       GameObject* c = e.create(cellName(q, r), b.root);
       c->tag = "GroundTile";
+      c->setLayer(kIgnorePointerLayer);  // its tall contact pole must not catch taps meant for stacks
       c->setPosition(cellPosition(q, r));
       auto* mr = c->add<MeshRenderer>();
       mr->mesh = MeshKind::HexPrism;

@@ -12,7 +12,8 @@
 // contacts; cell radius + stack radius is below half a spacing, so a dragged stack never
 // touches two cells at once. The stack's neighbour box (boxSize) reaches the six adjacent
 // stacks' capsules and none of the next ring. Placed stacks sit on layer 15 and the box
-// looks at layer 15 only; cells, offered and dragged stacks stay on layer 0.
+// looks at layer 15 only; offered and dragged stacks stay on layer 0, and cells sit on the
+// layer that takes no pointer presses, so their tall contact poles never catch a tap.
 //
 // Tile looks (texture names the renderer generates; index = the shop's texture choice):
 //   0 "tile/plain"             flat colour
@@ -88,7 +89,7 @@ std::string tileTexture(int look, int colorId);
 
 // --- Offer row, checker, effects ------------------------------------------------------------
 /// The three offer points, below the board on screen.
-inline constexpr std::array<Vec3, 3> kOfferPoints{{{-1.8f, 0.25f, -5.4f}, {0, 0.25f, -5.4f}, {1.8f, 0.25f, -5.4f}}};
+inline constexpr std::array<Vec3, 3> kOfferPoints{{{-1.8f, 0.25f, -5.9f}, {0, 0.25f, -5.9f}, {1.8f, 0.25f, -5.9f}}};
 /// Board checker: seconds after each started transfer and after a clearing scan.
 inline constexpr float kCheckerSpeed = 0.25f;
 /// Clip played by the offer spawner for every new set.
@@ -107,9 +108,11 @@ inline const std::vector<std::vector<Axial>> kPrePlacedGroups{
 };
 
 // --- Camera and light -----------------------------------------------------------------------
-inline constexpr Vec3 kCameraPosition{0, 8.8f, -7.9f};
+// Far and narrow enough that the whole board and the offer row fit a phone held upright,
+// between the level bar at the top and the booster bar at the bottom.
+inline constexpr Vec3 kCameraPosition{0, 15, -12};
 inline constexpr Vec3 kCameraEuler{55, 0, 0};
-inline constexpr float kCameraFov = 60;
+inline constexpr float kCameraFov = 44;
 inline constexpr Vec3 kLightEuler{50, -30, 0};
 
 /// World position of cell (q, r).

@@ -42,7 +42,7 @@ Button* button(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec
 /// A round icon button (no caption); returns its image.
 Image* iconButton(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, std::string sprite,
                   Hexa_GameManager& m, std::string op) {
-  GameObject* o = rect(e, std::move(name), parent, anchor, pos, {72, 72});
+  GameObject* o = rect(e, std::move(name), parent, anchor, pos, {60, 60});
   Image* img = image(o, kWhite, std::move(sprite));
   o->add<Button>()->bind(&m, std::move(op));
   return img;
@@ -104,9 +104,9 @@ void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& 
   m.gamePanel = game;
 
   const Vec2 top{0.5f, 1};
-  m.levelText = label(e, "LevelText", game, top, {0, -56}, {320, 56}, "Level 1", 40);
+  m.levelText = label(e, "LevelText", game, top, {-10, -54}, {220, 56}, "Level 1", 40);
 
-  GameObject* bar = rect(e, "ProgressBar", game, top, {0, -118}, {340, 30});
+  GameObject* bar = rect(e, "ProgressBar", game, top, {0, -122}, {260, 30});
   image(stretch(e, "Background", bar), kBarBack);
   Image* fill = image(stretch(e, "Fill", bar), kBarFill);
   fill->fillAmount = 0;
@@ -116,18 +116,20 @@ void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& 
   slider->value = 0;
   slider->fill = fill;
   m.slider = slider;
-  m.sliderValueText = label(e, "SliderValueText", bar, {0, 0.5f}, {-34, 0}, {60, 40}, "0", 28);
-  m.maxValueText = label(e, "MaxValueText", bar, {1, 0.5f}, {34, 0}, {60, 40}, "10", 28);
+  m.sliderValueText = label(e, "SliderValueText", bar, {0, 0.5f}, {-28, 0}, {52, 40}, "0", 28);
+  m.maxValueText = label(e, "MaxValueText", bar, {1, 0.5f}, {28, 0}, {52, 40}, "10", 28);
 
   GameObject* coins = rect(e, "CoinPanel", game, {1, 1}, {-96, -56}, {160, 52});
   image(coins, kBarBack);
   image(rect(e, "CoinIcon", coins, {0, 0.5f}, {26, 0}, {40, 40}), kWhite, "icon/coin");
   m.Coinstxt = label(e, "CoinsText", coins, {0.5f, 0.5f}, {18, 0}, {110, 44}, "0", 30, kWhite);
 
-  muteImage = iconButton(e, "MuteButton", game, {0, 1}, {56, -56}, hexa_ui::kSoundOnSprite, m, "Oru_SoundToggle");
-  iconButton(e, "HomeButton", game, {0, 1}, {56, -140}, "icon/home", m, "Oru_Home");
-  iconButton(e, "StoreButton", game, {0, 1}, {56, -224}, "icon/store", m, "Show_Scene");
-  GameObject* shopButton = rect(e, "ShopButton", game, {1, 1}, {-56, -140}, {72, 72});
+  // Two rows at the top, clear of the board: mute and home beside the level, the store and
+  // the texture shop beside the progress bar.
+  muteImage = iconButton(e, "MuteButton", game, {0, 1}, {44, -54}, hexa_ui::kSoundOnSprite, m, "Oru_SoundToggle");
+  iconButton(e, "HomeButton", game, {0, 1}, {112, -54}, "icon/home", m, "Oru_Home");
+  iconButton(e, "StoreButton", game, {0, 1}, {44, -126}, "icon/store", m, "Show_Scene");
+  GameObject* shopButton = rect(e, "ShopButton", game, {1, 1}, {-44, -126}, {60, 60});
   image(shopButton, kWhite, "icon/shop");
   shopButton->add<Button>()->bind(&m, "Shop", Json::array({true}));
 

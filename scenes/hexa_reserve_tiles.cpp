@@ -14,6 +14,7 @@ void buildReserveTiles(Engine& e, game::Hexa_GameManager& manager) {
     // boxes treat it as one.
     GameObject* c = e.create(reserveCellName(a.q, a.r), root);
     c->tag = "GroundTile";
+    c->setLayer(kIgnorePointerLayer);  // its tall contact pole must not catch taps meant for stacks
     c->setPosition(cellPosition(a.q, a.r));
     auto* mr = c->add<MeshRenderer>();
     mr->mesh = MeshKind::HexPrism;

@@ -208,7 +208,7 @@ bool classifySprite(const std::string& name, SpriteShape& shape, std::string& ke
       {"wheel", "wheel"}, {"arrow", "arrow"}, {"pointer", "arrow"}, {"needle", "arrow"}, {"lock", "lock"},
       {"close", "close"}, {"cross", "close"}, {"retry", "retry"}, {"restart", "retry"}, {"replay", "retry"},
       {"reload", "retry"}, {"video", "play"}, {"play", "play"}, {"home", "home"}, {"menu", "home"},
-      {"check", "check"}, {"tick", "check"}, {"tiles", "tiles"}, {"reserve", "tiles"}, {"shop", "shop"}, {"store", "shop"},
+      {"check", "check"}, {"tick", "check"}, {"tiles", "tiles"}, {"reserve", "tiles"}, {"shop", "shop"}, {"store", "store"},
       {"wifi", "wifi"}, {"internet", "wifi"}, {"hand", "hand"}};
   for (auto& i : icons)
     if (has(l, i.part)) { shape = SpriteShape::Texture; key = i.key; return true; }
@@ -271,6 +271,12 @@ bool makeIcon(const std::string& key, Pixmap& out, bool& tinted) {
     paint(out, polygon({{0.2f, 0.6f}, {0.35f, 0.82f}, {0.65f, 0.82f}, {0.8f, 0.6f}, {0.65f, 0.38f}, {0.35f, 0.38f}}), 255, 255, 255, 180);
   } else if (key == "shop") {
     white(any({polygon({{0.18f, 0.62f}, {0.82f, 0.62f}, {0.74f, 0.14f}, {0.26f, 0.14f}}), ring(0.5f, 0.64f, 0.14f, 0.2f)}));
+  } else if (key == "store") {
+    // A shop front: scalloped awning over a building with a door.
+    white(any({polygon({{0.14f, 0.66f}, {0.86f, 0.66f}, {0.78f, 0.86f}, {0.22f, 0.86f}}),
+               circle(0.23f, 0.64f, 0.09f), circle(0.41f, 0.64f, 0.09f), circle(0.59f, 0.64f, 0.09f),
+               circle(0.77f, 0.64f, 0.09f), box(0.2f, 0.14f, 0.8f, 0.56f)}));
+    erase(out, box(0.42f, 0.14f, 0.58f, 0.4f));
   } else if (key == "wifi") {
     white([](float x, float y) {
       float dx = x - 0.5f, dy = y - 0.2f, d = std::sqrt(dx * dx + dy * dy);

@@ -127,6 +127,8 @@ class Renderer {
   int lastDrawCalls() const { return drawCalls_; }
   /// Multisample even on a software rasteriser (screenshot runs); VELTO_MSAA overrides.
   bool pictureQuality = false;
+  /// Navigation debug view: the walkable mesh and the agents' paths over the scene (F3).
+  bool navDebug = false;
 
  private:
   struct Target {
@@ -153,6 +155,7 @@ class Renderer {
   void drawMeshes(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir,
                   const Light* light, bool transparent);
   void drawParticles(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos);
+  void drawNavDebug(Engine& e, const Mat4& viewProj);
   void drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen);
   void drawCanvases(Engine& e, Vec2 screen);
   void drawUiNode(GameObject* o, const UiCtx& ctx);
@@ -191,6 +194,17 @@ class Renderer {
   struct { GLint model, lightVP; } su_{};
   struct { GLint rect, screen, color, radius, mode, tex, softness, fillMethod, fill; } uu_{};
   struct { GLint top, bottom; } bu_{};
+  // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent
+  // only when the mesh changes; the path buffer and its lists keep their capacity.
+  GLuint navProg_ = 0, navTriVao_ = 0, navTriVbo_ = 0, navPathVao_ = 0, navPathVbo_ = 0;
+  int navMeshVersion_ = -1;
+  const void* navTriData_ = nullptr;
+  GLsizei navTriCount_ = 0;
+  size_t navPathCapacity_ = 0;  ///< path buffer size in points
+  std::vector<Vec3> navPoints_;
+  std::vector<GLint> navFirsts_;
+  std::vector<GLsizei> navCounts_;
+  struct { GLint viewProj, offset, color, point; } nu_{};
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "app/frontend/frontend_internal.h"
 #include "engine/ads_sdk.h"
+#include "engine/navigation.h"
 
 namespace velto::fe {
 
@@ -125,6 +126,31 @@ const char* kBgFs = R"(#version 330 core
 in float vY; uniform vec3 uTop, uBottom; out vec4 frag;
 void main() { frag = vec4(mix(uBottom, uTop, smoothstep(0.0, 1.0, vY)), 1.0); })";
 
+// Navigation debug view: flat colours, world-space points lifted by uOffset. uPoint > 0 draws
+// round markers of that many pixels with a dark rim.
+const char* kNavVs = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+uniform mat4 uViewProj; uniform vec3 uOffset; uniform float uPoint;
+void main() {
+  gl_Position = uViewProj * vec4(aPos + uOffset, 1.0);
+  gl_PointSize = max(uPoint, 1.0);
+})";
+const char* kNavFs = R"(#version 330 core
+uniform vec4 uColor; uniform float uPoint; out vec4 frag;
+void main() {
+  if (uPoint > 0.0) {
+    vec2 d = gl_PointCoord * 2.0 - 1.0;
+    float r = dot(d, d);
+    if (r > 1.0) discard;
+    frag = vec4(r > 0.45 ? uColor.rgb * 0.4 : uColor.rgb, uColor.a);
+  } else {
+    frag = uColor;
+  }
+})";
+
+// The engine's point lists go to the GPU as they are.
+static_assert(sizeof(Vec3) == 3 * sizeof(float));
+
 Mat4 scaleTranslate(Vec3 t, Vec3 s) {
   Mat4 m;
   m.at(0, 0) = s.x; m.at(1, 1) = s.y; m.at(2, 2) = s.z;
@@ -230,7 +256,8 @@ bool Renderer::init(std::string& error) {
   shadowProg_ = meshProg_ ? buildProgram(kShadowVs, kShadowFs, error) : 0;
   uiProg_ = shadowProg_ ? buildProgram(kUiVs, kUiFs, error) : 0;
   bgProg_ = uiProg_ ? buildProgram(kBgVs, kBgFs, error) : 0;
-  if (!bgProg_) return false;
+  navProg_ = bgProg_ ? buildProgram(kNavVs, kNavFs, error) : 0;
+  if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   mu_ = {L(meshProg_, "uModel"), L(meshProg_, "uViewProj"), L(meshProg_, "uLightVP"), L(meshProg_, "uNormalMat"),
          L(meshProg_, "uColor"), L(meshProg_, "uTexOffset"), L(meshProg_, "uEmission"), L(meshProg_, "uLightDir"),
@@ -241,6 +268,7 @@ bool Renderer::init(std::string& error) {
          L(uiProg_, "uMode"), L(uiProg_, "uTex"), L(uiProg_, "uSoftness"), L(uiProg_, "uFillMethod"),
          L(uiProg_, "uFill")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
+  nu_ = {L(navProg_, "uViewProj"), L(navProg_, "uOffset"), L(navProg_, "uColor"), L(navProg_, "uPoint")};
 
   for (int k = 1; k < 8; ++k) {
     std::vector<Vertex> v = buildMesh(static_cast<MeshKind>(k));
@@ -269,6 +297,15 @@ bool Renderer::init(std::string& error) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glGenVertexArrays(1, &emptyVao_);
+  GLuint* navBuffers[2][2] = {{&navTriVao_, &navTriVbo_}, {&navPathVao_, &navPathVbo_}};
+  for (auto& [vao, vbo] : navBuffers) {
+    glGenVertexArrays(1, vao);
+    glGenBuffers(1, vbo);
+    glBindVertexArray(*vao);
+    glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+  }
   glBindVertexArray(0);
 
   const uint8_t whitePx[4] = {255, 255, 255, 255};
@@ -297,6 +334,9 @@ bool Renderer::init(std::string& error) {
   items_.reserve(1024);
   canvases_.reserve(16);
   worldTexts_.reserve(64);
+  navPoints_.reserve(1024);
+  navFirsts_.reserve(64);
+  navCounts_.reserve(64);
   return true;
 }
 
@@ -307,7 +347,9 @@ Renderer::~Renderer() {
   }
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
   for (auto& [n, t] : icons_) glDeleteTextures(1, &t.first);
-  GLuint progs[] = {meshProg_, shadowProg_, uiProg_, bgProg_};
+  for (GLuint b : {navTriVbo_, navPathVbo_}) if (b) glDeleteBuffers(1, &b);
+  for (GLuint a : {navTriVao_, navPathVao_}) if (a) glDeleteVertexArrays(1, &a);
+  GLuint progs[] = {meshProg_, shadowProg_, uiProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -458,6 +500,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   drawMeshes(e, viewProj, lightVP, camPos, lightDir, light, true);
+  if (navDebug) drawNavDebug(e, viewProj);
   glDepthMask(GL_TRUE);
 
   // Interface: no depth, blended, on top of the scene.
@@ -620,6 +663,68 @@ void Renderer::drawParticles(Engine& e, const Mat4& viewProj, const Mat4& lightV
       ++drawCalls_;
     }
   }
+}
+
+void Renderer::drawNavDebug(Engine& e, const Mat4& viewProj) {
+  // Called blended with depth writes off: the overlay is hidden by what stands in front of it
+  // but never hides anything itself.
+  Navigation& nav = e.navigation();
+  const std::vector<Vec3>& tris = nav.debugTriangles();
+  glUseProgram(navProg_);
+  glUniformMatrix4fv(nu_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniform1f(nu_.point, 0);
+  if (nav.meshVersion() != navMeshVersion_ || tris.data() != navTriData_ ||
+      static_cast<GLsizei>(tris.size()) != navTriCount_) {
+    navMeshVersion_ = nav.meshVersion();
+    navTriData_ = tris.data();
+    navTriCount_ = static_cast<GLsizei>(tris.size());
+    glBindBuffer(GL_ARRAY_BUFFER, navTriVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(Vec3)), tris.data(), GL_STATIC_DRAW);
+  }
+  if (navTriCount_ >= 3) {
+    // Just above the floor, so the fill does not fight the floor's own surface for depth.
+    glUniform3f(nu_.offset, 0, 0.03f, 0);
+    glBindVertexArray(navTriVao_);
+    glUniform4f(nu_.color, 0.15f, 0.85f, 0.95f, 0.3f);
+    glDrawArrays(GL_TRIANGLES, 0, navTriCount_);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glUniform4f(nu_.color, 0.0f, 0.42f, 0.52f, 0.9f);
+    glDrawArrays(GL_TRIANGLES, 0, navTriCount_);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    drawCalls_ += 2;
+  }
+
+  navPoints_.clear();
+  navFirsts_.clear();
+  navCounts_.clear();
+  for (GameObject* o : e.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    auto* agent = o->get<NavAgent>();
+    if (!agent || !agent->enabled()) continue;
+    // The engine hands each path over as a fresh list; only paid while the view is on.
+    const std::vector<Vec3> corners = agent->corners();
+    if (corners.empty()) continue;
+    navFirsts_.push_back(static_cast<GLint>(navPoints_.size()));
+    navCounts_.push_back(static_cast<GLsizei>(corners.size()));
+    navPoints_.insert(navPoints_.end(), corners.begin(), corners.end());
+  }
+  if (navPoints_.empty()) return;
+  glBindVertexArray(navPathVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, navPathVbo_);
+  if (navPoints_.size() > navPathCapacity_) {
+    navPathCapacity_ = std::max<size_t>(256, navPoints_.size() * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(navPathCapacity_ * sizeof(Vec3)), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(navPoints_.size() * sizeof(Vec3)), navPoints_.data());
+  // Paths sit a little above the mesh overlay.
+  glUniform3f(nu_.offset, 0, 0.06f, 0);
+  glUniform4f(nu_.color, 1.0f, 0.88f, 0.1f, 1.0f);
+  glMultiDrawArrays(GL_LINE_STRIP, navFirsts_.data(), navCounts_.data(), static_cast<GLsizei>(navFirsts_.size()));
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glUniform1f(nu_.point, std::clamp(screen_.y / 960.0f * 9.0f, 5.0f, 18.0f));
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(navPoints_.size()));
+  glDisable(GL_PROGRAM_POINT_SIZE);
+  drawCalls_ += 2;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,16 @@
 // The windowed front-end: an SDL2 window with an OpenGL 3.3 core context, the engine's frame
 // loop paced by Time::targetFrameRate, the mouse as the touch, keys as keys, SDL2_mixer sound,
 // the rewarded-video overlay, screenshots and (optionally) an automation script.
+//
+// Developer keys the game never sees: F12 saves a screenshot, F3 toggles the navigation debug
+// view (walkable mesh and agents' paths). VELTO_NAV_DEBUG=1 in the environment starts with
+// that view on, so a --screenshot run can show it.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -104,6 +110,7 @@ bool Frontend::openWindow(bool hidden) {
   hidden_ = hidden;
   renderer_ = std::make_unique<fe::Renderer>();
   renderer_->pictureQuality = hidden;
+  if (const char* nav = std::getenv("VELTO_NAV_DEBUG")) renderer_->navDebug = std::strcmp(nav, "1") == 0;
   std::string error;
   if (!renderer_->init(error)) {
     std::fprintf(stderr, "velto: renderer: %s\n", error.c_str());
@@ -165,6 +172,11 @@ void Frontend::handle(const SDL_Event& ev) {
         std::string path = o_.screenshot ? *o_.screenshot : "velto-" + std::to_string(++shots_) + ".png";
         std::string err = screenshot(path);
         engine_->log.debug(err.empty() ? "screenshot written to " + path : err);
+        break;
+      }
+      if (ev.key.keysym.sym == SDLK_F3) {
+        renderer_->navDebug = !renderer_->navDebug;
+        engine_->log.debug(renderer_->navDebug ? "navigation view on" : "navigation view off");
         break;
       }
       const char* name = SDL_GetKeyName(ev.key.keysym.sym);
