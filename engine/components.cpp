@@ -42,6 +42,16 @@ void Camera::screenRay(Vec2 px, Vec2 screen, Vec3& origin, Vec3& dir) const {
   dir = (b - a).normalized();
 }
 
+void BlobShadow::onLateUpdate() {
+  GameObject* o = owner();
+  GameObject* p = o->parent();
+  if (!p) return;
+  Vec3 at = p->position();
+  auto* mr = o->get<MeshRenderer>();
+  if (mr) mr->setEnabled(at.y - planeY > minHeight);
+  o->setPosition({at.x, planeY, at.z});
+}
+
 // --- Interface rectangles --------------------------------------------------------------------
 
 float Canvas::scaleFor(Vec2 screen) const {

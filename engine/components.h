@@ -114,6 +114,21 @@ class Light : public Behaviour<Light> {
   static void reflect(ClassBuilder<Light>& c) { c.field("intensity", &Light::intensity); }
 };
 
+/// A soft dark disc straight below its parent on a level plane: it shows where a carried
+/// thing would come down. Put it, with a flat MeshRenderer, on a child of the carried object;
+/// the disc shows only while the parent is more than `minHeight` above the plane.
+class BlobShadow : public Behaviour<BlobShadow> {
+ public:
+  /// World height of the plane the disc lies on.
+  float planeY = 0;
+  /// Height of the parent above the plane below which no disc is drawn, world units.
+  float minHeight = 0.5f;
+  void onLateUpdate() override;
+  static void reflect(ClassBuilder<BlobShadow>& c) {
+    c.field("planeY", &BlobShadow::planeY).field("minHeight", &BlobShadow::minHeight);
+  }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Interface widgets. Positions are in canvas pixels of the reference size (540 x 960 unless
 // the canvas says otherwise), scaled to the window with the aspect kept by height.

@@ -91,6 +91,15 @@ GameObject* makeStackTemplate(Engine& e, const BoardOptions& o, const std::vecto
   col->isTrigger = true;
   GameObject* sp = e.create("spawnPoint", s);
   sp->setLocalPosition({0, 0, 0});
+  // While carried, a shadow on the board right below the stack marks the cell it would land on.
+  GameObject* shadow = e.create("DropShadow", s);
+  auto* disc = shadow->add<MeshRenderer>();
+  disc->mesh = MeshKind::Cylinder;
+  disc->size = kDropShadowSize;
+  disc->castShadow = false;
+  disc->setSharedMaterial(makeMaterial(kDropShadowColor));
+  disc->setEnabled(false);
+  shadow->add<BlobShadow>()->planeY = kCellHeight * 0.5f + 0.04f;  // clear of the cell top: no depth fight
   auto* holder = s->add<game::Oru_TilesHolder>();  // enabled: creation runs on the first frame
   holder->maxTiles = o.maxTiles;
   for (GameObject* t : tiles) holder->tilesPrefabs.push_back(t);

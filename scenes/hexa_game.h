@@ -66,6 +66,9 @@ inline constexpr float kStackColliderHeight = 4.6f;
 inline constexpr Vec3 kStackColliderCenter{0, 2.1f, 0};
 /// Neighbour box: reaches adjacent stacks (1 spacing) and no stack of the next ring.
 inline constexpr Vec3 kStackBoxSize{1.9f, 1.0f, 1.8f};
+/// The disc under a carried stack: a flat cylinder inside the cell, so its glow shows round it.
+inline constexpr Vec3 kDropShadowSize{0.7f, 0.01f, 0.7f};
+inline constexpr Color kDropShadowColor{0.05f, 0.06f, 0.16f, 0.3f};
 inline constexpr int kPlacedLayer = 15;
 
 struct TileColor {

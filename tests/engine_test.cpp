@@ -343,3 +343,19 @@ TEST_F(EngineFixture, SameSeedSameRun) {
   }
   EXPECT_EQ(r.range(4, 4), 4);
 }
+
+TEST_F(EngineFixture, BlobShadowLiesBelowACarriedParentOnly) {
+  GameObject* carried = e->create("Carried");
+  GameObject* shadow = e->create("Shadow", carried);
+  auto* disc = shadow->add<MeshRenderer>();
+  auto* blob = shadow->add<BlobShadow>();
+  blob->planeY = 0.3f;
+  blob->minHeight = 1;
+  carried->setPosition({2, 3, -1});
+  frames(1);
+  EXPECT_TRUE(disc->enabled());
+  EXPECT_EQ(shadow->position(), (Vec3{2, 0.3f, -1}));
+  carried->setPosition({2, 0.5f, -1});  // set down: no disc
+  frames(1);
+  EXPECT_FALSE(disc->enabled());
+}
