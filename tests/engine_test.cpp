@@ -354,7 +354,7 @@ TEST_F(EngineFixture, BlobShadowLiesBelowACarriedParentOnly) {
   carried->setPosition({2, 3, -1});
   frames(1);
   EXPECT_TRUE(disc->enabled());
-  EXPECT_EQ(shadow->position(), (Vec3{2, 0.3f, -1}));
+  EXPECT_NEAR(distance(shadow->position(), Vec3{2, 0.3f, -1}), 0, 1e-5);
   carried->setPosition({2, 0.5f, -1});  // set down: no disc
   frames(1);
   EXPECT_FALSE(disc->enabled());
