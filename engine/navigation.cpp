@@ -153,8 +153,13 @@ float NavAgent::remainingDistance() const {
   return navOwner->agentRemaining(this);
 }
 std::vector<Vec3> NavAgent::corners() const {
-  if (!navOwner) return {owner()->position()};
-  return navOwner->agentCorners(this);
+  std::vector<Vec3> out;
+  corners(out);
+  return out;
+}
+void NavAgent::corners(std::vector<Vec3>& out) const {
+  if (!navOwner) out.push_back(owner()->position());
+  else navOwner->agentCorners(this, out);
 }
 void NavAgent::onEnable() { engine().navigation().addAgent(this); }
 void NavAgent::onDisable() { if (navOwner) navOwner->removeAgent(this); }
@@ -778,12 +783,11 @@ float Navigation::agentRemaining(const NavAgent* a) const { return impl_->remain
 
 bool Navigation::agentCrowdPending(const NavAgent* a) const { return a->pending_; }
 
-std::vector<Vec3> Navigation::agentCorners(const NavAgent* a) const {
-  std::vector<Vec3> out{a->owner()->position()};
-  if (!impl_->crowd || a->crowdIndex < 0 || !a->hasTarget_ || a->arrived_) return out;
+void Navigation::agentCorners(const NavAgent* a, std::vector<Vec3>& out) const {
+  out.push_back(a->owner()->position());
+  if (!impl_->crowd || a->crowdIndex < 0 || !a->hasTarget_ || a->arrived_) return;
   const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex);
   impl_->straightLength(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(), &out);
-  return out;
 }
 
 bool Navigation::samplePosition(Vec3 p, float maxDistance, Vec3& out) const {

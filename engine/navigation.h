@@ -98,6 +98,8 @@ class NavAgent : public Behaviour<NavAgent> {
   bool isOnNavMesh() const { return crowdIndex >= 0; }
   /// The agent's position followed by the corners of its path to the end (debug view).
   std::vector<Vec3> corners() const;
+  /// The same, appended to `out` (no allocation once `out` has room).
+  void corners(std::vector<Vec3>& out) const;
 
   void onEnable() override;
   void onDisable() override;
@@ -195,7 +197,7 @@ class Navigation {
   bool warpAgent(NavAgent* a, Vec3 pos);
   void resetAgentPath(NavAgent* a);
   float agentRemaining(const NavAgent* a) const;
-  std::vector<Vec3> agentCorners(const NavAgent* a) const;
+  void agentCorners(const NavAgent* a, std::vector<Vec3>& out) const;
   bool agentCrowdPending(const NavAgent* a) const;
 
   struct Impl;

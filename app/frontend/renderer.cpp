@@ -701,12 +701,11 @@ void Renderer::drawNavDebug(Engine& e, const Mat4& viewProj) {
     if (!o->activeInHierarchy()) continue;
     auto* agent = o->get<NavAgent>();
     if (!agent || !agent->enabled()) continue;
-    // The engine hands each path over as a fresh list; only paid while the view is on.
-    const std::vector<Vec3> corners = agent->corners();
-    if (corners.empty()) continue;
-    navFirsts_.push_back(static_cast<GLint>(navPoints_.size()));
-    navCounts_.push_back(static_cast<GLsizei>(corners.size()));
-    navPoints_.insert(navPoints_.end(), corners.begin(), corners.end());
+    const size_t first = navPoints_.size();
+    agent->corners(navPoints_);  // appended in place: the lists keep their capacity
+    if (navPoints_.size() == first) continue;
+    navFirsts_.push_back(static_cast<GLint>(first));
+    navCounts_.push_back(static_cast<GLsizei>(navPoints_.size() - first));
   }
   if (navPoints_.empty()) return;
   glBindVertexArray(navPathVao_);
