@@ -2,6 +2,8 @@
 // both spawners, driven through the engine with real contacts on a small board.
 #include <gtest/gtest.h>
 
+#include "tests/script_driver.h"
+
 #include <cmath>
 
 #include "engine/automation.h"
@@ -661,13 +663,9 @@ TEST_F(Board, EmptyGroupsPlaceNothing) {
 TEST(HexaHeadless, AScriptDragsAnOfferedStackOntoAFreeCellAndTheBoardResolves) {
   Engine e(EngineConfig{.seed = 7});
   e.log.toStderr = false;
-  std::vector<Json> out;
-  Automation a(e, [&](const Json& j) { out.push_back(j); });
-  auto ok = [&](Json cmd) {
-    Json r = a.handle(cmd);
-    EXPECT_TRUE(r.value("ok", false)) << cmd.dump() << " -> " << r.dump();
-    return r;
-  };
+  velto::testing::ScriptDriver script(e);
+  std::vector<Json>& out = script.out;
+  auto ok = [&](const Json& cmd) { return script.ok(cmd); };
   ASSERT_TRUE(e.loadSceneNow("Hexa_Game"));
   ok({{"cmd", "call"}, {"path", "Hexa_GameManager"}, {"behaviour", "Hexa_GameManager"}, {"op", "Oru_StartGame"}});
   ok({{"cmd", "wait"}, {"seconds", 0.8}});

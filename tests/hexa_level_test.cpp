@@ -2,6 +2,8 @@
 // leaving operations, developer keys, and the saved progress they move.
 #include <gtest/gtest.h>
 
+#include "tests/script_driver.h"
+
 #ifndef VELTO_PLAY_SEEDS
 #define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99
 #endif
@@ -430,13 +432,9 @@ TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextL
   if (!SceneRegistry::find(scenes::kHexaGameName)) GTEST_SKIP() << "the board's scene is not built in";
   Engine e(EngineConfig{.seed = GetParam()});
   e.log.toStderr = false;
-  std::vector<Json> out;
-  Automation a(e, [&](const Json& j) { out.push_back(j); });
-  auto ok = [&](Json cmd) {
-    Json r = a.handle(cmd);
-    EXPECT_TRUE(r.value("ok", false)) << cmd.dump() << " -> " << r.dump();
-    return r;
-  };
+  velto::testing::ScriptDriver script(e);
+  std::vector<Json>& out = script.out;
+  auto ok = [&](const Json& cmd) { return script.ok(cmd); };
   auto text = [&](const char* path) {
     Json r = ok({{"cmd", "inspect"}, {"path", path}});
     for (auto& w : r["object"]["widgets"])
