@@ -1,5 +1,6 @@
-// The hexa scene under load: per-frame cost with every cell occupied while full passes run,
-// and the cost of one whole resolution from a drop to a settled board.
+// The hexa scene per frame at its normal size and under load (every cell occupied, at rest
+// and while full passes run), and the cost of one whole resolution from a drop to a settled
+// board.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
@@ -8,6 +9,7 @@
 #include "game/hexa_board/Oru_TilesHolder.h"
 #include "game/hexa_board/Oru_TilesHolderChecker.h"
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "scenes/build_indices.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"
 
@@ -101,6 +103,23 @@ void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
   state.counters["passes_requested"] = static_cast<double>(refills);
 }
 BENCHMARK(BM_HexaFullBoardFrameDuringPass)->Unit(benchmark::kMicrosecond);
+
+/// The real "Hexa_Game" scene at its normal size: a fresh level (pre-placed stacks, the
+/// offer row, the interface) waiting for the player's next drop.
+void BM_HexaSceneFrameFreshLevel(benchmark::State& state) {
+  Engine e(EngineConfig{.seed = 11});
+  e.log.toStderr = false;
+  e.loadSceneNow(scenes::kHexaGameName);
+  for (int i = 0; i < 240; ++i) e.frame(kDt);  // pre-placement done, board settled
+  size_t frames = 0, before = bench::allocations();
+  for (auto _ : state) {
+    e.frame(kDt);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["objects"] = static_cast<double>(e.objects().size());
+}
+BENCHMARK(BM_HexaSceneFrameFreshLevel)->Unit(benchmark::kMicrosecond);
 
 /// The same full board at rest: every stack refreshes its neighbours, every tile its look.
 void BM_HexaFullBoardFrameAtRest(benchmark::State& state) {
