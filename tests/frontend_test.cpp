@@ -34,7 +34,7 @@ bool haveTool(const char* name) {
 
 /// True when the velto binary was built with the window (the stub says so and exits 2).
 bool haveFrontend() {
-  std::string cmd = std::string(VELTO_BINARY) + " --frames 1 --screenshot /nonexistent/x.png 2>&1 | grep -q 'no windowed front-end'";
+  std::string cmd = std::string(kWindowEnv) + VELTO_BINARY + " --frames 1 --screenshot /nonexistent/x.png 2>&1 | grep -q 'no windowed front-end'";
   return std::system(cmd.c_str()) != 0;
 }
 
@@ -180,6 +180,12 @@ Vec2 project(const Plan& p, Vec3 w) {
 }  // namespace
 
 TEST(FrontendWindow, MouseDropLandsAStackThatTheScreenshotShows) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Real X events arrive on the wall clock; the instrumented build's window does not keep up
+  // with the scripted gesture. The plain build runs this test; the sanitizers check the
+  // same game code through the headless drag tests.
+  GTEST_SKIP() << "timed against real X events; runs in the plain build";
+#endif
   if (!haveTool("xvfb-run") || !haveTool("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
   if (!haveFrontend()) GTEST_SKIP() << "velto was built without the windowed front-end";
   Plan plan;
