@@ -48,11 +48,14 @@ void Joystick::onUpdate() {
     const Vec2 knobPos = screenPosition(*k);
     const Vec2 gap = p - knobPos;
     if (gap.x * gap.x + gap.y * gap.y >= kSameSpotSq) {
-      // The finger left the disc: the base trails it.
+      // The finger left the disc: the base trails it at distance L, and the knob stays on the
+      // finger. (Leaving the knob behind would point the direction backwards for a frame
+      // whenever the finger jumps more than 2 L.)
       setScreenPosition(*base, basePos + gap);
       basePos = screenPosition(*base);
+      setScreenPosition(*k, p);
     }
-    d = knobPos - basePos;
+    d = screenPosition(*k) - basePos;
     const float m = d.length();
     direction = m > kDeadLength ? Vec2{d.x / m, d.y / m} : Vec2{};
     return;
