@@ -124,10 +124,11 @@ void buildMainMenu(Engine& e) {
   GameObject* deco = e.create("Stacks");
   const Color red = Color::rgb(235, 87, 87), yellow = Color::rgb(242, 201, 76), green = Color::rgb(46, 184, 110),
               blue = Color::rgb(56, 132, 240), pink = Color::rgb(255, 128, 196);
-  stack(e, deco, {-2.0f, 0, 2.6f}, {green, green, yellow});
-  stack(e, deco, {-0.9f, 0, 3.3f}, {blue, blue, blue, pink});
-  stack(e, deco, {0.9f, 0, 3.3f}, {red, yellow, yellow, yellow, yellow});
-  stack(e, deco, {2.0f, 0, 2.6f}, {pink, pink, red});
+  // Between the title and the buttons.
+  stack(e, deco, {-1.75f, 0, 0.1f}, {green, green, yellow});
+  stack(e, deco, {-0.6f, 0, 0.5f}, {blue, blue, blue, pink});
+  stack(e, deco, {0.6f, 0, 0.5f}, {red, yellow, yellow, yellow});
+  stack(e, deco, {1.75f, 0, 0.1f}, {pink, pink, red});
 
   addAdService(e);
   addInternetWatcher(e);
