@@ -4,6 +4,7 @@
 
 #include "game/shell/AudioManager.h"
 #include "game/shell/CoinsText.h"
+#include "game/shell/FillLoop.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Levelloader.h"
 #include "game/shell/levelLoad.h"
@@ -84,7 +85,10 @@ void buildLoading(Engine& e, GameObject* canvasObj, Levelloader& l) {
   GameObject* loading = overlay(e, "Loading", canvasObj, kSplashSky);
   ui::label(e, "Title", loading, {0.5f, 0.5f}, {0, 60}, {480, 80}, "Loading...", 52, kWhite);
   GameObject* circle = ui::rect(e, "LoadingCircle", loading, {0.5f, 0.5f}, {0, -60}, {90, 90});
-  ui::image(circle, kBarFill, "icon/retry");
+  ui::image(circle, kBarBack, "circle");
+  Image* sweep = ui::image(ui::stretch(e, "Sweep", circle), kBarFill, "circle");
+  sweep->fillMethod = FillMethod::Radial;
+  circle->add<game::FillLoop>()->image = sweep;
   loading->setActive(false);
   l.Loading = loading;
   l.loadingCircle = circle;

@@ -1,4 +1,4 @@
-// The consent SDK's form in the window: a real click on its "Consent" button dismisses it,
+// The consent SDK's form in the window: a real click on its CONSENT button dismisses it,
 // records the choice, and reaches nothing below it.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ TEST(ShellWindow, AClickOnTheConsentFormsButtonDismissesIt) {
   fs::path dir = fs::temp_directory_path() / ("velto-consent-window-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path save = dir / "progress.db", script = dir / "click.sh";
-  // The form's "Consent" button on a 540 x 960 window (top-left origin for xdotool): the
+  // The form's CONSENT button on a 540 x 960 window (top-left origin for xdotool): the
   // card is 600 high around the middle, the button 120 above its foot.
   std::ofstream(script) << "set -e\n"
                         << "VELTO_LOG_STDERR=0 " << VELTO_BINARY << " --save " << save << " &\npid=$!\n"

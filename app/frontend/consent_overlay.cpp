@@ -1,5 +1,5 @@
 // The consent SDK's form as the window shows it: a card over a dimmed screen, in the
-// game's style, that the player dismisses with "Consent" or "Do not consent".
+// game's style, that the player dismisses with "CONSENT" or "DO NOT CONSENT".
 #include <algorithm>
 
 #include "app/frontend/frontend_internal.h"
@@ -57,8 +57,8 @@ void Renderer::drawConsent(const ConsentOverlay& form, Vec2 screen) {
     rect(r, c, r.w * 0.5f);
     text(caption, r, 28 * s, textColour, TextAlign::Center, {}, true);
   };
-  button(form.consentRect, "Consent", blue, Color::white(), form.pressed == 1);
-  button(form.declineRect, "Do not consent", Color::rgb(226, 228, 236), ink, form.pressed == 2);
+  button(form.consentRect, "CONSENT", blue, Color::white(), form.pressed == 1);
+  button(form.declineRect, "DO NOT CONSENT", Color::rgb(226, 228, 236), ink, form.pressed == 2);
 }
 
 }  // namespace velto::fe
