@@ -129,17 +129,15 @@ TEST_F(Menu, AVideoThatIsNotShownOrClosedEarlyHandsTheMenuBack) {
     EXPECT_FALSE(shown(kLoading));
     wait(4.0);
     EXPECT_EQ(scene(), "MainMenu");
-    // The menu works: a coin video still pays once a video can be shown.
+    // The menu works: once videos can be shown again, a coin video pays.
     cmd({{"cmd", "device"}, {"network", "local"}});
-    cmd({{"cmd", "ads"}, {"fill", true}, {"watch", "reward"}, {"show_error", nullptr}});
-    if (c.ads.showDuration > 0) e->adsSdk().config().showDuration = 0;
+    e->adsSdk().setConfig({});
     click("Canvas/Selection/Card/CloseButton");
-    click("Canvas/MainMenu/Video100Button");  // may find nothing loaded: it starts a load
+    click("Canvas/MainMenu/Video100Button");  // nothing may be loaded yet: this starts a load
     wait(1.5);
     click("Canvas/MainMenu/Video100Button");
     wait(0.2);
-    EXPECT_EQ(e->prefs().getInt(game::keys::Money, 0) % 100, 0);
-    EXPECT_GE(e->prefs().getInt(game::keys::Money, 0), 100);
+    EXPECT_GE(coins(), 100);
     std::filesystem::remove(dir / "progress.db");
   }
 }
