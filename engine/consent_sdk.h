@@ -97,6 +97,7 @@ class ConsentForm {
     Key() = default;
     friend class detail::Core;
   };
+  /// Use Sdk::loadForm instead.
   ConsentForm(Key, std::weak_ptr<detail::Core> core) : core_(std::move(core)) {}
 
  private:
