@@ -160,3 +160,20 @@ TEST_F(Menu, TheQuickStartBarOpensTheHexaGameAfterAboutSixSeconds) {
   EXPECT_EQ(scene(), game::scenes::HexaGameName);
   EXPECT_NEAR(sceneTime(game::scenes::HexaGameName) - start, 5.85, 4.0 / 60);  // a frame each for the first fill, the call by name and the load
 }
+
+TEST_F(Menu, MutingInTheHexaGameCarriesToTheMenu) {
+  launch("Hexa_Game");
+  step();
+  click("Canvas/StartPanel/PlayButton");
+  click("Canvas/GamePanel/MuteButton");
+  click("Canvas/GamePanel/HomeButton");
+  step();
+  ASSERT_EQ(scene(), "MainMenu");
+  step();
+  Json mute = cmd({{"cmd", "inspect"}, {"path", "Canvas/MainMenu/MuteButton"}})["object"];
+  EXPECT_EQ(mute["widgets"][0]["sprite"], "icon/sound_off");
+  EXPECT_TRUE(e->findPath("AudioManager/BackgroundMusic")->get<AudioSource>()->mute);
+  click("Canvas/MainMenu/MuteButton");
+  EXPECT_FALSE(e->prefs().hasKey(game::keys::Sound));
+  EXPECT_FALSE(e->findPath("AudioManager/BackgroundMusic")->get<AudioSource>()->mute);
+}
