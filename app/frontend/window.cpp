@@ -154,6 +154,7 @@ void Frontend::handle(const SDL_Event& ev) {
     case SDL_MOUSEBUTTONUP:
       if (ev.button.button != SDL_BUTTON_LEFT) break;
       if (ad_.active) {
+        leftHeld_ = false;  // a press that began before the video ends with it (the engine cancels it)
         // Closing the video before its end forfeits the reward.
         if (ad_.closePressed && insideClose(toEngine(ev.button.x, ev.button.y))) {
           ad_.active = false;
