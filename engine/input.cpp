@@ -8,7 +8,10 @@ void Input::beginFrame(bool modal) {
     queue_.clear();
     keyQueue_.clear();
     keys_.clear();
-    if (held_) held_ = false, up_ = cancelled_ = true;
+    if (held_) {
+      held_ = false;
+      up_ = cancelled_ = true;
+    }
     return;
   }
   for (auto& e : queue_) {

@@ -274,6 +274,9 @@ int Frontend::run() {
   syncScreen();
 
   if (automation_) {
+    // The store reports its trouble while the engine is made, before the script listens.
+    for (const std::string& text : e.prefs().openErrors())
+      e.emit({{"event", "log"}, {"level", logLevelName(LogLevel::Error)}, {"text", text}});
     // The script drives the frames; the window shows each one.
     automation_->afterFrame = [&] { tickAd(o_.dt); pumpEvents(); drawFrame(); };
     automation_->screenshot = [&](const std::string& path) { return screenshot(path); };
