@@ -45,19 +45,31 @@ class Prefs {
   static std::string defaultPath();
 
   // --- Reads (from memory; an absent key or one of another type gives `def`) --------------
+  /// The integer under `key`, or `def`.
   int getInt(const std::string& key, int def = 0) const;
+  /// The float under `key`, or `def`.
   float getFloat(const std::string& key, float def = 0) const;
+  /// The string under `key`, or `def`.
   std::string getString(const std::string& key, const std::string& def = "") const;
+  /// True when `key` holds a value of any type.
   bool hasKey(const std::string& key) const { return cache_.count(key) != 0; }
+  /// Every key and value, in key order.
   const std::map<std::string, Value>& all() const { return cache_; }
 
   // --- Writes: the value always holds in memory at once. True when the store saved it;
   //     false when it did not (logged as an error, reason in lastError()). ---------------
+  /// Stores a 32-bit integer under `key`.
   bool setInt(const std::string& key, int v) { return set(key, v); }
+  /// Stores a float under `key`.
   bool setFloat(const std::string& key, float v) { return set(key, v); }
+  /// Stores a string under `key`.
   bool setString(const std::string& key, const std::string& v) { return set(key, v); }
+  /// Removes `key` (absent already: nothing changes, still true).
   bool deleteKey(const std::string& key);
+  /// Removes every key.
   bool deleteAll();
+  /// Called after each saved change (not after a refused one).
+  void setListener(Listener l) { listener_ = std::move(l); }
 
   /// The path the store was asked to use.
   const std::string& path() const { return path_; }
@@ -70,7 +82,6 @@ class Prefs {
   const std::vector<std::string>& openErrors() const { return openErrors_; }
   /// The reason of the last failed write; empty when none failed.
   const std::string& lastError() const { return lastError_; }
-  void setListener(Listener l) { listener_ = std::move(l); }
 
  private:
   enum class OpenResult { Ok, Damaged, Failed };
