@@ -130,7 +130,8 @@ void goodsLooks(Engine& e, GameObject* t, const GoodsKind& k) {
   }
   const bool cosmetic = kind == "Lipstick" || kind == "Blush";
   if (cosmetic) {
-    box(e, "HandLook", t, {0, 0.1f, 0}, {0.44f, 0.2f, 0.32f}, Color::rgb(250, 236, 240), false);
+    GameObject* hand = box(e, "HandLook", t, {0, 0.1f, 0}, {0.44f, 0.2f, 0.32f}, Color::rgb(250, 236, 240), false);
+    box(e, "Label", hand, {0, 0.1f, 0}, {0.3f, 0.03f, 0.2f}, c, false);
     GameObject* shelf = e.create("ShelfLook", t);
     auto* mr = shelf->add<MeshRenderer>();
     mr->mesh = kind == "Lipstick" ? MeshKind::Cylinder : MeshKind::Box;
