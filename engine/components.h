@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fresh.h"
 #include "engine/registry.h"
 
 namespace velto {
@@ -49,6 +50,7 @@ struct FieldTraits<MaterialPtr> {
 enum class MeshKind { None, HexPrism, Box, Cylinder, Capsule, Sphere, Quad, Plane };
 
 class MeshRenderer : public Behaviour<MeshRenderer> {
+  VELTO_CLASS(MeshRenderer)
  public:
   MeshKind mesh = MeshKind::Box;
   /// Mesh size in local units (box: full extents; hex prism: x = corner radius, y = height).
@@ -61,24 +63,27 @@ class MeshRenderer : public Behaviour<MeshRenderer> {
   /// This renderer's own material: copied from the shared one on first use, so changing
   /// it never touches another renderer.
   Material& material() {
-    if (!own_) { sharedMaterial = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material{}); own_ = true; }
+    if (!own_.value) {
+      sharedMaterial = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material{});
+      own_.value = true;
+    }
     return *sharedMaterial;
   }
   /// Replaces the material (the renderer shares it again).
-  void setSharedMaterial(MaterialPtr m) { sharedMaterial = std::move(m); own_ = false; }
+  void setSharedMaterial(MaterialPtr m) { sharedMaterial = std::move(m); own_.value = false; }
 
-  MeshRenderer() = default;
-  MeshRenderer(const MeshRenderer& o) : Behaviour(o), mesh(o.mesh), size(o.size), center(o.center),
-      castShadow(o.castShadow), sharedMaterial(o.sharedMaterial), own_(false) {}
   static void reflect(ClassBuilder<MeshRenderer>& c) {
     c.field("mesh", &MeshRenderer::mesh).field("size", &MeshRenderer::size).field("material", &MeshRenderer::sharedMaterial);
   }
 
  private:
-  bool own_ = false;
+  // Whether sharedMaterial is this renderer's own copy; a copied renderer shares again.
+  struct Own { bool value = false; };
+  Fresh<Own> own_;
 };
 
 class Camera : public Behaviour<Camera> {
+  VELTO_CLASS(Camera)
  public:
   bool orthographic = false;
   /// Vertical field of view, degrees.
@@ -107,6 +112,7 @@ class Camera : public Behaviour<Camera> {
 
 /// The scene's directional light (its object's forward is the light direction).
 class Light : public Behaviour<Light> {
+  VELTO_CLASS(Light)
  public:
   Color color = Color::white();
   float intensity = 1;
@@ -118,6 +124,7 @@ class Light : public Behaviour<Light> {
 /// thing would come down. Put it, with a flat MeshRenderer, on a child of the carried object;
 /// the disc shows only while the parent is more than `minHeight` above the plane.
 class BlobShadow : public Behaviour<BlobShadow> {
+  VELTO_CLASS(BlobShadow)
  public:
   /// World height of the plane the disc lies on.
   float planeY = 0;
@@ -135,6 +142,7 @@ class BlobShadow : public Behaviour<BlobShadow> {
 
 /// Screen-space rectangle relative to its parent's rectangle.
 class RectTransform : public Behaviour<RectTransform> {
+  VELTO_CLASS(RectTransform)
  public:
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -157,6 +165,7 @@ class RectTransform : public Behaviour<RectTransform> {
 
 /// Root of an interface tree.
 class Canvas : public Behaviour<Canvas> {
+  VELTO_CLASS(Canvas)
  public:
   Vec2 referenceSize{540, 960};
   /// Draw order between canvases (higher on top).
@@ -169,6 +178,7 @@ class Canvas : public Behaviour<Canvas> {
 enum class TextAlign { Left, Center, Right };
 
 class Text : public Behaviour<Text> {
+  VELTO_CLASS(Text)
  public:
   std::string text;
   /// Canvas pixels (screen-space) or world units x 100 (world-space).
@@ -187,6 +197,7 @@ class Text : public Behaviour<Text> {
 enum class FillMethod { Horizontal, Vertical, Radial };
 
 class Image : public Behaviour<Image> {
+  VELTO_CLASS(Image)
  public:
   Color color = Color::white();
   /// Sprite name known to the renderer ("" = plain rectangle, "round" = rounded panel, ...).
@@ -209,6 +220,7 @@ struct OperationBinding {
 };
 
 class Button : public Behaviour<Button> {
+  VELTO_CLASS(Button)
  public:
   /// Clickable; an unclickable button is drawn greyed and ignores presses.
   bool interactable = true;
@@ -232,6 +244,7 @@ class Button : public Behaviour<Button> {
 };
 
 class Slider : public Behaviour<Slider> {
+  VELTO_CLASS(Slider)
  public:
   float minValue = 0, maxValue = 1, value = 0;
   /// The image whose fill shows the value (optional).
@@ -253,6 +266,7 @@ class Slider : public Behaviour<Slider> {
 /// current state (for example a scale pop or a panel growing in); `stateTime` counts the
 /// seconds spent in it.
 class Animator : public Behaviour<Animator> {
+  VELTO_CLASS(Animator)
  public:
   struct Transition { std::string from; std::string param; std::string to; };
   std::vector<std::string> states{"Idle"};
@@ -277,6 +291,7 @@ class Animator : public Behaviour<Animator> {
 };
 
 class ParticleSystem : public Behaviour<ParticleSystem> {
+  VELTO_CLASS(ParticleSystem)
  public:
   Color color = Color::rgb(255, 220, 90);
   int burstCount = 24;
@@ -308,6 +323,7 @@ struct FieldTraits<AudioClip> {
 };
 
 class AudioSource : public Behaviour<AudioSource> {
+  VELTO_CLASS(AudioSource)
  public:
   AudioClip clip;
   bool loop = false;

@@ -120,21 +120,21 @@ bool overlapsXZ(const NavBounds& b, float x0, float z0, float x1, float z1) {
 // --- Markers ---------------------------------------------------------------------------------
 
 void NavFloor::onEnable() { engine().navigation().addFloor(this); }
-void NavFloor::onDisable() { if (navOwner) navOwner->removeFloor(this); }
-NavFloor::~NavFloor() { if (navOwner) navOwner->removeFloor(this); }
+void NavFloor::onDisable() { if (nav_.owner) nav_.owner->removeFloor(this); }
+NavFloor::~NavFloor() { if (nav_.owner) nav_.owner->removeFloor(this); }
 void NavFloor::refresh() {
-  if (!navOwner) return;
-  Navigation* n = navOwner;
+  if (!nav_.owner) return;
+  Navigation* n = nav_.owner;
   n->removeFloor(this);
   n->addFloor(this);
 }
 
 void NavObstacle::onEnable() { engine().navigation().addObstacle(this); }
-void NavObstacle::onDisable() { if (navOwner) navOwner->removeObstacle(this); }
-NavObstacle::~NavObstacle() { if (navOwner) navOwner->removeObstacle(this); }
+void NavObstacle::onDisable() { if (nav_.owner) nav_.owner->removeObstacle(this); }
+NavObstacle::~NavObstacle() { if (nav_.owner) nav_.owner->removeObstacle(this); }
 void NavObstacle::refresh() {
-  if (!navOwner) return;
-  Navigation* n = navOwner;
+  if (!nav_.owner) return;
+  Navigation* n = nav_.owner;
   n->removeObstacle(this);
   n->addObstacle(this);
 }
@@ -144,13 +144,13 @@ void NavObstacle::refresh() {
 bool NavAgent::setDestination(Vec3 target) { return engine().navigation().requestDestination(this, target); }
 bool NavAgent::warp(Vec3 pos) { return engine().navigation().warpAgent(this, pos); }
 void NavAgent::resetPath() {
-  if (navOwner) navOwner->resetAgentPath(this);
-  else { hasTarget_ = pending_ = hasPath_ = arrived_ = false; }
+  if (nav_.owner) nav_.owner->resetAgentPath(this);
+  else { nav_.hasTarget = nav_.pending = nav_.hasPath = nav_.arrived = false; }
 }
-bool NavAgent::pathPending() const { return pending_; }
+bool NavAgent::pathPending() const { return nav_.pending; }
 float NavAgent::remainingDistance() const {
-  if (!navOwner) return hasTarget_ ? distance(owner()->position(), destination_) : 0.0f;
-  return navOwner->agentRemaining(this);
+  if (!nav_.owner) return nav_.hasTarget ? distance(owner()->position(), nav_.destination) : 0.0f;
+  return nav_.owner->agentRemaining(this);
 }
 std::vector<Vec3> NavAgent::corners() const {
   std::vector<Vec3> out;
@@ -158,13 +158,13 @@ std::vector<Vec3> NavAgent::corners() const {
   return out;
 }
 void NavAgent::corners(std::vector<Vec3>& out) const {
-  if (!navOwner) out.push_back(owner()->position());
-  else navOwner->agentCorners(this, out);
+  if (!nav_.owner) out.push_back(owner()->position());
+  else nav_.owner->agentCorners(this, out);
 }
 void NavAgent::onEnable() { engine().navigation().addAgent(this); }
-void NavAgent::onDisable() { if (navOwner) navOwner->removeAgent(this); }
-void NavAgent::onDestroy() { if (navOwner) navOwner->removeAgent(this); }
-NavAgent::~NavAgent() { if (navOwner) navOwner->removeAgent(this); }
+void NavAgent::onDisable() { if (nav_.owner) nav_.owner->removeAgent(this); }
+void NavAgent::onDestroy() { if (nav_.owner) nav_.owner->removeAgent(this); }
+NavAgent::~NavAgent() { if (nav_.owner) nav_.owner->removeAgent(this); }
 
 // --- Navigation ------------------------------------------------------------------------------
 
@@ -425,7 +425,7 @@ struct Navigation::Impl {
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     p.userData = const_cast<NavAgent*>(&a);
-    const bool standing = !a.hasTarget_ || a.arrived_ || a.isStopped || a.speed <= 0.01f;
+    const bool standing = !a.nav_.hasTarget || a.nav_.arrived || a.isStopped || a.speed <= 0.01f;
     if (standing) {
       // Keeps still and looks for no neighbours, so walkers steer round it but cannot push it.
       p.maxSpeed = 0;
@@ -471,17 +471,17 @@ struct Navigation::Impl {
 
   void writeObject(NavAgent* a, Vec3 p) {
     a->owner()->setPosition(p);
-    a->lastWritten_ = a->owner()->position();
+    a->nav_.lastWritten = a->owner()->position();
   }
 
   void dropPath(NavAgent* a) {
-    a->hasTarget_ = a->pending_ = a->hasPath_ = a->arrived_ = false;
-    a->remainingFrame_ = ~0ull;
+    a->nav_.hasTarget = a->nav_.pending = a->nav_.hasPath = a->nav_.arrived = false;
+    a->nav_.remainingFrame = ~0ull;
   }
 
   // Puts the agent into the crowd at the walkable point nearest `at`.
   bool join(NavAgent* a, Vec3 at) {
-    if (!crowd || a->crowdIndex >= 0) return a->crowdIndex >= 0;
+    if (!crowd || a->nav_.crowdIndex >= 0) return a->nav_.crowdIndex >= 0;
     dtPolyRef ref;
     Vec3 p;
     if (!nearest(at, ref, p)) return false;
@@ -491,17 +491,17 @@ struct Navigation::Impl {
       eng.log.warning("navigation: more agents than maxAgents (" + std::to_string(nav.maxAgents) + ")");
       return false;
     }
-    a->crowdIndex = idx;
-    a->velocity_ = {};
+    a->nav_.crowdIndex = idx;
+    a->nav_.velocity = {};
     writeObject(a, p);
-    if (a->hasTarget_ && !a->arrived_) submit(a, a->destination_);
+    if (a->nav_.hasTarget && !a->nav_.arrived) submit(a, a->nav_.destination);
     return true;
   }
 
   void leave(NavAgent* a) {
-    if (crowd && a->crowdIndex >= 0) crowd->removeAgent(a->crowdIndex);
-    a->crowdIndex = -1;
-    a->velocity_ = {};
+    if (crowd && a->nav_.crowdIndex >= 0) crowd->removeAgent(a->nav_.crowdIndex);
+    a->nav_.crowdIndex = -1;
+    a->nav_.velocity = {};
   }
 
   // Sends the agent towards `target` (already a walkable point when possible).
@@ -509,32 +509,32 @@ struct Navigation::Impl {
     dtPolyRef ref;
     Vec3 p;
     if (!nearest(target, ref, p)) return false;
-    a->destination_ = p;
-    a->pathEnd_ = p;
-    if (a->crowdIndex >= 0) crowd->requestMoveTarget(a->crowdIndex, ref, fp(p));
+    a->nav_.destination = p;
+    a->nav_.pathEnd = p;
+    if (a->nav_.crowdIndex >= 0) crowd->requestMoveTarget(a->nav_.crowdIndex, ref, fp(p));
     return true;
   }
 
   void teleport(NavAgent* a, Vec3 to, bool keepTarget) {
     leave(a);
     if (!keepTarget) dropPath(a);
-    a->arrived_ = false;
+    a->nav_.arrived = false;
     if (!join(a, to)) writeObject(a, to);
   }
 
   float remaining(const NavAgent* a) const {
-    if (!a->hasTarget_) return 0;
+    if (!a->nav_.hasTarget) return 0;
     uint64_t frame = eng.time.frameCount;
-    if (a->remainingFrame_ == frame) return a->remainingCache_;
+    if (a->nav_.remainingFrame == frame) return a->nav_.remainingCache;
     float d;
-    if (a->crowdIndex < 0 || !crowd) {
-      d = distance(a->owner()->position(), a->destination_);
+    if (a->nav_.crowdIndex < 0 || !crowd) {
+      d = distance(a->owner()->position(), a->nav_.destination);
     } else {
-      const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex);
-      if (a->pending_) {
-        d = dtVdist(ag->npos, fp(a->destination_));
-      } else if (a->arrived_) {
-        d = std::min(dtVdist(ag->npos, fp(a->pathEnd_)), a->stoppingDistance);
+      const dtCrowdAgent* ag = crowd->getAgent(a->nav_.crowdIndex);
+      if (a->nav_.pending) {
+        d = dtVdist(ag->npos, fp(a->nav_.destination));
+      } else if (a->nav_.arrived) {
+        d = std::min(dtVdist(ag->npos, fp(a->nav_.pathEnd)), a->stoppingDistance);
       } else if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
         d = dtVdist(ag->npos, ag->cornerVerts);
         for (int i = 1; i < ag->ncorners; ++i) d += dtVdist(&ag->cornerVerts[(i - 1) * 3], &ag->cornerVerts[i * 3]);
@@ -543,8 +543,8 @@ struct Navigation::Impl {
                            nullptr);
       }
     }
-    a->remainingCache_ = d;
-    a->remainingFrame_ = frame;
+    a->nav_.remainingCache = d;
+    a->nav_.remainingFrame = frame;
     return d;
   }
 
@@ -568,39 +568,39 @@ struct Navigation::Impl {
     if (replanAll) {
       replanAll = false;
       for (NavAgent* a : agents) {
-        if (a->crowdIndex < 0) {
+        if (a->nav_.crowdIndex < 0) {
           join(a, a->owner()->position());
           continue;
         }
-        if (a->hasTarget_ && !a->arrived_) submit(a, a->destination_);
+        if (a->nav_.hasTarget && !a->nav_.arrived) submit(a, a->nav_.destination);
       }
     }
     if (!(dt > 0)) return;
     // The game moved an agent's object itself: the agent follows (like a warp that keeps
     // the destination).
     for (NavAgent* a : agents) {
-      if (a->crowdIndex < 0) continue;
+      if (a->nav_.crowdIndex < 0) continue;
       Vec3 p = a->owner()->position();
-      if ((p - a->lastWritten_).lengthSq() > 1e-6f) teleport(a, p, true);
+      if ((p - a->nav_.lastWritten).lengthSq() > 1e-6f) teleport(a, p, true);
     }
     for (NavAgent* a : agents) {
-      if (a->crowdIndex < 0) continue;
-      const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex);
+      if (a->nav_.crowdIndex < 0) continue;
+      const dtCrowdAgent* ag = crowd->getAgent(a->nav_.crowdIndex);
       dtCrowdAgentParams p = params(*a, ag);
-      if (!sameParams(p, ag->params)) crowd->updateAgentParameters(a->crowdIndex, &p);
+      if (!sameParams(p, ag->params)) crowd->updateAgentParameters(a->nav_.crowdIndex, &p);
     }
     crowd->update(dt, nullptr);
     const uint64_t frame = eng.time.frameCount;
     for (NavAgent* a : agents) {
-      if (a->crowdIndex < 0) continue;
-      dtCrowdAgent* ag = crowd->getEditableAgent(a->crowdIndex);
-      a->remainingFrame_ = ~0ull;
+      if (a->nav_.crowdIndex < 0) continue;
+      dtCrowdAgent* ag = crowd->getEditableAgent(a->nav_.crowdIndex);
+      a->nav_.remainingFrame = ~0ull;
       if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
         // Its ground went away (a floor hidden under it): back onto the nearest walkable point.
         teleport(a, v3(ag->npos), true);
         continue;
       }
-      if (a->hasTarget_ && !a->arrived_ && ag->ncorners >= 2 && ((frame + a->crowdIndex) & 3) == 0) {
+      if (a->nav_.hasTarget && !a->nav_.arrived && ag->ncorners >= 2 && ((frame + a->nav_.crowdIndex) & 3) == 0) {
         // Shortcut to the corner after next when it is in plain view. The crowd's own
         // shortcut casts its ray a fixed range past that corner and so fails whenever a wall
         // stands behind it, leaving detours of the first path (one of them can be a corner
@@ -609,38 +609,38 @@ struct Navigation::Impl {
         float d = dtVdist2D(ag->npos, next);
         if (d > 0.01f) ag->corridor.optimizePathVisibility(next, d, query, &filter);
       }
-      if (a->hasTarget_ && !a->arrived_) {
+      if (a->nav_.hasTarget && !a->nav_.arrived) {
         switch (ag->targetState) {
           case DT_CROWDAGENT_TARGET_VALID:
-            a->pending_ = false;
-            a->hasPath_ = true;
-            dtVcopy(&a->pathEnd_.x, ag->corridor.getTarget());
+            a->nav_.pending = false;
+            a->nav_.hasPath = true;
+            dtVcopy(&a->nav_.pathEnd.x, ag->corridor.getTarget());
             break;
           case DT_CROWDAGENT_TARGET_NONE:
           case DT_CROWDAGENT_TARGET_FAILED:
             // No way to plan from here: it gives up where it stands.
-            a->pending_ = false;
-            a->hasPath_ = false;
-            a->arrived_ = true;
-            dtVcopy(&a->pathEnd_.x, ag->npos);
-            crowd->resetMoveTarget(a->crowdIndex);
+            a->nav_.pending = false;
+            a->nav_.hasPath = false;
+            a->nav_.arrived = true;
+            dtVcopy(&a->nav_.pathEnd.x, ag->npos);
+            crowd->resetMoveTarget(a->nav_.crowdIndex);
             break;
           default: break;
         }
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0 &&
             (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) &&
             remaining(a) <= std::max(a->stoppingDistance, kArriveTolerance)) {
-          a->arrived_ = true;
-          crowd->resetMoveTarget(a->crowdIndex);
-          a->remainingFrame_ = ~0ull;
+          a->nav_.arrived = true;
+          crowd->resetMoveTarget(a->nav_.crowdIndex);
+          a->nav_.remainingFrame = ~0ull;
         }
       }
-      if (a->arrived_ || a->isStopped) {
+      if (a->nav_.arrived || a->isStopped) {
         if (dtVlenSqr(ag->vel) < 1e-6f) dtVset(ag->vel, 0, 0, 0);
       }
-      a->velocity_ = v3(ag->vel);
+      a->nav_.velocity = v3(ag->vel);
       writeObject(a, v3(ag->npos));
-      if (a->updateRotation) turn(a, a->velocity_, dt);
+      if (a->updateRotation) turn(a, a->nav_.velocity, dt);
     }
   }
 };
@@ -648,11 +648,11 @@ struct Navigation::Impl {
 Navigation::Navigation(Engine& e) : engine_(e), impl_(std::make_unique<Impl>(*this, e)) {}
 
 Navigation::~Navigation() {
-  for (NavFloor* f : impl_->floors) f->navOwner = nullptr;
-  for (NavObstacle* o : impl_->obstacles) o->navOwner = nullptr;
+  for (NavFloor* f : impl_->floors) f->nav_.owner = nullptr;
+  for (NavObstacle* o : impl_->obstacles) o->nav_.owner = nullptr;
   for (NavAgent* a : impl_->agents) {
-    a->navOwner = nullptr;
-    a->crowdIndex = -1;
+    a->nav_.owner = nullptr;
+    a->nav_.crowdIndex = -1;
   }
 }
 
@@ -667,7 +667,7 @@ void Navigation::sceneStarted() {
   m.started = true;
   m.buildAll();
   for (NavAgent* a : m.agents) {
-    a->crowdIndex = -1;
+    a->nav_.crowdIndex = -1;
     if (!m.join(a, a->owner()->position()))
       engine_.log.warning("navigation: " + a->owner()->path() + " is not near the walkable mesh");
   }
@@ -677,9 +677,9 @@ void Navigation::update(float dt) { impl_->update(dt); }
 
 void Navigation::reset() {
   for (NavAgent* a : impl_->agents) {
-    a->crowdIndex = -1;
+    a->nav_.crowdIndex = -1;
     impl_->dropPath(a);
-    a->velocity_ = {};
+    a->nav_.velocity = {};
   }
   impl_->freeAll();
   impl_->replanAll = false;
@@ -687,106 +687,106 @@ void Navigation::reset() {
 }
 
 void Navigation::addFloor(NavFloor* f) {
-  if (f->navOwner) return;
-  f->navOwner = this;
+  if (f->nav_.owner) return;
+  f->nav_.owner = this;
   impl_->floors.push_back(f);
-  f->registeredBounds = markerBounds(*f, false);
-  impl_->markDirty(f->registeredBounds);
+  f->nav_.bounds = markerBounds(*f, false);
+  impl_->markDirty(f->nav_.bounds);
 }
 
 void Navigation::removeFloor(NavFloor* f) {
-  if (f->navOwner != this) return;
-  f->navOwner = nullptr;
+  if (f->nav_.owner != this) return;
+  f->nav_.owner = nullptr;
   std::erase(impl_->floors, f);
-  impl_->markDirty(f->registeredBounds);
+  impl_->markDirty(f->nav_.bounds);
 }
 
 void Navigation::addObstacle(NavObstacle* o) {
-  if (o->navOwner) return;
-  o->navOwner = this;
+  if (o->nav_.owner) return;
+  o->nav_.owner = this;
   impl_->obstacles.push_back(o);
-  o->registeredBounds = markerBounds(*o, true);
-  impl_->markDirty(o->registeredBounds);
+  o->nav_.bounds = markerBounds(*o, true);
+  impl_->markDirty(o->nav_.bounds);
 }
 
 void Navigation::removeObstacle(NavObstacle* o) {
-  if (o->navOwner != this) return;
-  o->navOwner = nullptr;
+  if (o->nav_.owner != this) return;
+  o->nav_.owner = nullptr;
   std::erase(impl_->obstacles, o);
-  impl_->markDirty(o->registeredBounds);
+  impl_->markDirty(o->nav_.bounds);
 }
 
 void Navigation::addAgent(NavAgent* a) {
-  if (a->navOwner) return;
-  a->navOwner = this;
-  a->crowdIndex = -1;
+  if (a->nav_.owner) return;
+  a->nav_.owner = this;
+  a->nav_.crowdIndex = -1;
   // A destination set while hidden is kept; anything else starts afresh.
-  a->arrived_ = a->hasPath_ = false;
-  a->pending_ = a->hasTarget_;
+  a->nav_.arrived = a->nav_.hasPath = false;
+  a->nav_.pending = a->nav_.hasTarget;
   impl_->agents.push_back(a);
   if (impl_->started) impl_->join(a, a->owner()->position());
 }
 
 void Navigation::removeAgent(NavAgent* a) {
-  if (a->navOwner != this) return;
+  if (a->nav_.owner != this) return;
   impl_->leave(a);
   impl_->dropPath(a);
-  a->navOwner = nullptr;
+  a->nav_.owner = nullptr;
   std::erase(impl_->agents, a);
 }
 
 bool Navigation::requestDestination(NavAgent* a, Vec3 target) {
   Impl& m = *impl_;
-  a->remainingFrame_ = ~0ull;
-  a->arrived_ = false;
-  if (m.started && a->navOwner == this && a->crowdIndex < 0 && !m.join(a, a->owner()->position())) {
+  a->nav_.remainingFrame = ~0ull;
+  a->nav_.arrived = false;
+  if (m.started && a->nav_.owner == this && a->nav_.crowdIndex < 0 && !m.join(a, a->owner()->position())) {
     engine_.log.warning("navigation: " + a->owner()->path() + " is not near the walkable mesh");
     m.dropPath(a);
-    a->destination_ = target;
+    a->nav_.destination = target;
     return false;
   }
-  if (!m.started || a->crowdIndex < 0) {
+  if (!m.started || a->nav_.crowdIndex < 0) {
     // Not on the mesh yet (scene still starting, or the object hidden): kept for when it is.
-    a->destination_ = target;
-    a->hasTarget_ = a->pending_ = true;
-    a->hasPath_ = false;
+    a->nav_.destination = target;
+    a->nav_.hasTarget = a->nav_.pending = true;
+    a->nav_.hasPath = false;
     return true;
   }
   if (!m.submit(a, target)) {
     engine_.log.warning("navigation: no walkable point near the destination of " + a->owner()->path());
     m.dropPath(a);
-    a->destination_ = target;
+    a->nav_.destination = target;
     return false;
   }
-  a->hasTarget_ = a->pending_ = true;
-  a->hasPath_ = false;
+  a->nav_.hasTarget = a->nav_.pending = true;
+  a->nav_.hasPath = false;
   return true;
 }
 
 bool Navigation::warpAgent(NavAgent* a, Vec3 pos) {
-  if (a->navOwner != this || !impl_->started) {
+  if (a->nav_.owner != this || !impl_->started) {
     impl_->dropPath(a);
     a->owner()->setPosition(pos);
-    a->lastWritten_ = a->owner()->position();
+    a->nav_.lastWritten = a->owner()->position();
     return false;
   }
   impl_->teleport(a, pos, false);
-  return a->crowdIndex >= 0;
+  return a->nav_.crowdIndex >= 0;
 }
 
 void Navigation::resetAgentPath(NavAgent* a) {
-  if (impl_->crowd && a->crowdIndex >= 0) impl_->crowd->resetMoveTarget(a->crowdIndex);
+  if (impl_->crowd && a->nav_.crowdIndex >= 0) impl_->crowd->resetMoveTarget(a->nav_.crowdIndex);
   impl_->dropPath(a);
 }
 
 float Navigation::agentRemaining(const NavAgent* a) const { return impl_->remaining(a); }
 
-bool Navigation::agentCrowdPending(const NavAgent* a) const { return a->pending_; }
+bool Navigation::agentCrowdPending(const NavAgent* a) const { return a->nav_.pending; }
 
 void Navigation::agentCorners(const NavAgent* a, std::vector<Vec3>& out) const {
   out.push_back(a->owner()->position());
-  if (!impl_->crowd || a->crowdIndex < 0 || !a->hasTarget_ || a->arrived_) return;
-  const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex);
+  if (!impl_->crowd || a->nav_.crowdIndex < 0 || !a->nav_.hasTarget || a->nav_.arrived) return;
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a->nav_.crowdIndex);
   impl_->straightLength(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(), &out);
 }
 
@@ -877,7 +877,7 @@ int Navigation::pendingTiles() const {
 
 int Navigation::agentCount() const {
   int n = 0;
-  for (NavAgent* a : impl_->agents) n += a->crowdIndex >= 0;
+  for (NavAgent* a : impl_->agents) n += a->nav_.crowdIndex >= 0;
   return n;
 }
 

@@ -83,12 +83,8 @@ GameObject* makeParticlesTemplate(Engine& e) {
 GameObject* makeStackTemplate(Engine& e, const BoardOptions& o, const std::vector<GameObject*>& tiles, GameObject* hammer,
                               GameObject* particles) {
   GameObject* s = e.createTemplate("Stack");
-  auto* col = s->add<Collider>();
-  col->shape = ColliderShape::Capsule;
-  col->radius = kStackColliderRadius;
-  col->height = kStackColliderHeight;
-  col->center = kStackColliderCenter;
-  col->isTrigger = true;
+  s->add<Collider>(ColliderDef{.shape = ColliderShape::Capsule, .center = kStackColliderCenter,
+                               .radius = kStackColliderRadius, .height = kStackColliderHeight, .isTrigger = true});
   GameObject* sp = e.create("spawnPoint", s);
   sp->setLocalPosition({0, 0, 0});
   // While carried, a shadow on the board right below the stack marks the cell it would land on.

@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class Oru_TileController : public Behaviour<Oru_TileController> {
+  VELTO_CLASS(Oru_TileController)
  public:
   /// Stack position minus the pointer's world point at touch-down.
   Vec3 mOffset{};

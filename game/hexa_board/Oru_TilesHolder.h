@@ -10,6 +10,7 @@
 namespace velto::game {
 
 class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
+  VELTO_CLASS(Oru_TilesHolder)
  public:
   /// Most tiles a freshly spawned stack holds (at least 2 are drawn).
   int maxTiles = 2;

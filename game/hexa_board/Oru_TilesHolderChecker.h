@@ -18,6 +18,7 @@ class TilesHolderComparer {
 };
 
 class Oru_TilesHolderChecker : public Behaviour<Oru_TilesHolderChecker> {
+  VELTO_CLASS(Oru_TilesHolderChecker)
  public:
   /// Transfers started by the running check or pass.
   int matchedTilesCount = 0;

@@ -321,7 +321,7 @@ bool Hexa_GameManager::revealReserveTile() {
   GameObject* tile = tiles[static_cast<size_t>(i)].get();
   tiles.erase(tiles.begin() + i);
   tile->setActive(true);
-  engine().tweens.punchScale(tile, kRevealPunch, kRevealPunchTime);  // the new cell pops in
+  engine().tweens.punchScale(tile, {.punch = kRevealPunch, .duration = kRevealPunchTime});  // the new cell pops in
   return true;
 }
 

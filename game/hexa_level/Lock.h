@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class Lock : public Behaviour<Lock> {
+  VELTO_CLASS(Lock)
  public:
   /// Price in coins.
   int requiredCoins = 100;

@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class Zef_SpinPrize : public Behaviour<Zef_SpinPrize> {
+  VELTO_CLASS(Zef_SpinPrize)
  public:
   static inline Ref<Zef_SpinPrize> instance;
 

@@ -95,6 +95,7 @@ class SoundManager : public Behaviour<Self> {
 
 /// The main menu's and the store game's sound manager; a missing clip is an error line.
 class AudioManager : public SoundManager<AudioManager, true> {
+  VELTO_CLASS(AudioManager)
  public:
   static inline Ref<AudioManager> Instance;
 };
