@@ -8,7 +8,6 @@ namespace velto::game {
 namespace {
 constexpr float kPlacedLift = 0.25f;
 constexpr double kPlaceInterval = 0.1;
-constexpr int kPlacedLayer = 15;
 }  // namespace
 
 void Oru_AlreadyTilesSpawner::onStart() {
@@ -31,12 +30,7 @@ Routine Oru_AlreadyTilesSpawner::Oru_TPlaceGroup(std::vector<Ref<GameObject>> gr
     if (!stack || !cell) continue;
     // The level-start hand-out may have reached the copy while it was still offered.
     if (auto* controller = stack->get<Oru_TileController>()) e.destroy(controller);
-    if (auto* holder = stack->get<Oru_TilesHolder>()) {
-      holder->setEnabled(true);
-      holder->groundTile = cell;
-    }
-    stack->setLayer(kPlacedLayer);
-    cell->tag = "Untagged";
+    if (auto* holder = stack->get<Oru_TilesHolder>()) holder->placeOn(*cell);
   }
 }
 

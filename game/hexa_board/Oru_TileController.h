@@ -35,6 +35,9 @@ class Oru_TileController : public Behaviour<Oru_TileController> {
   /// 0.1 s after a drop: hands the stack to the board checker and removes this controller.
   void Oru_InvokeCallTilesHolder();
 
+  /// Gives every offered stack (a disabled Oru_TilesHolder) without one a controller.
+  static void addToOfferedStacks(Engine& e);
+
   static void reflect(ClassBuilder<Oru_TileController>& c);
 };
 

@@ -4,6 +4,7 @@
 
 #include "game/hexa_board/Oru_TileController.h"
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/GameFacts.h"
 
 namespace velto::game {
 
@@ -42,14 +43,12 @@ void Oru_TilesHolderChecker::Oru_FindFillTilesHolderArray() {
 }
 
 void Oru_TilesHolderChecker::Oru_CheckEmptyGround() {
-  if (engine().findWithTag("GroundTile")) return;
-  if (auto* manager = engine().findOne<Hexa_GameManager>()) manager->Oru_Retry();
+  if (engine().findWithTag(tags::GroundTile)) return;
+  if (auto* manager = Hexa_GameManager::instance.get()) manager->Oru_Retry();
 }
 
 void Oru_TilesHolderChecker::giveControllers() {
-  for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>())
-    if (!h->enabled() && !h->gameObject().get<Oru_TileController>())  // never two on one stack
-      h->gameObject().add<Oru_TileController>();
+  Oru_TileController::addToOfferedStacks(engine());
 }
 
 // Single-stack check: the dropped stack P receives from every neighbour showing its top colour.
