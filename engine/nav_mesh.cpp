@@ -255,35 +255,28 @@ void Navigation::Impl::processTiles() {
   replanAll = true;
 }
 
-void Navigation::addFloor(NavFloor* f) {
-  if (f->nav_.owner) return;
-  f->nav_.owner = this;
-  impl_->floors.push_back(f);
-  f->nav_.bounds = markerBounds(*f, false);
-  impl_->markDirty(f->nav_.bounds);
+template <class M>
+void Navigation::addMarker(M* m, std::vector<M*>& list, bool collidersFirst) {
+  if (m->nav_.owner) return;
+  m->nav_.owner = this;
+  list.push_back(m);
+  m->nav_.bounds = markerBounds(*m, collidersFirst);
+  impl_->markDirty(m->nav_.bounds);
 }
 
-void Navigation::removeFloor(NavFloor* f) {
-  if (f->nav_.owner != this) return;
-  f->nav_.owner = nullptr;
-  std::erase(impl_->floors, f);
-  impl_->markDirty(f->nav_.bounds);
+template <class M>
+void Navigation::removeMarker(M* m, std::vector<M*>& list) {
+  if (m->nav_.owner != this) return;
+  m->nav_.owner = nullptr;
+  std::erase(list, m);
+  impl_->markDirty(m->nav_.bounds);
 }
 
-void Navigation::addObstacle(NavObstacle* o) {
-  if (o->nav_.owner) return;
-  o->nav_.owner = this;
-  impl_->obstacles.push_back(o);
-  o->nav_.bounds = markerBounds(*o, true);
-  impl_->markDirty(o->nav_.bounds);
-}
-
-void Navigation::removeObstacle(NavObstacle* o) {
-  if (o->nav_.owner != this) return;
-  o->nav_.owner = nullptr;
-  std::erase(impl_->obstacles, o);
-  impl_->markDirty(o->nav_.bounds);
-}
+// Floors take their box from the renderer first, obstacles from their solid colliders.
+void Navigation::addFloor(NavFloor* f) { addMarker(f, impl_->floors, false); }
+void Navigation::removeFloor(NavFloor* f) { removeMarker(f, impl_->floors); }
+void Navigation::addObstacle(NavObstacle* o) { addMarker(o, impl_->obstacles, true); }
+void Navigation::removeObstacle(NavObstacle* o) { removeMarker(o, impl_->obstacles); }
 
 const std::vector<Vec3>& Navigation::debugTriangles() const {
   Impl& m = *impl_;

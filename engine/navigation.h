@@ -221,6 +221,11 @@ class Navigation {
   struct Impl;
 
  private:
+  template <class M>
+  void addMarker(M* m, std::vector<M*>& list, bool collidersFirst);
+  template <class M>
+  void removeMarker(M* m, std::vector<M*>& list);
+
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
 };
