@@ -23,12 +23,7 @@ void Navigation::Impl::freeAll() {
 
 nav::TileSettings Navigation::Impl::settings() const {
   nav::TileSettings s;
-  s.cellSize = nav.cellSize;
-  s.cellHeight = nav.cellHeight;
-  s.agentRadius = nav.agentRadius;
-  s.agentHeight = nav.agentHeight;
-  s.maxClimb = nav.maxClimb;
-  s.maxSlope = nav.maxSlope;
+  static_cast<NavMeshDef&>(s) = nav;
   s.tileCells = std::max(8, nav.tileCells);
   return s;
 }

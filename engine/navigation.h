@@ -161,7 +161,31 @@ class NavAgent : public Behaviour<NavAgent>, public NavAgentDef {
   Fresh<Slot> nav_;
 };
 
-class Navigation {
+/// How the walkable mesh is built and how many agents it carries. Navigation keeps these as
+/// its own public fields; changes apply to tiles built afterwards (the next scene start, or a
+/// marker shown, hidden or refreshed).
+struct NavMeshDef {
+  /// Radius of the agents the mesh is shrunk for, world units (walls keep this far off).
+  float agentRadius = 0.5f;
+  /// Clearance the mesh needs above the floor, world units.
+  float agentHeight = 2.0f;
+  /// Highest step an agent walks up, world units.
+  float maxClimb = 0.4f;
+  /// Steepest walkable floor face, degrees from level.
+  float maxSlope = 45.0f;
+  /// Voxel edge, world units; powers of two keep floors at whole heights exact.
+  float cellSize = 0.125f;
+  /// Voxel height, world units.
+  float cellHeight = 0.125f;
+  /// Tile edge in voxels (at least 8).
+  int tileCells = 32;
+  /// Tiles rebuilt per frame after a marker changes (at least 1).
+  int tilesPerFrame = 2;
+  /// Agents the crowd holds at once; a further agent stays off the mesh with a warning.
+  int maxAgents = 512;
+};
+
+class Navigation : public NavMeshDef {
  public:
   explicit Navigation(Engine& e);
   ~Navigation();
@@ -171,20 +195,6 @@ class Navigation {
   void update(float dt);
   /// Forgets the mesh and every agent (scene unload).
   void reset();
-
-  // --- Settings (read when a tile is built) ------------------------------------------------
-  float agentRadius = 0.5f;
-  float agentHeight = 2.0f;
-  float maxClimb = 0.4f;
-  float maxSlope = 45.0f;
-  /// Voxel size; powers of two keep floors at whole heights exact.
-  float cellSize = 0.125f;
-  float cellHeight = 0.125f;
-  /// Tile edge in voxels.
-  int tileCells = 32;
-  /// Tiles rebuilt per frame after a marker is shown or hidden.
-  int tilesPerFrame = 2;
-  int maxAgents = 512;
 
   // --- Queries -----------------------------------------------------------------------------
   /// Nearest walkable point within `maxDistance` (horizontal and vertical).
@@ -196,10 +206,13 @@ class Navigation {
   float pathLength(Vec3 from, Vec3 to) const;
   /// Triangles of the walkable mesh, three points each (debug view). Rebuilt on change.
   const std::vector<Vec3>& debugTriangles() const;
+  /// A mesh exists (the scene has started and the mesh could be made).
   bool ready() const;
+  /// Tiles with walkable ground in the mesh.
   int tileCount() const;
   /// Tiles queued or built but not yet swapped in.
   int pendingTiles() const;
+  /// Agents on the mesh (in the crowd).
   int agentCount() const;
   /// Increments each time the mesh changes.
   int meshVersion() const;

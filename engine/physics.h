@@ -32,6 +32,13 @@ class Camera;
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
+/// Colliders on this layer take no pointer presses (helpers such as tall contact volumes
+/// that must not catch touches meant for what stands on them).
+inline constexpr int kIgnorePointerLayer = 2;
+
+/// Layer mask with only `layer` set.
+constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+
 /// Marks the object whose child colliders act as one body (like a rigid body).
 class Body : public Behaviour<Body> {
   VELTO_CLASS(Body)
@@ -137,9 +144,11 @@ class Physics {
 
   /// One physics step: follows moved objects and dispatches the step's contacts.
   void step();
-  /// Colliders (triggers included) on the masked layers touching the oriented box, in
-  /// registration order. `out` is cleared first; its capacity is reused.
+  /// Colliders (triggers included) on the masked layers touching the oriented box (world
+  /// centre, half sizes in world units), in registration order. Faces that just meet (gap up
+  /// to 1e-4) touch. `out` is cleared first; its capacity is reused.
   void overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask, std::vector<Collider*>& out);
+  /// The same into a new list (allocates; the form above does not once `out` has room).
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask) {
     std::vector<Collider*> v;
     overlapBox(center, halfExtents, rotation, layerMask, v);
@@ -152,12 +161,13 @@ class Physics {
   /// press the interface took.
   void pointerEvents(bool interfaceTookPress);
   /// Layers the pointer's ray can hit: every layer but kIgnorePointerLayer.
-  uint32_t pointerLayerMask = ~(1u << 2);
+  uint32_t pointerLayerMask = ~layerBit(kIgnorePointerLayer);
   /// Drops every contact and the held press without call-backs (scene unload).
   void reset();
   /// Reads every collider's transform now (queries do this once per frame by themselves).
   void syncTransforms();
 
+  /// A collider joins (its onEnable) or leaves (its onDisable, or its destruction).
   void add(Collider* c);
   void remove(Collider* c);
 
@@ -171,12 +181,5 @@ class Physics {
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
 };
-
-/// Colliders on this layer take no pointer presses (helpers such as tall contact volumes
-/// that must not catch touches meant for what stands on them).
-inline constexpr int kIgnorePointerLayer = 2;
-
-/// Layer mask with only `layer` set.
-constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
 
 }  // namespace velto
