@@ -65,7 +65,9 @@ enum class TweenEnd {
 class TweenRef {
  public:
   TweenRef(Tweens* t, TweenId id) : t_(t), id_(id) {}
+  /// Called on the step the tween ends (not when it is killed or its target is gone).
   TweenRef& onComplete(std::function<void()> fn);
+  /// The easing curve (default out-quadratic; punches are always linear).
   TweenRef& ease(Ease e);
   /// Seconds of game time before it starts.
   TweenRef& delay(float s);
@@ -82,6 +84,7 @@ class Tweens {
 
   /// World position in a straight line.
   TweenRef move(GameObject* target, Vec3 to, float duration);
+  /// Local position (parent space) in a straight line.
   TweenRef moveLocal(GameObject* target, Vec3 to, float duration);
   /// Jump to a world position (JumpDef for the hops).
   TweenRef jump(GameObject* target, const JumpDef& def);
@@ -89,6 +92,7 @@ class Tweens {
   TweenRef jumpLocal(GameObject* target, const JumpDef& def);
   /// Local rotation to Euler angles (degrees), the shortest way.
   TweenRef rotateLocal(GameObject* target, Vec3 eulerDeg, float duration);
+  /// World rotation to Euler angles (degrees), the shortest way.
   TweenRef rotate(GameObject* target, Vec3 eulerDeg, float duration);
   /// Local scale.
   TweenRef scale(GameObject* target, Vec3 to, float duration);
@@ -99,9 +103,13 @@ class Tweens {
 
   /// Stops every tween of a target (see TweenEnd); returns how many were running.
   int kill(const Tracked* target, TweenEnd end = TweenEnd::Stop);
+  /// Stops one tween without its completion.
   void kill(TweenId id);
+  /// Whether the tween is still running (false once it ended or was killed).
   bool isActive(TweenId id) const;
+  /// Tweens still running.
   size_t activeCount() const;
+  /// Drops every tween without completions (scene unload).
   void clear() { tweens_.clear(); }
 
   /// Advances every tween (engine, once per frame).
