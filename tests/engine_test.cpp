@@ -364,7 +364,7 @@ TEST_F(EngineFixture, BlobShadowLiesBelowACarriedParentOnly) {
 
 TEST(ClassRegistry, ListsEveryClassFromStartUpUnderItsOwnName) {
   // Each test runs in a process of its own: none of these has had an instance yet.
-  for (const char* name : {"Waiter", "CharacterController", "NavAgent", "AdmobAdsManager", "Hexa_AudioManager",
+  for (const char* name : {"Waiter", "Body", "CharacterController", "NavAgent", "AdmobAdsManager", "Hexa_AudioManager",
                            "Zef_SpinPrize", "shop"}) {
     const ClassInfo* info = ClassRegistry::find(name);
     ASSERT_NE(info, nullptr) << name;
