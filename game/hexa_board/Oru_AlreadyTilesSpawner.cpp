@@ -6,7 +6,6 @@
 namespace velto::game {
 
 namespace {
-constexpr float kPlacedLift = 0.25f;
 constexpr double kPlaceInterval = 0.1;
 }  // namespace
 
@@ -21,7 +20,7 @@ Routine Oru_AlreadyTilesSpawner::Oru_TPlaceGroup(std::vector<Ref<GameObject>> gr
   for (const Ref<GameObject>& t : group) {
     GameObject* tmpl = tileHolderPrefab.get();
     if (!tmpl || !t) continue;
-    Ref<GameObject> copy = e.instantiate(*tmpl, t->position() + Vec3{0, kPlacedLift, 0}, Quat::identity(), nullptr);
+    Ref<GameObject> copy = e.instantiate(*tmpl, t->position() + Vec3{0, Oru_TilesHolder::kPlacedLift, 0}, Quat::identity(), nullptr);
     // Meanwhile the copy fills itself and becomes an offered stack on its first frame.
     co_await waitSeconds(kPlaceInterval);
 

@@ -18,7 +18,6 @@ constexpr double kHammerWaits[] = {0.2, 0.3, 0.5};
 constexpr float kHammerLifetime = 0.5f;
 constexpr float kParticlesLifetime = 1.1f;
 constexpr float kStackAfterHammer = 0.3f;
-constexpr float kPlacedLift = 0.25f;     // a placed stack stands this far above its cell
 }  // namespace
 
 // --- Moments ------------------------------------------------------------------------------

@@ -98,8 +98,10 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   bool isGiving() const { return giving_ > 0; }
   /// A transfer from this stack onto `receiver` is under way.
   bool isGivingTo(const Oru_TilesHolder* receiver) const;
-  /// Places the stack on a ground cell (a drop or a pre-placement): 0.25 above it on the
-  /// placed-stack layer, enabled, with the cell as its groundTile and tagged occupied.
+  /// A placed stack stands this far above its cell, world units.
+  static constexpr float kPlacedLift = 0.25f;
+  /// Places the stack on a ground cell (a drop or a pre-placement): kPlacedLift above it on
+  /// the placed-stack layer, enabled, with the cell as its groundTile and tagged occupied.
   void placeOn(GameObject& cell);
 
  private:
