@@ -4,7 +4,7 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/store/MoneyStackManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
 namespace velto::scenes::store {
@@ -87,7 +87,7 @@ StoreScene buildStore(Engine& e) {
 
 namespace {
 void buildStoreScene(Engine& e) { buildStore(e); }
-const SceneRegistrar reg{{kStoreName, kStoreIndex, &buildStoreScene}};
+const SceneRegistrar reg{{game::scenes::StoreName, game::scenes::StoreIndex, &buildStoreScene}};
 }  // namespace
 
 }  // namespace velto::scenes::store

@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class BillingDesk : public Behaviour<BillingDesk> {
+  VELTO_CLASS(BillingDesk)
  public:
   /// Where a served customer's good flies into the package box.
   Ref<GameObject> packageBoxPos;

@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class Customer : public Behaviour<Customer> {
+  VELTO_CLASS(Customer)
  public:
   /// The good the customer holds, or none.
   Ref<Item> collectedFood;

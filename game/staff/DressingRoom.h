@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class DressingRoom : public Behaviour<DressingRoom> {
+  VELTO_CLASS(DressingRoom)
  public:
   /// Reserved or in use.
   bool isFill = false;
