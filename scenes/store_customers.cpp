@@ -84,7 +84,7 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
     // Keeps the avatar out until there is garbage to collect; customers pass (no obstacle).
     GameObject* boundary = e.create("PlayerBoundry", room);
     boundary->setLocalPosition({0, 1, c.z * 0.5f + 0.2f});
-    boundary->add<Collider>()->size = {c.x - 0.4f, 2, 0.2f};
+    boundary->add<Collider>(ColliderDef{.size = {c.x - 0.4f, 2, 0.2f}});
     auto* dr = room->add<game::DressingRoom>();
     dr->customerPoint = point;
     dr->cleaningSign = sign;

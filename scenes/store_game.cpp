@@ -23,18 +23,14 @@ GameObject* box(Engine& e, std::string name, GameObject* parent, Vec3 localPos, 
   mr->size = size;
   mr->setSharedMaterial(makeMaterial(color));
   if (solid) {
-    o->add<Collider>()->size = size;
+    o->add<Collider>(ColliderDef{.size = size});
     o->add<NavObstacle>();
   }
   return o;
 }
 
 Collider* volume(GameObject* o, Vec3 size, Vec3 center) {
-  auto* c = o->add<Collider>();
-  c->size = size;
-  c->center = center;
-  c->isTrigger = true;
-  return c;
+  return o->add<Collider>(ColliderDef{.center = center, .size = size, .isTrigger = true});
 }
 
 game::MoneyStackManager* moneyStack(Engine& e, std::string name, GameObject* parent, Vec3 worldPos) {
