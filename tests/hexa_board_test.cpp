@@ -740,3 +740,33 @@ TEST_F(Board, TwoStacksNeverPourIntoEachOtherAtOnce) {
               s[0]->Oru_GetListSize() == 0 || s[1]->Oru_GetListSize() == 0)
       << "one stack takes the whole run";
 }
+
+// --- Hammer -------------------------------------------------------------------------------------
+
+TEST_F(Board, AHammeredStackThatGivesItsLastTileAwayStillEndsTheRemoval) {
+  // The stack pours its whole run into a neighbour before, during and after the hammer's
+  // swing; its removal must end all the same.
+  for (double pourAfter : {0.0, 0.3, 0.6}) {
+    SCOPED_TRACE(pourAfter);
+    load();
+    manager->Hit = e.create("Hit");
+    manager->Alltool = e.create("Alltool");
+    auto s = stacks({{cell(0, 0), {2, 3}}, {cell(1, 0), {3, 3, 3}}});
+    GameObject* freed = cell(1, 0);
+    freed->get<MeshRenderer>()->setSharedMaterial(makeMaterial(Color::rgb(200, 40, 40)));  // the occupied look
+    manager->isHammer = true;
+    manager->Alltool->setActive(false);
+    s[1]->onPointerDown();
+    EXPECT_EQ(freed->tag, "GroundTile");
+    seconds(pourAfter);
+    checker->Oru_CheckAllTilesHolder();  // the smaller stack takes the hammered one's run
+    seconds(2);
+    EXPECT_EQ(s[0]->Oru_GetListSize(), 5);
+    EXPECT_FALSE(manager->isHammer);
+    EXPECT_FALSE(manager->Hit->activeSelf());
+    EXPECT_TRUE(manager->Alltool->activeSelf());
+    EXPECT_EQ(e.find("Hammer"), nullptr) << "no hammer left on the board";
+    EXPECT_EQ(freed->get<MeshRenderer>()->sharedMaterial.get(), manager->groundMat.get());
+    EXPECT_EQ(freed->tag, "GroundTile");
+  }
+}

@@ -43,6 +43,12 @@ void Oru_TilesHolder::onUpdate() {
     if (c->owner() != &self) colliders.push_back(c);  // the same rule as Oru_FilterOutSelfColliders
 }
 
+// A stack that leaves the board while its hammer removal runs (it gave its last tile away
+// and was hidden, or it is destroyed) takes the routine with it: the removal ends here.
+void Oru_TilesHolder::onDisable() {
+  if (hammerPending_) endHammerRemoval();
+}
+
 void Oru_TilesHolder::onPointerDown() {
   auto* manager = Hexa_GameManager::instance.get();
   if (!manager || !manager->isHammer || !groundTile) return;
@@ -204,29 +210,41 @@ void Oru_TilesHolder::removetime() { startRoutine(Oru_TRemoveTime()); }
 
 Routine Oru_TilesHolder::Oru_TRemoveTime() {
   Engine& e = engine();
+  hammerPending_ = true;
   co_await waitSeconds(kHammerWaits[0]);
 
-  Ref<Hexa_GameManager> manager = e.findOne<Hexa_GameManager>();
   Ref<GameObject> cell = groundTile;
-  Ref<GameObject> hammerObj;
-  if (hammer && cell) hammerObj = e.instantiate(*hammer, cell.get());
+  if (hammer && cell) hammerObj_ = e.instantiate(*hammer, cell.get());
   co_await waitSeconds(kHammerWaits[1]);
 
-  if (manager) manager->isHammer = false;
-  if (hammerObj) e.destroy(hammerObj.get(), kHammerLifetime);
-  Ref<GameObject> particleObj;
-  if (particles && cell) particleObj = e.instantiate(*particles, cell.get());
+  if (auto* m = engine().findOne<Hexa_GameManager>()) m->isHammer = false;
+  if (hammerObj_) e.destroy(hammerObj_.get(), kHammerLifetime);
+  if (particles && cell) particleObj_ = e.instantiate(*particles, cell.get());
   co_await waitSeconds(kHammerWaits[2]);
 
-  if (particleObj) e.destroy(particleObj.get(), kParticlesLifetime);
+  if (particleObj_) e.destroy(particleObj_.get(), kParticlesLifetime);
+  hammerObj_.reset();  // both effects go on their own timers now
+  particleObj_.reset();
   e.destroy(owner(), kStackAfterHammer);
-  if (auto* m = manager.get()) {
-    if (m->Hit) m->Hit->setActive(false);
-    if (m->Alltool) m->Alltool->setActive(true);
-    // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
-    if (GameObject* c = cell.get(); c && c->tag == "GroundTile")
-      if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
-  }
+  endHammerRemoval();
+}
+
+void Oru_TilesHolder::endHammerRemoval() {
+  hammerPending_ = false;
+  Engine& e = engine();
+  // Cut short: the hammer goes with the stack, a burst already shown plays out.
+  if (GameObject* h = hammerObj_.get()) e.destroy(h);
+  if (GameObject* p = particleObj_.get()) e.destroy(p, kParticlesLifetime);
+  hammerObj_.reset();
+  particleObj_.reset();
+  auto* m = e.findOne<Hexa_GameManager>();
+  if (!m) return;
+  m->isHammer = false;
+  if (m->Hit) m->Hit->setActive(false);
+  if (m->Alltool) m->Alltool->setActive(true);
+  // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
+  if (GameObject* c = groundTile.get(); c && c->tag == "GroundTile")
+    if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
 }
 
 }  // namespace velto::game
