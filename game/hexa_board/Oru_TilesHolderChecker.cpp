@@ -105,10 +105,10 @@ Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
       // Read again after every wait: S or H may have changed or gone.
       s = k < tilesHolders.size() ? tilesHolders[k].get() : nullptr;
       Oru_TilesHolder* h = holderOf(n);
-      // A stack still giving its run to an earlier stack does not take a run back: two
-      // transfers in opposite directions swap tiles and leave both tops unchanged, so the
-      // passes would never end.
-      if (s && !s->tiles.empty() && !s->isGiving() && h && !h->tiles.empty() && s->topColorId() == h->topColorId()) {
+      // A stack never takes from the stack it is still pouring into: the two transfers
+      // would swap tiles and leave both tops unchanged, so the passes would never end.
+      // Taking from any other neighbour meanwhile is allowed.
+      if (s && !s->tiles.empty() && h && !h->tiles.empty() && !s->isGivingTo(h) && s->topColorId() == h->topColorId()) {
         ++matchedTilesCount;
         h->startRoutine(h->Oru_TThrowTiles(s));
         co_await waitSeconds(speed);
