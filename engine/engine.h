@@ -176,6 +176,9 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
+  // Deadlines are met within a microsecond: sums of 1/60 s steps and float delays (0.1f is
+  // a hair above 0.1) must not slip a whole frame.
+  static constexpr double kTimeEpsilon = 1e-6;
   struct RoutineEntry {
     uint64_t id;
     Routine::Handle h;
@@ -206,6 +209,8 @@ class Engine {
   void unloadScene();
   void runRoutines();
   void runInvokes();
+  void scheduleDestroy(ObjectId target, float delay);
+  void runDelayedDestroys();
   void routeInterfacePointer();
   void doLoad(const SceneDef* def);
 
