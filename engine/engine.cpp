@@ -249,8 +249,13 @@ void collectTree(GameObject* o, std::vector<GameObject*>& objs, std::vector<Comp
 
 // Disable and destroy moments for everything in the lists, then frees the objects.
 void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>& comps) {
-  std::vector<GameObject*> allObjs;
+  // The scratch lists are borrowed (swapped out and back), so that a destroy moment that
+  // loads a scene, and with it destroys everything, works on lists of its own.
+  std::vector<GameObject*> allObjs, tops;
   std::vector<Component*> allComps;
+  allObjs.swap(allDyingObjs_);
+  allComps.swap(allDyingComps_);
+  tops.swap(dyingTops_);
   for (GameObject* o : objs) {
     bool covered = false;  // a destroyed ancestor already takes this one along
     for (GameObject* p = o->parent_; p; p = p->parent_)
@@ -281,7 +286,6 @@ void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>&
       if (it->get() == c) { v.erase(it); break; }
   }
   // Free only the tops of the destroyed trees: each frees what is below it.
-  std::vector<GameObject*> tops;
   for (GameObject* o : allObjs) {
     bool covered = false;
     for (GameObject* p = o->parent_; p; p = p->parent_)
@@ -289,17 +293,23 @@ void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>&
     if (!covered && o->parent_) tops.push_back(o);
   }
   for (GameObject* o : tops) o->parent_->detach(o).reset();
+  allObjs.clear();
+  allComps.clear();
+  tops.clear();
+  allDyingObjs_.swap(allObjs);
+  allDyingComps_.swap(allComps);
+  dyingTops_.swap(tops);
 }
 
 void Engine::endOfFrame() {
   runDelayedDestroys();
   // Destroy moments may destroy more; keep going until nothing is left.
   while (!destroyObjs_.empty() || !destroyComps_.empty()) {
-    std::vector<GameObject*> objs;
-    std::vector<Component*> comps;
-    objs.swap(destroyObjs_);
-    comps.swap(destroyComps_);
-    destroyNow(objs, comps);
+    dyingObjs_.swap(destroyObjs_);
+    dyingComps_.swap(destroyComps_);
+    destroyNow(dyingObjs_, dyingComps_);
+    dyingObjs_.clear();
+    dyingComps_.clear();
   }
   if (pendingLoad_) {
     const SceneDef* def = pendingLoad_;

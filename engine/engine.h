@@ -97,6 +97,14 @@ class Engine {
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
+  /// The same into `out` (cleared first; its capacity is reused).
+  template <class T>
+  void findAll(std::vector<T*>& out) const {
+    out.clear();
+    for (Component* c : comps_)
+      if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
   /// The first such component, or nullptr.
   template <class T>
   T* findOne() const {
@@ -167,6 +175,8 @@ class Engine {
   void removeEventListener(int id) {
     std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
   }
+  /// Whether anyone listens (callers skip building events nobody reads).
+  bool hasEventListeners() const { return !listeners_.empty(); }
   /// Stamps `ev` with frame and time and hands it to every listener.
   void emit(Json ev);
 
@@ -227,6 +237,9 @@ class Engine {
   std::vector<DelayedDestroy> delayed_;
   std::vector<GameObject*> destroyObjs_;
   std::vector<Component*> destroyComps_;
+  // Scratch of the destroy phase, kept between frames so that destroying allocates nothing.
+  std::vector<GameObject*> dyingObjs_, allDyingObjs_, dyingTops_;
+  std::vector<Component*> dyingComps_, allDyingComps_;
   std::vector<std::pair<int, EventListener>> listeners_;
   int nextListener_ = 1;
   std::vector<Component*> scratch_;

@@ -23,6 +23,7 @@ constexpr float kStackAfterHammer = 0.3f;
 // Creation: a bottom run and a top run (the top run at least one tile), then the stack
 // waits as an offered stack doing no per-frame work until it is placed.
 void Oru_TilesHolder::onStart() {
+  givingTo_.reserve(6);  // one per neighbour: transfers start without allocating
   auto& rnd = engine().random;
   totalTilesCount = rnd.range(2, maxTiles + 1);
   firstColorTilesCount = rnd.range(0, totalTilesCount);

@@ -60,6 +60,24 @@ class Oru_TilesHolderChecker : public Behaviour<Oru_TilesHolderChecker> {
  private:
   /// Gives every offered stack (disabled holder) a drag controller.
   void giveControllers();
+
+  /// A neighbour list copy for one walk, on a reused buffer (given back when the walk ends,
+  /// or dropped when the checker is gone first).
+  class NeighbourList {
+   public:
+    explicit NeighbourList(Oru_TilesHolderChecker& c);
+    ~NeighbourList();
+    NeighbourList(const NeighbourList&) = delete;
+    NeighbourList& operator=(const NeighbourList&) = delete;
+    std::vector<Ref<Collider>>* operator->() { return &list_; }
+    std::vector<Ref<Collider>>& operator*() { return list_; }
+
+   private:
+    Ref<Oru_TilesHolderChecker> checker_;
+    std::vector<Ref<Collider>> list_;
+  };
+  std::vector<std::vector<Ref<Collider>>> spareLists_;
+  std::vector<Oru_TilesHolder*> placed_, scan_;  // reused by every pass
 };
 
 }  // namespace velto::game
