@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/engine.h"
 
@@ -51,6 +52,7 @@ struct ColliderEntry {
   bool trigger = false;
   bool inWorld = false;
   bool dirty = true;  // changed since the last contact pass
+  uint32_t version = 0;  // bumped whenever its placement, shape or presence in the world changes
 };
 
 namespace {
@@ -155,6 +157,48 @@ struct Physics::Impl {
   bool dispatching = false;
   uint64_t querySyncFrame = ~0ull;
 
+  // Overlap queries at rest: the answer for one query box against one collider, kept while
+  // neither changes. Two-way buckets; a miss replaces the slot of the two used least lately.
+  struct QueryKey {
+    float box[10];  // centre, half extents, rotation, exactly as asked
+    bool operator==(const QueryKey& o) const { return std::memcmp(box, o.box, sizeof box) == 0; }
+  };
+  struct QuerySlot {
+    QueryKey key;
+    uint32_t reg = 0;  // 0: empty
+    uint32_t version = 0;
+    bool touching = false;
+    uint64_t used = 0;  // query serial of the last use
+  };
+  static constexpr size_t kQuerySlots = 4096;
+  std::vector<QuerySlot> queryCache = std::vector<QuerySlot>(kQuerySlots);
+  uint64_t querySerial = 0;
+  // The cached answer for the current probe against `en`, testing only on a miss.
+  bool probeTouches(const QueryKey& k, ColliderEntry& en) {
+    uint64_t h = 1469598103934665603ULL ^ en.reg;
+    uint32_t bits[10];
+    std::memcpy(bits, k.box, sizeof bits);
+    for (uint32_t b : bits) h = (h ^ b) * 1099511628211ULL;
+    QuerySlot* bucket = &queryCache[static_cast<size_t>(h ^ (h >> 29)) & (kQuerySlots - 2)];
+    ++querySerial;
+    for (int w = 0; w < 2; ++w) {
+      QuerySlot& sl = bucket[w];
+      if (sl.reg == en.reg && sl.version == en.version && sl.key == k) {
+        sl.used = querySerial;
+        return sl.touching;
+      }
+    }
+    QuerySlot& sl = bucket[0].used <= bucket[1].used ? bucket[0] : bucket[1];
+    sl.key = k;
+    sl.reg = en.reg;
+    sl.version = en.version;
+    sl.used = querySerial;
+    sl.touching = touches(&probe, &en.obj);
+    return sl.touching;
+  }
+
+  struct Owed { ObjectId a, b; uint8_t sides; };
+  std::vector<Owed> owedScratch;
   std::vector<ColliderEntry*> candidates, hits;
   std::vector<const btDbvtNode*> stack;
 
@@ -217,6 +261,7 @@ struct Physics::Impl {
       en.obj.setWorldTransform(btTransform(toBt(en.rot), toBt(en.pos)));
       if (en.inWorld) world.updateSingleAabb(&en.obj);
       en.dirty = true;
+      ++en.version;
     }
     bool trig = c.isTrigger && !en.controller;
     if (trig != en.trigger) {
@@ -226,6 +271,7 @@ struct Physics::Impl {
         world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
       }
       en.dirty = true;
+      ++en.version;
       changed = true;
     }
     return changed;
@@ -411,8 +457,10 @@ struct Physics::Impl {
     if (!en.inWorld) return;
     world.removeCollisionObject(&en.obj);
     en.inWorld = false;
-    struct Owed { ObjectId a, b; uint8_t sides; };
-    std::vector<Owed> owed;  // rare (a collider leaving), so a local list is fine
+    // Borrowed scratch: an exit call-back may remove further colliders (and come back here).
+    std::vector<Owed> owed;
+    owed.swap(owedScratch);
+    owed.clear();
     for (auto& k : contacts) {
       if (!k.live || (k.a != en.id && k.b != en.id)) continue;
       if (k.entered && notify) owed.push_back({k.a, k.b, k.entered});
@@ -424,6 +472,8 @@ struct Physics::Impl {
       if (o.sides & 1) deliverSide(o.a, o.b, Event::Exit, ~size_t{0}, true);
       if (o.sides & 2) deliverSide(o.b, o.a, Event::Exit, ~size_t{0}, true);
     }
+    owed.clear();
+    if (owed.capacity() > owedScratch.capacity()) owed.swap(owedScratch);
   }
 
   void forget(ColliderEntry* en) {
@@ -489,6 +539,7 @@ void Physics::add(Collider* c) {
   im.world.addCollisionObject(&en->obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   en->inWorld = true;
   en->dirty = true;
+  ++en->version;
 }
 
 void Physics::remove(Collider* c) {
@@ -511,17 +562,22 @@ void Physics::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t 
   im.syncForQuery();
   Vec3 h = absVec(halfExtents);
   h = {std::max(kMinExtent, h.x), std::max(kMinExtent, h.y), std::max(kMinExtent, h.z)};
+  const Quat rot = rotation.normalized();
   btBoxShape box(toBt(h));
   box.setMargin(boxMargin(h));
-  btTransform tr(toBt(rotation.normalized()), toBt(center));
+  btTransform tr(toBt(rot), toBt(center));
   im.probe.setCollisionShape(&box);
   im.probe.setWorldTransform(tr);
   btVector3 mn, mx;
   box.getAabb(tr, mn, mx);
   im.gather(mn, mx);
   im.hits.clear();
-  for (ColliderEntry* en : im.candidates)
-    if ((layerMask & layerBit(en->c->owner()->layer())) && im.touches(&im.probe, &en->obj)) im.hits.push_back(en);
+  const Impl::QueryKey key{{center.x, center.y, center.z, h.x, h.y, h.z, rot.x, rot.y, rot.z, rot.w}};
+  for (ColliderEntry* en : im.candidates) {
+    if (!(layerMask & layerBit(en->c->owner()->layer()))) continue;
+    // A box and a collider that have not changed since they were last tested touch as they did.
+    if (im.probeTouches(key, *en)) im.hits.push_back(en);
+  }
   im.probe.setCollisionShape(nullptr);
   std::sort(im.hits.begin(), im.hits.end(), [](auto* a, auto* b) { return a->reg < b->reg; });
   for (ColliderEntry* en : im.hits) out.push_back(en->c);
@@ -703,8 +759,11 @@ void Physics::moveController(CharacterController& cc, Vec3 delta) {
 // --- Components ------------------------------------------------------------------------------
 
 GameObject* Collider::body() const {
+  // Asked for every contact call-back: compare class records, not dynamic casts.
+  const ClassInfo* bodyInfo = &Body::staticInfo();
   for (GameObject* o = owner(); o; o = o->parent())
-    if (o->get<Body>()) return o;
+    for (auto& c : o->components())
+      if (&c->classInfo() == bodyInfo) return o;
   return owner();
 }
 void Collider::onEnable() { engine().physics().add(this); }

@@ -32,7 +32,7 @@ class Camera;
 enum class ColliderShape { Box, Sphere, Capsule };
 
 /// Marks the object whose child colliders act as one body (like a rigid body).
-class Body : public Behaviour<Body> {};
+class Body final : public Behaviour<Body> {};
 
 class Collider : public Behaviour<Collider> {
  public:

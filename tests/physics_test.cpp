@@ -2,6 +2,8 @@
 // bodies, overlap queries, the character controller, pointer events and camera conversion.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine.h"
 #include "engine/physics.h"
 
@@ -168,6 +170,44 @@ TEST_F(PhysicsTest, OverlapBoxKeepsTheMaskedLayersInCreationOrder) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider->owner()->name, "B0");
   EXPECT_NEAR(hit->normal.x, -1, 1e-3);
+}
+
+TEST_F(PhysicsTest, ARepeatedOverlapQuerySeesEveryChangeOfWhatItFinds) {
+  // The same query every frame keeps its answers while nothing changes; each change of a
+  // collider it tested must show in the next frame's answer. The query box is turned 45
+  // degrees, so the collider stays within its bounds on the diagonal while touching or not.
+  Collider* c = box("C", {0.7f, 0, 0.7f}, {0.5f, 0.5f, 0.5f}, false);
+  box("Still", {-0.9f, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+  Ref<Collider> ref = c;
+  auto query = [&] {
+    e->frame(kStep);
+    std::string s;
+    for (Collider* f : e->physics().overlapBox({0, 0, 0}, {0.7f, 0.5f, 0.7f}, Quat::euler({0, 45, 0}), ~0u))
+      s += f->owner()->name + " ";
+    return s;
+  };
+  struct Step { const char* what; std::function<void()> change; const char* found; };
+  const Step steps[] = {
+      {"at rest", [] {}, "C Still "},
+      {"moved off the box", [&] { ref->owner()->setPosition({0.78f, 0, 0.78f}); }, "Still "},
+      {"grown back in", [&] { ref->size = {0.7f, 0.5f, 0.7f}; }, "C Still "},
+      {"disabled", [&] { ref->setEnabled(false); }, "Still "},
+      {"enabled", [&] { ref->setEnabled(true); }, "C Still "},
+      {"a small sphere now", [&] { ref->shape = ColliderShape::Sphere; ref->radius = 0.2f; }, "Still "},
+      {"its parent moved it in", [&] {
+         GameObject* p = e->create("P");
+         p->setPosition({-0.2f, 0, -0.2f});
+         ref->owner()->setParent(p, false);
+       }, "C Still "},
+      {"destroyed", [&] { e->destroy(ref->owner()); }, "Still "},
+      {"another in its place", [&] { box("D", {0.7f, 0, 0.7f}, {0.5f, 0.5f, 0.5f}, false); }, "Still D "},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    st.change();
+    EXPECT_EQ(query(), st.found);
+    EXPECT_EQ(query(), st.found) << "and the frame after";
+  }
 }
 
 TEST_F(PhysicsTest, ChildCollidersReportToTheirBody) {
