@@ -23,7 +23,9 @@ Engine::Engine(EngineConfig cfg) {
   device.network = cfg.network;
   device.memoryMb = cfg.memoryMb;
   device.log = &log;
-  device.onHaptic = [this](int ms) { emit({{"event", "haptic"}, {"ms", ms}}); };
+  device.onHaptic = [this](int ms) {
+    if (hasEventListeners()) emit({{"event", "haptic"}, {"ms", ms}});
+  };
   device.onUrl = [this](const std::string& url) { emit({{"event", "url"}, {"url", url}}); };
   prefs_ = std::make_unique<Prefs>(cfg.savePath, &log);
   prefs_->setListener([this](const std::string* key, const Prefs::Value* v) {

@@ -10,6 +10,7 @@ namespace {
 constexpr float kTileStep = 0.45f;       // local height of one tile slot
 constexpr double kTileInterval = 0.05;   // between the tiles of one transfer
 constexpr int kClearThreshold = 10;      // tiles in the stack and in its top run
+constexpr size_t kRoomForTiles = 24;
 constexpr int kHapticMs = 50;
 constexpr float kEmptiedLifetime = 1.0f; // an emptied or fully cleared stack lingers this long
 constexpr double kHammerWaits[] = {0.2, 0.3, 0.5};
@@ -23,7 +24,10 @@ constexpr float kStackAfterHammer = 0.3f;
 // Creation: a bottom run and a top run (the top run at least one tile), then the stack
 // waits as an offered stack doing no per-frame work until it is placed.
 void Oru_TilesHolder::onStart() {
-  givingTo_.reserve(6);  // one per neighbour: transfers start without allocating
+  // Room for a tall stack and a transfer per neighbour: pouring allocates nothing.
+  tiles.reserve(kRoomForTiles);
+  gameObject().reserveChildren(kRoomForTiles + 1);  // the tiles and the spawn point
+  givingTo_.reserve(6);
   auto& rnd = engine().random;
   totalTilesCount = rnd.range(2, maxTiles + 1);
   firstColorTilesCount = rnd.range(0, totalTilesCount);
