@@ -28,7 +28,6 @@ struct FreeBlock {
 
 struct FramePool {
   std::array<FreeBlock*, kClasses> heads{};
-  std::size_t inUse = 0, free = 0;
   bool alive = true;
 
   ~FramePool() {
@@ -52,11 +51,9 @@ std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1;
 void* allocateRoutineFrame(std::size_t size) {
   const std::size_t k = classOf(size);
   if (k >= kClasses || !tPool.alive) return ::operator new(size);
-  ++tPool.inUse;
   if (FreeBlock* b = tPool.heads[k]) {
     VELTO_UNPOISON(b, sizeof(FreeBlock));
     tPool.heads[k] = b->next;
-    --tPool.free;
     VELTO_UNPOISON(b, (k + 1) * kGrain);
     return b;
   }
@@ -70,14 +67,10 @@ void freeRoutineFrame(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     return;
   }
-  --tPool.inUse;
-  ++tPool.free;
   auto* b = static_cast<FreeBlock*>(p);
   b->next = tPool.heads[k];
   tPool.heads[k] = b;
   VELTO_POISON(b, (k + 1) * kGrain);  // a frame touched after its routine ended is caught
 }
-
-RoutineFramePoolStats routineFramePoolStats() { return {tPool.inUse, tPool.free}; }
 
 }  // namespace velto::detail

@@ -28,12 +28,6 @@ namespace detail {
 void* allocateRoutineFrame(std::size_t size);
 /// Gives a block back to its free list; `size` is the size it was asked for.
 void freeRoutineFrame(void* p, std::size_t size) noexcept;
-/// Blocks handed out by the pool and not given back, and blocks waiting on its free lists.
-struct RoutineFramePoolStats {
-  std::size_t inUse = 0;
-  std::size_t free = 0;
-};
-RoutineFramePoolStats routineFramePoolStats();
 }  // namespace detail
 
 struct RoutineWait {
