@@ -476,8 +476,8 @@ void Engine::frame(double dt) {
   time.unscaledTime += dt;
   log.frame = time.frameCount;
   log.time = time.time;
-  // 2. Input events queued since the last frame.
-  input.beginFrame();
+  // 2. Input events queued since the last frame; none while a rewarded video is on screen.
+  input.beginFrame(ads_->showing());
   // 3. Call-backs from other threads and the SDK simulations.
   mainQueue.drain();
   ads_->tick(dt);

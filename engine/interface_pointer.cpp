@@ -52,7 +52,8 @@ void Engine::routeInterfacePointer() {
     if (Button* b = pressedButton_.get()) {
       b->pressed = false;
       auto* rt = b->owner()->get<RectTransform>();
-      if (b->interactable && b->isActiveAndEnabled() && rt && rt->contains(input.pointerPosition(), screenSize))
+      if (b->interactable && b->isActiveAndEnabled() && rt && rt->contains(input.pointerPosition(), screenSize) &&
+          !input.pointerCancelled())
         b->click();
     }
     pressedButton_.reset();
