@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/DeveloperKeys.h"
+#include "game/shell/GameFacts.h"
 
 namespace velto::game {
 
@@ -39,7 +41,7 @@ void Oru_TilesHolder::onStart() {
 
 void Oru_TilesHolder::onUpdate() {
   Engine& e = engine();
-  if (e.input.keyDown("R")) e.loadScene(e.activeSceneIndex());
+  reloadOnKeyR(e);
   // Neighbour list, replaced whole; the scratch and list keep their capacity between frames.
   GameObject& self = gameObject();
   e.physics().overlapBox(self.position(), boxSize * 0.5f, Quat::identity(), static_cast<uint32_t>(layerMask), overlap_);
@@ -58,7 +60,7 @@ void Oru_TilesHolder::onPointerDown() {
   auto* manager = Hexa_GameManager::instance.get();
   if (!manager || !manager->isHammer || !groundTile) return;
   // The cell counts as free from the tap on.
-  groundTile->tag = "GroundTile";
+  groundTile->tag = tags::GroundTile;
   hammered_ = true;
   removetime();
 }
@@ -179,8 +181,7 @@ void Oru_TilesHolder::Oru_CheckLimitReached() {
   }
   const bool wholeStack = matchedCount == static_cast<int>(tiles.size());
 
-  auto* manager = engine().findOne<Hexa_GameManager>();
-  if (manager) manager->incrementAmount = static_cast<float>(matchedCount);
+  const int cleared = matchedCount;
   isTilesMatched = true;
 
   while (matchedCount > 0) {
@@ -190,7 +191,7 @@ void Oru_TilesHolder::Oru_CheckLimitReached() {
     --matchedCount;
   }
   engine().device.vibrate(kHapticMs);
-  if (manager) manager->Oru_IncreaseLevelSlider();
+  raiseProgressBar(cleared);
   log.debug("SameColor");
 
   if (wholeStack) {
@@ -204,9 +205,25 @@ void Oru_TilesHolder::freeGroundTile() {
   // After a hammer tap the cell is free already and may hold a newly dropped stack; tagging
   // it again would offer an occupied cell.
   if (!cell || hammered_) return;
-  cell->tag = "GroundTile";
-  auto* manager = engine().findOne<Hexa_GameManager>();
+  cell->tag = tags::GroundTile;
+  auto* manager = Hexa_GameManager::instance.get();
   if (auto* r = cell->get<MeshRenderer>(); r && manager) r->setSharedMaterial(manager->groundMat);
+}
+
+void Oru_TilesHolder::raiseProgressBar(int cleared) {
+  // The level manager reads the count from its public field when it raises the bar.
+  auto* manager = Hexa_GameManager::instance.get();
+  if (!manager) return;
+  manager->incrementAmount = static_cast<float>(cleared);
+  manager->Oru_IncreaseLevelSlider();
+}
+
+void Oru_TilesHolder::placeOn(GameObject& cell) {
+  gameObject().setPosition(cell.position() + Vec3{0, kPlacedLift, 0});
+  cell.tag = tags::Untagged;  // occupied
+  setEnabled(true);
+  groundTile = &cell;
+  gameObject().setLayer(layers::PlacedStack);
 }
 
 // --- Hammer removal ---------------------------------------------------------------------------
@@ -222,7 +239,7 @@ Routine Oru_TilesHolder::Oru_TRemoveTime() {
   if (hammer && cell) hammerObj_ = e.instantiate(*hammer, cell.get());
   co_await waitSeconds(kHammerWaits[1]);
 
-  if (auto* m = engine().findOne<Hexa_GameManager>()) m->isHammer = false;
+  if (auto* m = Hexa_GameManager::instance.get()) m->isHammer = false;
   if (hammerObj_) e.destroy(hammerObj_.get(), kHammerLifetime);
   if (particles && cell) particleObj_ = e.instantiate(*particles, cell.get());
   co_await waitSeconds(kHammerWaits[2]);
@@ -242,13 +259,13 @@ void Oru_TilesHolder::endHammerRemoval() {
   if (GameObject* p = particleObj_.get()) e.destroy(p, kParticlesLifetime);
   hammerObj_.reset();
   particleObj_.reset();
-  auto* m = e.findOne<Hexa_GameManager>();
-  if (!m) return;
+  auto* m = Hexa_GameManager::instance.get();
+  if (!m || m->pendingDestroy()) return;  // the scene is ending
   m->isHammer = false;
   if (m->Hit) m->Hit->setActive(false);
   if (m->Alltool) m->Alltool->setActive(true);
   // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
-  if (GameObject* c = groundTile.get(); c && c->tag == "GroundTile")
+  if (GameObject* c = groundTile.get(); c && c->tag == tags::GroundTile)
     if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
 }
 
