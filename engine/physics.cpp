@@ -6,6 +6,10 @@
 // pair whose colliders did not change since the last step reuses its last narrow-phase
 // answer, cached in the broadphase pair itself. Touching pairs are sorted by registration
 // numbers and merged with the previous step's list to give exits, enters and stays.
+//
+// Overlap queries: the answer for a query box against a collider is kept (keyed by the exact
+// box and the collider's version, which changes with its placement, shape and presence in
+// the world), so stacks asking the same question of a board at rest test nothing.
 #include "engine/physics.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
