@@ -142,7 +142,7 @@ void goodsLooks(Engine& e, GameObject* t, const GoodsKind& k) {
   const Color c = k.color;
   if (kind == "Shoe") {
     box(e, "Look", t, {0, 0.14f, 0}, {0.5f, 0.26f, 0.36f}, c, false);
-    box(e, "Lid", t, {0, 0.28f, 0}, {0.52f, 0.04f, 0.38f}, Color::rgb(236, 220, 196), false);
+    box(e, "Band", t, {0, 0.275f, 0}, {0.14f, 0.03f, 0.37f}, Color::rgb(236, 220, 196), false);
     return;
   }
   const bool cosmetic = kind == "Lipstick" || kind == "Blush";

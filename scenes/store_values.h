@@ -31,10 +31,10 @@ inline constexpr float kHalfDepth = 15;   ///< store spans z in [-15, 15]
 inline constexpr float kSidewalkDepth = 6;///< outside the entrance, z in [-21, -15]
 inline constexpr float kWallHeight = 2.6f;
 inline constexpr float kWallThickness = 0.4f;
-inline constexpr Color kFloorColor = Color::rgb(236, 226, 212);
-inline constexpr Color kSidewalkColor = Color::rgb(170, 174, 184);
-inline constexpr Color kWallColor = Color::rgb(250, 244, 236);
-inline constexpr Color kStorageFloorColor = Color::rgb(196, 190, 182);
+inline constexpr Color kFloorColor = Color::rgb(214, 186, 150);
+inline constexpr Color kSidewalkColor = Color::rgb(128, 134, 146);
+inline constexpr Color kWallColor = Color::rgb(232, 236, 244);
+inline constexpr Color kStorageFloorColor = Color::rgb(150, 150, 156);
 
 // --- Entrance and its automatic doors --------------------------------------------------------
 inline constexpr float kEntranceX = 0;
@@ -119,7 +119,7 @@ inline constexpr int kShelfSlots = 6;
 inline constexpr float kShelfReach = 0.9f;
 /// Customers' standing spots per shelf (south side, facing the shelf).
 inline constexpr int kShelfSpots = 2;
-inline constexpr Color kShelfColor = Color::rgb(245, 245, 250);
+inline constexpr Color kShelfColor = Color::rgb(250, 250, 252);
 
 // --- Buy points and what they open -----------------------------------------------------------
 // The store opens in a chain: each area brings the next buy points with it, so the crowd (one
@@ -230,7 +230,7 @@ inline constexpr Color kSkinColor = Color::rgb(250, 214, 180);
 inline constexpr float kCameraDistance = 9;
 inline constexpr float kCameraHeight = 15;
 inline constexpr float kCameraSmoothness = 0.15f;
-inline constexpr Vec3 kCameraEuler{55, 0, 0};
+inline constexpr Vec3 kCameraEuler{50, 0, 0};
 inline constexpr float kCameraFov = 50;
 inline constexpr Vec3 kLightEuler{55, -35, 0};
 

@@ -38,13 +38,6 @@ const SceneRegistrar fixtureScene{{kFixtureScene, 902, [](Engine& e) {
                                      m->selectedGroundMat = makeMaterial(Color::rgb(120, 220, 120));
                                      scenes::buildHexaUi(e, *m);
                                    }}};
-// The store game, where the rewarded video leads; only when its real scene is not built in.
-const bool storeStandIn = [] {
-  if (!SceneRegistry::find(scenes::kStoreName))
-    SceneRegistry::add({scenes::kStoreName, 903, [](Engine& e) { e.create("StoreStandIn"); }});
-  return true;
-}();
-
 const char* hexaScene() { return SceneRegistry::find(scenes::kHexaGameName) ? scenes::kHexaGameName : kFixtureScene; }
 
 struct Sound {

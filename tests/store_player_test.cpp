@@ -413,3 +413,25 @@ TEST(StoreScript, WalksFromTheEntranceToAProductionPointAndStocksAShelf) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreScript, SameSeedAndInputsGiveTheSameStoreFrameByFrame) {
+  auto run = [](std::vector<uint64_t>& hashes) {
+    Engine e(EngineConfig{.seed = 5});
+    ASSERT_TRUE(e.loadSceneNow(velto::scenes::kStoreName));
+    e.input.queuePointer(Input::PointerAction::Down, 270, 300);
+    for (int f = 0; f < 240; ++f) {
+      const float a = static_cast<float>(f) * 0.05f;
+      e.input.queuePointer(Input::PointerAction::Move, 270 + 80 * std::sin(a), 300 + 80 * std::cos(a));
+      e.frame(kDt);
+      if (f % 20 == 0) hashes.push_back(e.stateHash());
+    }
+  };
+  std::vector<uint64_t> first, second;
+  run(first);
+  run(second);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
