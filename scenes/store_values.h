@@ -52,6 +52,11 @@ inline constexpr Color kShutterColor = Color::rgb(150, 156, 168);
 inline constexpr std::array<Vec3, 5> kCrewRoute{{{0, 0, 13}, {0, 0, 11.5f}, {0, 0, 8.6f}, {-17, 0, 8.6f}, {13, 0, 8.6f}}};
 inline constexpr float kCrewSpeed = 5;
 inline constexpr Vec3 kTruckPosition{8, 0, 12.5f};
+/// The conveyor from the truck dock to the crew's home, along x; texture lengths per second.
+inline constexpr float kConveyorX = 4;
+inline constexpr Vec3 kConveyorSize{5, 0.2f, 1.2f};
+inline constexpr float kConveyorSpeed = 0.5f;
+inline constexpr Color kConveyorColor = Color::rgb(70, 74, 82);
 
 // --- Goods -----------------------------------------------------------------------------------
 struct GoodsKind {
@@ -117,22 +122,45 @@ inline constexpr int kShelfSpots = 2;
 inline constexpr Color kShelfColor = Color::rgb(250, 250, 252);
 
 // --- Buy points and what they open -----------------------------------------------------------
+// The store opens in a chain: each area brings the next buy points with it, so the crowd (one
+// customer per shelf shown at the start plus one per completed point) never outgrows the
+// customer spots of the shelves shown (kShelfSpots each): 2 customers / 4 spots at the start,
+// then 3/8, 4-5/8-12, 6-7/12-14, 8/14.
 struct BuyPointSpec {
   int srNo;
   int price;  ///< a multiple of 5
   const char* unlocks;  ///< the guarded object's name
   Vec3 position;
+  /// The area that brings this point with it; nullptr = shown from the start.
+  const char* shownBy;
+  /// The guarded part of the floor, kept off the walkable mesh while the point stands
+  /// (centre and size, world units); zero size = nothing to keep off.
+  Vec3 closedCenter, closedSize;
 };
 inline constexpr std::array<BuyPointSpec, 6> kBuyPoints{{
-    {1, 100, "Area Dress Pant", {-5, 0, 0}},
-    {2, 300, "Area Jacket Blush", {2, 0, 0}},
-    {3, 500, "Area Lipstick", {9, 0, 0}},
-    {4, 200, "DressingRoom 2", {-15.5f, 0, -7.6f}},
-    {5, 250, "HelperStation 1", {17.5f, 0, 0.5f}},
-    {6, 400, "HelperStation 2", {17.5f, 0, 4}},
+    {1, 50, "Area Dress Pant", {-5, 0, 0}, nullptr, {-5, 0, -0.55f}, {5.2f, 2, 8.9f}},
+    {2, 150, "DressingRoom 2", {-15.5f, 0, -7.6f}, "Area Dress Pant", {}, {}},
+    {3, 250, "Area Jacket Blush", {2, 0, 0}, "Area Dress Pant", {2, 0, -0.55f}, {5.2f, 2, 8.9f}},
+    {4, 300, "HelperStation 1", {17.5f, 0, 0.5f}, "Area Jacket Blush", {}, {}},
+    {5, 400, "Area Lipstick", {9, 0, 0}, "Area Jacket Blush", {9, 0, 2.45f}, {5.2f, 2, 2.9f}},
+    {6, 500, "HelperStation 2", {17.5f, 0, 4}, "Area Lipstick", {}, {}},
 }};
 inline constexpr float kBuyPointSize = 1.6f;
 inline constexpr Color kBuyPointColor = Color::rgb(255, 196, 60);
+inline constexpr Color kClosedFloorColor = Color::rgb(255, 196, 60, 0.35f);
+inline constexpr Color kUnlockBurstColor = Color::rgb(255, 214, 90);
+inline constexpr int kUnlockBurstCount = 48;
+
+// --- Carry-limit upgrade window --------------------------------------------------------------
+inline constexpr Vec2 kUpgradeWindowSize{400, 300};
+inline constexpr Color kWindowColor = Color::rgb(30, 34, 56, 0.9f);
+inline constexpr Color kUpgradeButtonColor = Color::rgb(80, 190, 100);
+
+// --- Leaving the store -----------------------------------------------------------------------
+/// A mat on the sidewalk that opens the main menu.
+inline constexpr Vec3 kMenuMatPosition{-16, 0, -18};
+inline constexpr Vec3 kMenuMatSize{3, 0.04f, 3};
+inline constexpr Color kMenuMatColor = Color::rgb(120, 130, 220);
 
 // --- Billing desk, queue, money --------------------------------------------------------------
 inline constexpr Vec3 kDeskPosition{15, 0, -7};
