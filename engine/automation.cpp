@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ads_sdk.h"
+#include "engine/consent_command.h"
 #include "engine/engine.h"
 
 namespace velto {
@@ -239,6 +240,8 @@ Json Automation::handle(const Json& cmd) {
       ads::SdkConfig next = cfg;
       applyAdsJson(cmd, next);
       cfg = next;
+    } else if (name == "consent") {
+      handleConsentCommand(e, cmd, resp);
     } else if (name == "load_scene") {
       if (cmd.contains("name")) {
         std::string n = needString(cmd, "name");
