@@ -6,14 +6,96 @@
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/BillingDesk.h"
+#include "game/staff/Customer.h"
+#include "game/staff/CustomerPoints.h"
+#include "game/staff/CustomerSpawner.h"
 #include "game/staff/DressingRoom.h"
+#include "game/store/FoodPlaceManager.h"
+#include "game/store/Item.h"
 #include "game/store/MoneyStackManager.h"
 #include "scenes/store_game.h"
+#include "scenes/store_looks.h"
 #include "scenes/store_values.h"
 
 namespace velto::scenes::store {
 
 namespace {
+
+GameObject* part(Engine& e, const char* name, GameObject* parent, MeshKind mesh, Vec3 localPos, Vec3 size, Color c) {
+  GameObject* o = e.create(name, parent);
+  o->setLocalPosition(localPos);
+  auto* mr = o->add<MeshRenderer>();
+  mr->mesh = mesh;
+  mr->size = size;
+  mr->setSharedMaterial(makeMaterial(c));
+  return o;
+}
+
+/// A limb hanging from a pivot (hip or shoulder) that the pose swings.
+GameObject* limb(Engine& e, const char* name, GameObject* parent, Vec3 pivot, Vec3 size, Color c) {
+  GameObject* p = e.create(name, parent);
+  p->setLocalPosition(pivot);
+  part(e, "Look", p, MeshKind::Box, {0, -size.y * 0.5f, 0}, size, c);
+  return p;
+}
+
+/// One customer template: a figure of its look with its agent, animator and trigger body.
+GameObject* customerTemplate(Engine& e, int index, const CustomerLook& look, GameObject* note) {
+  GameObject* t = e.createTemplate("Customer " + std::to_string(index));
+  t->tag = game::tags::Customer;
+  const float h = look.height;
+  auto* body = t->add<Collider>();
+  body->shape = ColliderShape::Capsule;
+  body->radius = kCustomerBodyRadius;
+  body->height = kCustomerHeight * h;
+  body->center = {0, kCustomerHeight * h * 0.5f, 0};
+  body->isTrigger = true;
+  auto* agent = t->add<NavAgent>();
+  agent->speed = kCustomerSpeed;
+  agent->acceleration = kCustomerAcceleration;
+  agent->angularSpeed = kCustomerAngularSpeed;
+  agent->stoppingDistance = kCustomerStoppingDistance;
+  agent->radius = kCustomerRadius;
+  agent->height = kCustomerHeight * h;
+  auto* anim = t->add<Animator>();
+  anim->states = {"Idle", "Run"};
+
+  const float hip = 0.82f * h, shoulder = 1.38f * h;
+  limb(e, "LegL", t, {-0.12f, hip, 0}, {0.16f, hip, 0.18f}, look.trousers);
+  limb(e, "LegR", t, {0.12f, hip, 0}, {0.16f, hip, 0.18f}, look.trousers);
+  part(e, "Torso", t, MeshKind::Box, {0, (hip + shoulder) * 0.5f + 0.04f, 0}, {0.46f, shoulder - hip + 0.12f, 0.26f},
+       look.shirt);
+  limb(e, "ArmL", t, {-0.3f, shoulder, 0}, {0.12f, 0.6f * h, 0.14f}, look.shirt);
+  limb(e, "ArmR", t, {0.3f, shoulder, 0}, {0.12f, 0.6f * h, 0.14f}, look.shirt);
+  GameObject* head = part(e, "Head", t, MeshKind::Sphere, {0, shoulder + 0.24f, 0}, {0.34f, 0.36f, 0.34f}, look.skin);
+  switch (look.style) {
+    case Hair::Short: part(e, "Hair", head, MeshKind::Sphere, {0, 0.06f, -0.02f}, {0.36f, 0.28f, 0.36f}, look.hair); break;
+    case Hair::Cap:
+      part(e, "Cap", head, MeshKind::Cylinder, {0, 0.14f, 0}, {0.37f, 0.12f, 0.37f}, look.hair);
+      part(e, "Brim", head, MeshKind::Box, {0, 0.1f, 0.2f}, {0.3f, 0.03f, 0.18f}, look.hair);
+      break;
+    case Hair::Bun:
+      part(e, "Hair", head, MeshKind::Sphere, {0, 0.05f, -0.02f}, {0.37f, 0.3f, 0.37f}, look.hair);
+      part(e, "Bun", head, MeshKind::Sphere, {0, 0.2f, -0.1f}, {0.18f, 0.18f, 0.18f}, look.hair);
+      break;
+    case Hair::Long:
+      part(e, "Hair", head, MeshKind::Sphere, {0, 0.05f, -0.03f}, {0.38f, 0.3f, 0.38f}, look.hair);
+      part(e, "Tail", head, MeshKind::Box, {0, -0.16f, -0.15f}, {0.32f, 0.4f, 0.1f}, look.hair);
+      break;
+    case Hair::Bald: break;
+  }
+  part(e, "Nose", head, MeshKind::Box, {0, -0.02f, 0.17f}, {0.05f, 0.07f, 0.05f}, look.skin);
+  GameObject* hand = e.create("Hand", t);
+  hand->setLocalPosition({kCustomerHand.x, kCustomerHand.y * h, kCustomerHand.z});
+  t->add<PersonPose>();
+
+  auto* c = t->add<game::Customer>();
+  c->handPos = hand;
+  c->moneyPrefab = note;
+  c->anim = anim;
+  e.addResource("Customers/Customer " + std::to_string(index), t);
+  return t;
+}
 
 void buildSpawner(Engine& e, StoreScene& s) {
   GameObject* spawner = e.create("CustomerSpawner");
@@ -32,6 +114,14 @@ void buildSpawner(Engine& e, StoreScene& s) {
   mr->size = kNoteSize;
   mr->setSharedMaterial(makeMaterial(kNoteColor));
   s.moneyNoteTemplate = note;
+
+  for (size_t i = 0; i < kCustomerLooks.size(); ++i) customerTemplate(e, static_cast<int>(i), kCustomerLooks[i], note);
+  spawner->add<game::CustomerSpawner>()->exitTransform = exitPoint;
+
+  // The shelves' standing spots (built with the floor) become reservable.
+  for (game::FoodPlaceManager* shelf : s.shelves)
+    for (auto& child : shelf->gameObject().children())
+      if (child->tag == game::tags::CustomerPoint) child->add<game::CustomerPoints>();
 }
 
 void buildDesk(Engine& e, StoreScene& s) {
@@ -46,7 +136,22 @@ void buildDesk(Engine& e, StoreScene& s) {
   boxPos->setPosition(kPackageBoxPos);
   auto* bd = desk->add<game::BillingDesk>();
   bd->packageBoxPos = boxPos;
+  desk->add<AudioSource>()->clip = {kTillClip};
   s.billingDesk = bd;
+
+  // The package box: open on the counter until "StartProduction" packs it.
+  GameObject* pack = e.createTemplate("PackageBox");
+  part(e, "Look", pack, MeshKind::Box, {0, kPackageBoxSize.y * 0.5f, 0}, kPackageBoxSize, kPackageBoxColor);
+  GameObject* lid = part(e, "Lid", pack, MeshKind::Box, {0, kPackageBoxSize.y + 0.02f, 0},
+                         {kPackageBoxSize.x + 0.04f, 0.05f, kPackageBoxSize.z + 0.04f}, Color::rgb(170, 124, 74));
+  part(e, "Tape", lid, MeshKind::Box, {0, 0.03f, 0}, {0.1f, 0.01f, kPackageBoxSize.z + 0.05f}, Color::rgb(230, 60, 60));
+  lid->setActive(false);
+  auto* packAnim = pack->add<Animator>();
+  packAnim->states = {"Open", "Packed"};
+  packAnim->state = "Open";
+  packAnim->transitions = {{"Open", "StartProduction", "Packed"}};
+  pack->add<BoxPose>();
+  bd->packageBoxPrefab = pack;
 
   GameObject* queue = e.create("QueueLine", desk);
   for (size_t i = 0; i < kQueueSlots.size(); ++i) {
@@ -57,12 +162,29 @@ void buildDesk(Engine& e, StoreScene& s) {
     Vec3 d = ahead - kQueueSlots[i];
     slot->setEulerAngles({0, std::atan2(d.x, d.z) * kRad2Deg, 0});
     s.queueSlots.push_back(slot);
+    bd->billingQue.push_back(slot);
   }
   s.deskMoney = moneyStack(e, "MoneyStack", desk, kDeskMoneyPosition);
   bd->moneyStackManager = s.deskMoney;
 }
 
 void buildDressingRooms(Engine& e, StoreScene& s) {
+  // The garbage a fitting leaves: goods the avatar picks up and takes to the trash bin.
+  GameObject* garbage = e.createTemplate("ShoeGarbage");
+  auto* gc = garbage->add<Collider>();
+  gc->isTrigger = true;
+  gc->size = kGoodsTrigger;
+  gc->center = {0, kGoodsTrigger.y * 0.5f, 0};
+  GameObject* crumpled = part(e, "Look", garbage, MeshKind::Box, {0, kGarbageSize.y * 0.5f, 0}, kGarbageSize, kGarbageColor);
+  crumpled->setLocalEulerAngles({8, 25, -6});
+  part(e, "Paper", garbage, MeshKind::Sphere, {0.12f, kGarbageSize.y + 0.04f, 0}, {0.18f, 0.14f, 0.16f},
+       Color::rgb(245, 245, 240));
+  auto* gi = garbage->add<game::Item>();
+  gi->itemName = "Garbage";
+  gi->isGarbageItem = true;
+  gi->speed = kGoodsJumpTime;
+  gi->jumpPower = kGoodsJumpPower;
+
   for (const DressingRoomSpec& spec : kDressingRooms) {
     GameObject* room = e.create(spec.name);
     room->setPosition(spec.position);
@@ -77,6 +199,7 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
     auto* anim = curtain->add<Animator>();
     anim->states = {"CurtainOpen", "CurtainClose"};
     anim->state = "CurtainOpen";
+    curtain->add<CurtainPose>();
     box(e, "Cloth", curtain, {0, c.y * 0.55f, 0}, {c.x - 0.4f, c.y * 0.7f, 0.05f}, kCurtainColor, false);
     GameObject* sign = box(e, "CleaningSign", room, {0, c.y + 0.5f, c.z * 0.5f}, {0.7f, 0.7f, 0.05f},
                            Color::rgb(250, 210, 40), false);
@@ -89,6 +212,8 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
     dr->customerPoint = point;
     dr->cleaningSign = sign;
     dr->playerBoundry = boundary;
+    dr->curtainAnim = anim;
+    dr->shoeGarbagePrefab = garbage;
     dr->moneyStackManager = moneyStack(e, "MoneyStack", room, spec.position + kRoomMoneyOffset);
     s.dressingRooms.push_back(dr);
     s.all.push_back(room);

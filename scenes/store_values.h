@@ -169,12 +169,15 @@ inline constexpr Vec3 kCounterSize{1.2f, 1, 4};
 inline constexpr Vec3 kCashierSpot{17, 0, -7};
 /// The desk's volume: the counter, the cashier spot and queue slot 0 only.
 inline constexpr Vec3 kDeskVolumeCenter{15.3f, 1, -7};
-inline constexpr Vec3 kDeskVolumeSize{5.2f, 2, 1.6f};
+inline constexpr Vec3 kDeskVolumeSize{5.2f, 2, 1.6f};  ///< x from 12.7: slot 1 stays outside
 inline constexpr Vec3 kPackageBoxPos{15, 1.05f, -7};
-/// Queue slots, head first; each faces the slot ahead (slot 0 faces the counter).
-inline constexpr std::array<Vec3, 12> kQueueSlots{{{13.4f, 0, -7}, {13.4f, 0, -8.6f}, {13.4f, 0, -10.2f},
-    {13.4f, 0, -11.8f}, {11.8f, 0, -12.8f}, {10.2f, 0, -12.8f}, {8.6f, 0, -12.8f}, {7, 0, -12.8f},
-    {5.4f, 0, -12.8f}, {3.8f, 0, -11.6f}, {3.8f, 0, -10}, {3.8f, 0, -8.4f}}};
+/// Queue slots, head first: the line runs west from the counter along the desk's aisle, so a
+/// customer joining the tail never crosses the slots ahead, and a served one leaves south
+/// without crossing the line. Each faces the slot ahead (slot 0 faces the counter). Slot 1
+/// stands clear of the desk's volume.
+inline constexpr std::array<Vec3, 12> kQueueSlots{{{13.4f, 0, -7}, {11.9f, 0, -7}, {10.5f, 0, -7},
+    {9.1f, 0, -7}, {7.7f, 0, -7}, {6.3f, 0, -7}, {4.9f, 0, -7}, {3.5f, 0, -7}, {2.1f, 0, -7},
+    {0.7f, 0, -7}, {-0.7f, 0, -7}, {-2.1f, 0, -7}}};
 inline constexpr Vec3 kDeskMoneyPosition{16.8f, 0, -3.9f};
 inline constexpr Color kCounterColor = Color::rgb(120, 84, 60);
 
@@ -209,6 +212,43 @@ inline constexpr Vec3 kCustomerSpawn{-6, 0, -18};
 inline constexpr Vec3 kExitVolume{7, 1, -18.5f};
 inline constexpr Vec3 kExitVolumeSize{3, 2, 3};
 inline constexpr Vec3 kExitPoint{7, 0, -19};
+/// Walking: units/s, units/s², degrees/s, and how near the goal counts as there.
+inline constexpr float kCustomerSpeed = 3.2f;
+inline constexpr float kCustomerAcceleration = 10;
+inline constexpr float kCustomerAngularSpeed = 540;
+inline constexpr float kCustomerStoppingDistance = 0.1f;
+/// Room kept to other walkers (the walkable mesh itself is built for a radius of 0.5).
+inline constexpr float kCustomerRadius = 0.35f;
+/// The body's trigger capsule.
+inline constexpr float kCustomerBodyRadius = 0.3f;
+inline constexpr float kCustomerHeight = 1.75f;
+/// The hand point, in front of the chest: a taken good and the package box sit here.
+inline constexpr Vec3 kCustomerHand{0, 1.0f, 0.45f};
+
+enum class Hair { Short, Cap, Bun, Long, Bald };
+struct CustomerLook {
+  Color shirt, trousers, skin, hair;
+  Hair style;
+  float height;  ///< scale of the whole figure
+};
+/// One template per look: "Customers/Customer 0" onward.
+inline constexpr std::array<CustomerLook, 6> kCustomerLooks{{
+    {Color::rgb(220, 70, 70), Color::rgb(50, 60, 90), Color::rgb(247, 210, 178), Color::rgb(70, 45, 30), Hair::Short, 1.0f},
+    {Color::rgb(90, 170, 230), Color::rgb(230, 226, 210), Color::rgb(198, 140, 100), Color::rgb(25, 25, 30), Hair::Bun, 0.95f},
+    {Color::rgb(250, 200, 60), Color::rgb(80, 80, 86), Color::rgb(140, 96, 66), Color::rgb(20, 20, 24), Hair::Cap, 1.04f},
+    {Color::rgb(150, 90, 200), Color::rgb(40, 40, 48), Color::rgb(250, 222, 196), Color::rgb(230, 190, 90), Hair::Long, 0.97f},
+    {Color::rgb(80, 180, 120), Color::rgb(120, 84, 60), Color::rgb(222, 176, 140), Color::rgb(120, 120, 126), Hair::Bald, 1.02f},
+    {Color::rgb(255, 140, 180), Color::rgb(70, 110, 160), Color::rgb(176, 120, 84), Color::rgb(110, 50, 30), Hair::Long, 0.92f},
+}};
+
+/// The package box on the counter, its closed lid and the till's sound.
+inline constexpr Vec3 kPackageBoxSize{0.55f, 0.4f, 0.45f};
+inline constexpr Color kPackageBoxColor = Color::rgb(196, 150, 96);
+inline constexpr const char* kTillClip = "Till";
+
+/// The garbage a fitting leaves: a crumpled shoe box.
+inline constexpr Vec3 kGarbageSize{0.45f, 0.2f, 0.35f};
+inline constexpr Color kGarbageColor = Color::rgb(150, 130, 110);
 
 // --- Avatar ----------------------------------------------------------------------------------
 /// Just inside the entrance.
