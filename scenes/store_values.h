@@ -207,6 +207,86 @@ inline constexpr Color kCurtainColor = Color::rgb(170, 60, 90);
 inline constexpr std::array<Vec3, 2> kHelperStations{{{17.5f, 0, 0.5f}, {17.5f, 0, 4}}};
 inline constexpr Vec3 kPlayerUpgradePosition{-17.5f, 0, 5.5f};
 
+// --- Staff: helpers, their stations and windows ----------------------------------------------
+/// Per station, in kHelperStations order: its number (prefix of its saved keys), the hiring
+/// price (also the first upgrade price and the step of both upgrade series), and what one
+/// capacity and one speed upgrade add.
+struct HelperStationSpec {
+  int srNo;
+  int moneyIncreaseVal;
+  int increaseCapacityVal;
+  int increaseSpeedVal;
+};
+inline constexpr std::array<HelperStationSpec, 2> kHelperStationSpecs{{{1, 200, 1, 1}, {2, 400, 1, 1}}};
+/// Where a station's helper appears, relative to the station point.
+inline constexpr Vec3 kHelperSpawnOffset{-1.6f, 0, 0};
+/// The helper: carry limit (upgrades go on until the one bought at 6), the pile it waits
+/// for at a slot, walking (units/s, units/s², degrees/s, arrival distance) and reach.
+inline constexpr int kHelperCarryLimit = 3;
+inline constexpr int kHelperMinimumCarry = 2;
+inline constexpr float kHelperSpeed = 2.5f;
+inline constexpr float kHelperAcceleration = 10;
+inline constexpr float kHelperAngularSpeed = 540;
+inline constexpr float kHelperStoppingDistance = 0.1f;
+inline constexpr float kHelperRadius = 0.35f;
+/// The trigger body: reaches the goods of a slot and its neighbours on the same row.
+inline constexpr float kHelperReach = 0.7f;
+inline constexpr float kHelperHeight = 1.8f;
+/// The pile's foot, in front of the chest.
+inline constexpr Vec3 kHelperCollectPoint{0, 1.0f, 0.5f};
+inline constexpr Color kHelperShirt = Color::rgb(40, 170, 160);
+inline constexpr Color kHelperTrousers = Color::rgb(50, 56, 72);
+inline constexpr Color kHelperCap = Color::rgb(250, 200, 60);
+inline constexpr Color kStationPadColor = Color::rgb(120, 190, 250);
+inline constexpr Color kHelperBurstColor = Color::rgb(120, 230, 210);
+inline constexpr Vec2 kStaffWindowSize{440, 420};
+
+// --- Screens: start and game panels, video, tutorial, skins -----------------------------------
+inline constexpr Color kUiCard = Color::rgb(250, 246, 238);
+inline constexpr Color kUiDim = Color::rgb(20, 24, 40, 0.72f);
+inline constexpr Color kUiGreen = Color::rgb(90, 190, 100);
+inline constexpr Color kUiBlue = Color::rgb(80, 150, 230);
+inline constexpr Color kUiOrange = Color::rgb(240, 160, 60);
+inline constexpr Color kUiPurple = Color::rgb(150, 100, 220);
+inline constexpr Color kUiGrey = Color::rgb(150, 154, 170);
+inline constexpr Color kUiTag = Color::rgb(30, 34, 56, 0.65f);
+/// Tutorial prompts in order; prompt 4 (the joystick hint) stays until the last step.
+inline constexpr std::array<const char*, 5> kTutorialPrompts{
+    "Walk to the shoe table and pick up shoes", "Put the shoes on the shoe shelf",
+    "Stand at the desk to serve customers", "Collect the money", "Drag anywhere to walk"};
+/// Floor markers, in order: the shoe table, the shoe shelf's aisle, the cashier spot and the
+/// desk's money stack (centre, ring diameter).
+struct MarkerSpec {
+  const char* tag;
+  Vec3 position;
+  float size;
+};
+inline constexpr std::array<MarkerSpec, 4> kTutorialMarkers{{
+    {"Shoes", {-13, 0, 8}, 2.2f},
+    {"Shoes put", {-12, 0, -4.6f}, 1.6f},
+    {"Taible", {17, 0, -7}, 1.4f},
+    {"Money", {16.8f, 0, -3.9f}, 2.0f},
+}};
+inline constexpr Color kMarkerColor = Color::rgb(255, 220, 70, 0.75f);
+/// Skins: the avatar's shirt per skin and its price (skin 0 is free and owned from the start).
+struct SkinSpec {
+  const char* name;
+  Color shirt;
+  int price;
+};
+inline constexpr std::array<SkinSpec, 6> kSkins{{
+    {"Classic", Color::rgb(255, 140, 60), 0},
+    {"Ocean", Color::rgb(60, 140, 230), 300},
+    {"Mint", Color::rgb(70, 200, 150), 600},
+    {"Berry", Color::rgb(200, 60, 120), 1000},
+    {"Royal", Color::rgb(130, 80, 210), 1500},
+    {"Gold", Color::rgb(240, 190, 40), 2500},
+}};
+/// Seconds the "not enough coins" toast stays.
+inline constexpr float kToastSeconds = 1.6f;
+/// The skin panel plays through the puzzle's sound manager; the no-network notice too.
+inline constexpr std::array<const char*, 3> kPanelClips{"Click", "Buy", "WifiError"};
+
 // --- Customers -------------------------------------------------------------------------------
 inline constexpr Vec3 kCustomerSpawn{-6, 0, -18};
 inline constexpr Vec3 kExitVolume{7, 1, -18.5f};

@@ -12,6 +12,8 @@ class Mycolliders : public Behaviour<Mycolliders> {
   /// The markers, in the tutorial's order.
   std::vector<Ref<GameObject>> colliders;
 
+  // Registered on creation rather than at the first frame: a marker touched in the scene's
+  // first physics step (which runs before any first frame) still finds the registry.
   void onCreate() override { ins = this; }
 
   static void reflect(ClassBuilder<Mycolliders>& c) { c.field("colliders", &Mycolliders::colliders); }
