@@ -142,7 +142,7 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationS
   worldLabel(e, st, {0, 0.1f, 0}, "STAFF", 30, kWhite);
 
   const std::string n = std::to_string(spec.srNo);
-  GameObject* win = rect(e, "StaffWindow " + n, s.canvas, ui::kCentre, {0, 150}, kStaffWindowSize);
+  GameObject* win = rect(e, "StaffWindow " + n, s.canvas, ui::kCentre, {0, 80}, kStaffWindowSize);
   image(win, kWindowColor);
   label(e, "Title", win, {0.5f, 1}, {0, -40}, {400, 50}, "STAFF " + n, 34, kWhite);
   label(e, "Hint", win, {0.5f, 1}, {0, -80}, {400, 32}, "Helpers restock shelves by themselves", 22,
@@ -154,9 +154,9 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationS
   station->increaseSpeedVal = spec.increaseSpeedVal;
   station->helperPrefab = helper;
   station->helperSpawnPoint = spawn;
-  Row hire = staffRow(e, win, "HireRow", -160, "HIRE", "A helper for this station", *station, "BuyHelper", false);
-  Row cap = staffRow(e, win, "CapacityRow", -160, "CAPACITY", "Carries one more good", *station, "BuyCapacity", true);
-  Row speed = staffRow(e, win, "SpeedRow", -260, "SPEED", "Walks faster", *station, "BuySpeed", true);
+  Row hire = staffRow(e, win, "HireRow", -150, "HIRE", "A helper for this station", *station, "BuyHelper", false);
+  Row cap = staffRow(e, win, "CapacityRow", -150, "CAPACITY", "Carries one more good", *station, "BuyCapacity", true);
+  Row speed = staffRow(e, win, "SpeedRow", -240, "SPEED", "Walks faster", *station, "BuySpeed", true);
   station->helperBuybtn = hire.button;
   station->helperBuyValText = hire.price;
   station->helperCapacityBtn = cap.button;
@@ -251,7 +251,7 @@ void buildTutorial(Engine& e, GameObject* game) {
   for (size_t i = 0; i < kTutorialPrompts.size(); ++i) {
     const bool last = i + 1 == kTutorialPrompts.size();
     GameObject* p = rect(e, "Prompt " + std::to_string(i), prompts, {0.5f, last ? 0.0f : 1.0f},
-                         {0, last ? 150.0f : -200.0f}, {460, 72});
+                         {0, last ? 150.0f : -190.0f}, {460, 72});
     image(p, kUiTag, "pill");
     if (!last) image(rect(e, "Icon", p, {0, 0.5f}, {40, 0}, {44, 44}), kWhite, "icon/hand");
     label(e, "Text", p, ui::kCentre, {last ? 0.0f : 24.0f, 0}, {380, 64}, kTutorialPrompts[i], 24, kWhite);
@@ -265,7 +265,7 @@ void buildTutorial(Engine& e, GameObject* game) {
     o->tag = m.tag;
     o->setPosition(m.position);
     volume(o, {m.size, 2, m.size}, {0, 1, 0});
-    GameObject* ring = part(e, "Ring", o, MeshKind::Cylinder, {0, 0.03f, 0}, {m.size, 0.02f, m.size}, kMarkerColor);
+    GameObject* ring = part(e, "Ring", o, MeshKind::Cylinder, {0, 0.14f, 0}, {m.size, 0.02f, m.size}, kMarkerColor);
     ring->get<MeshRenderer>()->castShadow = false;
     GameObject* arrow = e.create("Arrow", o);
     arrow->setLocalPosition({0, 2.4f, 0});
@@ -332,7 +332,7 @@ void buildSkinShop(Engine& e, StoreScene& s, GameObject* game) {
   }
   ui::button(e, "CloseButton", card, {0.5f, 0}, {0, 60}, {220, 64}, "CLOSE", kUiOrange, sw, "Hide");
 
-  GameObject* toast = rect(e, "Toast", card, {0.5f, 0}, {0, 150}, {360, 60});
+  GameObject* toast = rect(e, "Toast", card, {0.5f, 1}, {0, -55}, {360, 60});
   auto* anim = toast->add<Animator>();
   anim->states = {"Idle", "Toast"};
   anim->transitions = {{"", "Toast", "Toast"}};

@@ -239,7 +239,7 @@ inline constexpr Color kHelperTrousers = Color::rgb(50, 56, 72);
 inline constexpr Color kHelperCap = Color::rgb(250, 200, 60);
 inline constexpr Color kStationPadColor = Color::rgb(120, 190, 250);
 inline constexpr Color kHelperBurstColor = Color::rgb(120, 230, 210);
-inline constexpr Vec2 kStaffWindowSize{440, 420};
+inline constexpr Vec2 kStaffWindowSize{440, 300};
 
 // --- Screens: start and game panels, video, tutorial, skins -----------------------------------
 inline constexpr Color kUiCard = Color::rgb(250, 246, 238);

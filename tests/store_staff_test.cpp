@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "game/store/GameManager.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawnerManager.h"
+#include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
 #include "game/store/ShopManager.h"
 #include "scenes/build_indices.h"
@@ -92,6 +94,24 @@ struct StoreStaff : ::testing::Test {
   void hire(int i) {
     click(i, &HelperSpawner::helperBuybtn);
     point(i)->CloseWindow();
+  }
+  /// Walks the avatar through `route` with the joystick: held down, pointed at each point
+  /// in turn (up on the screen is north), released at the end.
+  void walk(std::vector<Vec3> route) {
+    const float x0 = 270, y0 = 300, r = 80;
+    e->input.queuePointer(Input::PointerAction::Down, x0, y0);
+    run(1);
+    for (const Vec3& p : route) {
+      for (int i = 0; i < 60 * 20; ++i) {
+        const Vec3 d = p - avatar()->position();
+        const float len = std::sqrt(d.x * d.x + d.z * d.z);
+        if (len < 0.3f) break;
+        e->input.queuePointer(Input::PointerAction::Move, x0 + r * d.x / len, y0 + r * d.z / len);
+        run(1);
+      }
+    }
+    e->input.queuePointer(Input::PointerAction::Up, x0, y0);
+    run(2);
   }
   int stocked() {
     int n = 0;
@@ -355,6 +375,41 @@ TEST_F(StoreStaff, TutorialAdvancesExactlyWhenTheAvatarReachesEachMarkerInOrder)
     EXPECT_EQ(prompts(), after[i][0]);
     EXPECT_EQ(markers(), after[i][1]);
   }
+}
+
+TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
+  launch(0, false);
+  Toutorial* t = Toutorial::ins.get();
+  auto shown = [&](int i) { return t->conversation[i]->activeInHierarchy(); };
+  EXPECT_TRUE(GameManager::instance->startPanel->activeInHierarchy());
+  EXPECT_FALSE(shown(0)) << "the prompts wait behind the start panel";
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  run(1);
+  EXPECT_TRUE(shown(0));
+  EXPECT_TRUE(shown(4));
+  PlayerManager* pile = avatar()->get<PlayerManager>();
+
+  walk({{-8, 0, -8}, {-8, 0, 5}, {-13, 0, 5}, {-13, 0, 7.5f}});
+  ASSERT_TRUE(runUntil([&] { return shown(1); }, 2)) << "pick up shoes";
+  EXPECT_FALSE(shown(0));
+  run(30);
+  EXPECT_FALSE(pile->collectedItem.empty());
+
+  walk({{-13, 0, 5}, {-8, 0, 5}, {-8, 0, -4.6f}, {-12, 0, -4.6f}});
+  ASSERT_TRUE(runUntil([&] { return shown(2); }, 2)) << "put them on the shelf";
+  ASSERT_TRUE(runUntil([&] { return pile->collectedItem.empty(); }, 5));
+  EXPECT_FALSE(shelf("Shoe")->collectedItems.empty());
+
+  walk({{-8, 0, -4.6f}, {10, 0, -4}, {17.5f, 0, -4}, st::kCashierSpot});
+  ASSERT_TRUE(runUntil([&] { return shown(3); }, 2)) << "stand at the desk";
+  auto* desk = e->findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  ASSERT_TRUE(runUntil([&] { return !desk->money.empty(); }, 180)) << "a customer pays at the desk";
+  run(60);
+  walk({{16.8f, 0, -3.9f}});
+  ASSERT_TRUE(runUntil([&] { return !shown(3) && !shown(4); }, 2)) << "collect the money";
+  run(60);
+  EXPECT_GT(money(), 0);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(shown(i));
 }
 
 // --- Skin shop ----------------------------------------------------------------------------------
