@@ -174,6 +174,8 @@ inline constexpr Vec3 kCubicleSize{3, 2.4f, 6};
 /// The room's money stack stands in front of it (relative to the room).
 inline constexpr Vec3 kRoomMoneyOffset{0, 0, 4.6f};
 inline constexpr Color kCurtainColor = Color::rgb(170, 60, 90);
+/// Depth of the barrier across a room's entrance (thinner than the avatar is wide).
+inline constexpr float kBoundaryThickness = 0.2f;
 
 // --- Helper stations and the upgrade spot ----------------------------------------------------
 inline constexpr std::array<Vec3, 2> kHelperStations{{{17.5f, 0, 0.5f}, {17.5f, 0, 4}}};
