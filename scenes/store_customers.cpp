@@ -44,10 +44,10 @@ GameObject* customerTemplate(Engine& e, int index, const CustomerLook& look, Gam
   GameObject* t = e.createTemplate("Customer " + std::to_string(index));
   t->tag = game::tags::Customer;
   const float h = look.height;
+  // A box body: the cheapest shape to test against the store's box volumes, and a crowd
+  // brushes hundreds of them every step.
   auto* body = t->add<Collider>();
-  body->shape = ColliderShape::Capsule;
-  body->radius = kCustomerBodyRadius;
-  body->height = kCustomerHeight * h;
+  body->size = {kCustomerBodyRadius * 2, kCustomerHeight * h, kCustomerBodyRadius * 2};
   body->center = {0, kCustomerHeight * h * 0.5f, 0};
   body->isTrigger = true;
   auto* agent = t->add<NavAgent>();

@@ -193,7 +193,7 @@ inline constexpr float kCustomerAngularSpeed = 540;
 inline constexpr float kCustomerStoppingDistance = 0.1f;
 /// Room kept to other walkers (the walkable mesh itself is built for a radius of 0.5).
 inline constexpr float kCustomerRadius = 0.35f;
-/// The body's trigger capsule.
+/// Half the width of the body's trigger box.
 inline constexpr float kCustomerBodyRadius = 0.3f;
 inline constexpr float kCustomerHeight = 1.75f;
 /// The hand point, in front of the chest: a taken good and the package box sit here.
