@@ -209,21 +209,23 @@ Json Automation::handle(const Json& cmd) {
       resp["prefs"] = p;
     } else if (name == "pref_set") {
       std::string k = needString(cmd, "key");
+      // A value the store refused holds in memory only: an error, not a save.
+      auto saved = [&](bool ok) { if (!ok) throw CommandError(e.prefs().lastError()); };
       if (cmd.contains("int")) {
         const Json& v = cmd["int"];
         if (!v.is_number_integer()) throw CommandError("\"int\" must be an integer");
         long long x = v.get<long long>();
         if (x < INT32_MIN || x > INT32_MAX) throw CommandError("\"int\" is out of the 32-bit range");
-        e.prefs().setInt(k, static_cast<int>(x));
+        saved(e.prefs().setInt(k, static_cast<int>(x)));
       } else if (cmd.contains("float")) {
-        e.prefs().setFloat(k, static_cast<float>(needNumber(cmd, "float")));
+        saved(e.prefs().setFloat(k, static_cast<float>(needNumber(cmd, "float"))));
       } else if (cmd.contains("string")) {
-        e.prefs().setString(k, needString(cmd, "string"));
+        saved(e.prefs().setString(k, needString(cmd, "string")));
       } else {
         throw CommandError("pref_set needs one of \"int\", \"float\" or \"string\"");
       }
     } else if (name == "pref_delete") {
-      e.prefs().deleteKey(needString(cmd, "key"));
+      if (!e.prefs().deleteKey(needString(cmd, "key"))) throw CommandError(e.prefs().lastError());
     } else if (name == "device") {
       if (cmd.contains("network")) {
         Reachability r;
