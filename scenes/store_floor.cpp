@@ -21,14 +21,14 @@ namespace velto::scenes::store {
 
 namespace {
 
-GameObject* walkable(Engine& e, std::string name, Vec3 center, Vec3 size, Color color) {
+GameObject* walkable(Engine& e, std::string name, Vec3 center, Vec3 size, Color color, const char* texture) {
   GameObject* o = e.create(std::move(name));
   o->setPosition(center);
   auto* mr = o->add<MeshRenderer>();
   mr->mesh = MeshKind::Box;
   mr->size = size;
   mr->castShadow = false;
-  mr->setSharedMaterial(makeMaterial(color));
+  mr->setSharedMaterial(makeMaterial(color, texture));
   o->add<Collider>()->size = size;
   o->add<NavFloor>();
   return o;
@@ -81,7 +81,7 @@ void buildStorage(Engine& e, StoreScene& s) {
   mr->mesh = MeshKind::Box;
   mr->size = {kHalfWidth * 2, 0.004f, kHalfDepth - kStorageWallZ};
   mr->castShadow = false;
-  mr->setSharedMaterial(makeMaterial(kStorageFloorColor));
+  mr->setSharedMaterial(makeMaterial(kStorageFloorColor, kStorageTexture));
 
   // The shutter: the crew's pass through its volume opens or closes it; shut, it is a wall.
   GameObject* shutter = e.create("StorageShutter");
@@ -286,9 +286,10 @@ void buildShelves(Engine& e, StoreScene& s) {
 }  // namespace
 
 void buildFloor(Engine& e, StoreScene& s) {
-  s.floor = walkable(e, "Floor", {0, -0.1f, 0}, {kHalfWidth * 2, 0.2f, kHalfDepth * 2}, kFloorColor);
+  s.floor = walkable(e, "Floor", {0, -0.1f, 0}, {kHalfWidth * 2, 0.2f, kHalfDepth * 2}, kFloorColor,
+                     kFloorTexture);
   walkable(e, "Sidewalk", {0, -0.1f, -kHalfDepth - kSidewalkDepth * 0.5f}, {kHalfWidth * 2, 0.2f, kSidewalkDepth},
-           kSidewalkColor);
+           kSidewalkColor, kSidewalkTexture);
   buildWalls(e, s);
   buildEntrance(e, s);
   buildStorage(e, s);

@@ -56,7 +56,22 @@ void buildAvatar(Engine& e, StoreScene& s) {
   hm->mesh = MeshKind::Sphere;
   hm->size = {0.55f, 0.55f, 0.55f};
   hm->setSharedMaterial(makeMaterial(kSkinColor));
-  box(e, "Cap", head, {0, 0.2f, 0.08f}, {0.5f, 0.12f, 0.55f}, Color::rgb(40, 60, 120), false);
+  GameObject* hair = e.create("Hair", head);
+  hair->setLocalPosition({0, 0.1f, -0.04f});
+  auto* hr = hair->add<MeshRenderer>();
+  hr->mesh = MeshKind::Sphere;
+  hr->size = {0.6f, 0.42f, 0.6f};
+  hr->setSharedMaterial(makeMaterial(kHairColor));
+  // Eyes show which way the avatar faces.
+  for (float x : {-0.1f, 0.1f}) {
+    GameObject* eye = e.create("Eye", head);
+    eye->setLocalPosition({x, 0.02f, 0.25f});
+    auto* em = eye->add<MeshRenderer>();
+    em->mesh = MeshKind::Sphere;
+    em->size = {0.08f, 0.1f, 0.06f};
+    em->castShadow = false;
+    em->setSharedMaterial(makeMaterial(Color::rgb(40, 36, 50)));
+  }
 
   GameObject* collect = e.create("ItemCollectPos", a);
   collect->setLocalPosition(kCollectPoint);

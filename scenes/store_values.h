@@ -35,6 +35,10 @@ inline constexpr Color kFloorColor = Color::rgb(214, 186, 150);
 inline constexpr Color kSidewalkColor = Color::rgb(128, 134, 146);
 inline constexpr Color kWallColor = Color::rgb(232, 236, 244);
 inline constexpr Color kStorageFloorColor = Color::rgb(150, 150, 156);
+/// Floor textures the front-end draws: a tile every 2 units inside, 1 unit outside.
+inline constexpr const char* kFloorTexture = "store/floor";
+inline constexpr const char* kStorageTexture = "store/storage";
+inline constexpr const char* kSidewalkTexture = "store/sidewalk";
 
 // --- Entrance and its automatic doors --------------------------------------------------------
 inline constexpr float kEntranceX = 0;
@@ -264,6 +268,7 @@ inline constexpr int kCarryUpgradePrice = 300;
 inline constexpr Vec3 kCollectPoint{0, 1.05f, 0.6f};
 inline constexpr Color kAvatarColor = Color::rgb(255, 140, 60);
 inline constexpr Color kSkinColor = Color::rgb(250, 214, 180);
+inline constexpr Color kHairColor = Color::rgb(90, 58, 40);
 
 // --- Camera ----------------------------------------------------------------------------------
 // A phone held upright: the avatar in the lower middle, a good part of the store ahead.

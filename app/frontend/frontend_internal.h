@@ -62,6 +62,8 @@ struct Pixmap {
 /// Texture by material texture name ("tile/plain", "tile/gloss", "tile/symbols/<id>", ...);
 /// false for a name with no generator.
 bool makeTexture(const std::string& name, Pixmap& out);
+/// The store scene's textures ("store/floor", "store/storage", "store/sidewalk").
+bool makeStoreTexture(const std::string& name, Pixmap& out);
 
 enum class SpriteShape { Rect, Rounded, Circle, Pill, Texture, Tile };
 
