@@ -703,6 +703,8 @@ void Physics::moveController(CharacterController& cc, Vec3 delta) {
 // --- Components ------------------------------------------------------------------------------
 
 GameObject* Collider::body() const {
+  // Asked for both sides of every contact on every step: most scenes have no bodies at all.
+  if (Body::liveCount() == 0) return owner();
   for (GameObject* o = owner(); o; o = o->parent())
     if (o->get<Body>()) return o;
   return owner();

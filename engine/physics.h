@@ -32,7 +32,17 @@ class Camera;
 enum class ColliderShape { Box, Sphere, Capsule };
 
 /// Marks the object whose child colliders act as one body (like a rigid body).
-class Body : public Behaviour<Body> {};
+class Body : public Behaviour<Body> {
+ public:
+  Body() { ++live_; }
+  Body(const Body& o) : Behaviour(o) { ++live_; }
+  ~Body() override { --live_; }
+  /// Bodies in existence (templates included); none lets contacts skip the ancestor walk.
+  static int liveCount() { return live_; }
+
+ private:
+  static inline int live_ = 0;
+};
 
 class Collider : public Behaviour<Collider> {
  public:

@@ -44,10 +44,10 @@ GameObject* customerTemplate(Engine& e, int index, const CustomerLook& look, Gam
   GameObject* t = e.createTemplate("Customer " + std::to_string(index));
   t->tag = game::tags::Customer;
   const float h = look.height;
+  // A box body: the cheapest shape to test against the store's box volumes, and a crowd
+  // brushes hundreds of them every step.
   auto* body = t->add<Collider>();
-  body->shape = ColliderShape::Capsule;
-  body->radius = kCustomerBodyRadius;
-  body->height = kCustomerHeight * h;
+  body->size = {kCustomerBodyRadius * 2, kCustomerHeight * h, kCustomerBodyRadius * 2};
   body->center = {0, kCustomerHeight * h * 0.5f, 0};
   body->isTrigger = true;
   auto* agent = t->add<NavAgent>();
@@ -189,7 +189,8 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
     GameObject* room = e.create(spec.name);
     room->setPosition(spec.position);
     const Vec3 c = kCubicleSize;
-    volume(room, {c.x - 0.4f, 2, c.z - 0.6f}, {0, 1, 0});
+    const Vec3 inside{c.x - 0.4f, 2, c.z - 0.6f};
+    volume(room, inside, {0, 1, 0});
     box(e, "Wall L", room, {-c.x * 0.5f + 0.1f, c.y * 0.5f, 0}, {0.2f, c.y, c.z}, kWallColor);
     box(e, "Wall R", room, {c.x * 0.5f - 0.1f, c.y * 0.5f, 0}, {0.2f, c.y, c.z}, kWallColor);
     GameObject* point = e.create("CustomerPoint", room);
@@ -205,9 +206,11 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
                            Color::rgb(250, 210, 40), false);
     sign->setActive(false);
     // Keeps the avatar out until there is garbage to collect; customers pass (no obstacle).
+    // Its outer face is flush with the room's volume: shown, it holds the avatar clear of the
+    // volume; shown again as the avatar steps out, it stands behind the avatar, never on it.
     GameObject* boundary = e.create("PlayerBoundry", room);
-    boundary->setLocalPosition({0, 1, c.z * 0.5f + 0.2f});
-    boundary->add<Collider>()->size = {c.x - 0.4f, 2, 0.2f};
+    boundary->setLocalPosition({0, 1, inside.z * 0.5f + 0.05f - kBoundaryThickness * 0.5f});
+    boundary->add<Collider>()->size = {c.x - 0.4f, 2, kBoundaryThickness};
     auto* dr = room->add<game::DressingRoom>();
     dr->customerPoint = point;
     dr->cleaningSign = sign;

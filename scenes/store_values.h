@@ -206,6 +206,8 @@ inline constexpr Vec3 kCubicleSize{3, 2.4f, 6};
 /// The room's money stack stands in front of it (relative to the room).
 inline constexpr Vec3 kRoomMoneyOffset{0, 0, 4.6f};
 inline constexpr Color kCurtainColor = Color::rgb(170, 60, 90);
+/// Depth of the barrier across a room's entrance (thinner than the avatar is wide).
+inline constexpr float kBoundaryThickness = 0.2f;
 
 // --- Helper stations and the upgrade spot ----------------------------------------------------
 inline constexpr std::array<Vec3, 2> kHelperStations{{{17.5f, 0, 0.5f}, {17.5f, 0, 4}}};
@@ -223,7 +225,7 @@ inline constexpr float kCustomerAngularSpeed = 540;
 inline constexpr float kCustomerStoppingDistance = 0.1f;
 /// Room kept to other walkers (the walkable mesh itself is built for a radius of 0.5).
 inline constexpr float kCustomerRadius = 0.35f;
-/// The body's trigger capsule.
+/// Half the width of the body's trigger box.
 inline constexpr float kCustomerBodyRadius = 0.3f;
 inline constexpr float kCustomerHeight = 1.75f;
 /// The hand point, in front of the chest: a taken good and the package box sit here.
