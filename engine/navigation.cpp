@@ -494,7 +494,7 @@ struct Navigation::Impl {
     a->crowdIndex = idx;
     a->velocity_ = {};
     writeObject(a, p);
-    if (a->hasTarget_ && !a->arrived_) submit(a, a->destination_);
+    if (a->hasTarget_ && !a->arrived_) submit(a, a->requested_);
     return true;
   }
 
@@ -572,7 +572,18 @@ struct Navigation::Impl {
           join(a, a->owner()->position());
           continue;
         }
-        if (a->hasTarget_ && !a->arrived_) submit(a, a->destination_);
+        // Re-plan to the point asked for, not its old substitute: an agent that stands at
+        // the nearest reachable point walks on once a shown floor or a hidden obstacle lets
+        // it reach the point itself.
+        if (!a->hasTarget_) continue;
+        if (a->arrived_) {
+          dtPolyRef ref;
+          Vec3 p;
+          if (!nearest(a->requested_, ref, p) || distance(p, a->pathEnd_) < 0.05f) continue;
+          a->arrived_ = false;
+          a->remainingFrame_ = ~0ull;
+        }
+        submit(a, a->requested_);
       }
     }
     if (!(dt > 0)) return;
@@ -737,6 +748,7 @@ void Navigation::removeAgent(NavAgent* a) {
 
 bool Navigation::requestDestination(NavAgent* a, Vec3 target) {
   Impl& m = *impl_;
+  a->requested_ = target;
   a->remainingFrame_ = ~0ull;
   a->arrived_ = false;
   if (m.started && a->navOwner == this && a->crowdIndex < 0 && !m.join(a, a->owner()->position())) {

@@ -135,6 +135,7 @@ class NavAgent : public Behaviour<NavAgent> {
   bool hasPath_ = false;
   bool arrived_ = false;     // reached the end of its path; stands without being shoved
   Vec3 destination_{};
+  Vec3 requested_{};         // the point asked for; re-snapped when the mesh changes
   Vec3 pathEnd_{};           // end of the current path (nearest reachable point)
   Vec3 velocity_{};
   Vec3 lastWritten_{};       // position the agent last gave its object

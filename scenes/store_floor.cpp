@@ -260,6 +260,16 @@ void buildShelves(Engine& e, StoreScene& s) {
       parent = s.named(spec.area);
       if (!parent) {
         parent = e.create(spec.area);
+        // Its pivot among its customers' spots: the unlock punch scales the area about it, so
+        // a customer choosing a spot mid-punch aims close to where the spot settles.
+        Vec3 sum{};
+        int n = 0;
+        for (const ShelfSpec& other : kShelves)
+          if (other.area && std::string(other.area) == spec.area) {
+            sum = sum + Vec3{other.position.x, 0, other.position.z - kShelfSize.z * 0.5f - 0.9f};
+            ++n;
+          }
+        parent->setPosition(sum * (1.0f / static_cast<float>(n)));
         s.areas.push_back(parent);
         s.all.push_back(parent);
       }

@@ -13,6 +13,9 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/Mycolliders.h"
 #include "game/shell/Toutorial.h"
+#include "game/staff/Customer.h"
+#include "game/staff/CustomerPoints.h"
+#include "game/staff/CustomerSpawner.h"
 #include "game/staff/WaypointManager.h"
 #include "game/store/BuyPoint.h"
 #include "game/store/CoinsManager.h"
@@ -78,6 +81,15 @@ struct StoreGrowth : ::testing::Test {
   void stepOn(BuyPoint* p) { avatar()->setPosition(p->gameObject().position()); }
   void stepOff() { avatar()->setPosition(st::kAvatarStart); }
   long count(const std::string& sound) const { return std::count(sounds.begin(), sounds.end(), sound); }
+  size_t customers() { return e->findAll<Customer>().size(); }
+  template <class F>
+  bool runUntil(F done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
+      if (done()) return true;
+      run(1);
+    }
+    return done();
+  }
 };
 
 // --- Buy points -------------------------------------------------------------------------------
@@ -224,6 +236,36 @@ TEST_F(StoreGrowth, AnOpenedAreaJoinsTheWalkableMeshAndACustomerWalksToItsShelf)
     closest = std::min(closest, distance(walker->position(), target));
   }
   EXPECT_LT(closest, 0.3f) << "the walker reaches the new shelf's spot";
+}
+
+TEST_F(StoreGrowth, CompletedPointBringsACustomerWhoShopsInTheNewArea) {
+  ASSERT_TRUE(runUntil([&] { return customers() == 2; }, 4)) << "one customer per shelf shown at the start";
+  run(60);
+  EXPECT_EQ(customers(), 2u);
+  setBalance(50);
+  stepOn(point(1));
+  ASSERT_TRUE(runUntil([&] { return point(1) == nullptr; }, 3));
+  run(2);
+  EXPECT_EQ(customers(), 3u) << "one extra customer";
+  // Two more: the old shelves have two spots left, so one of these shops in the new area.
+  auto* spawner = at("CustomerSpawner")->get<CustomerSpawner>();
+  spawner->SpawnCustomer();
+  spawner->SpawnCustomer();
+  spawner->SpawnCustomer();
+  run(2);
+  GameObject* area = at("Area Dress Pant");
+  Customer* shopper = nullptr;
+  for (Customer* c : e->findAll<Customer>())
+    if (CustomerPoints* spot = c->customerPoints.get(); spot && spot->gameObject().isChildOf(area)) shopper = c;
+  ASSERT_NE(shopper, nullptr);
+  Ref<Customer> ref = shopper;
+  Ref<GameObject> spot = &shopper->customerPoints->gameObject();
+  const float from = distance(shopper->gameObject().position(), spot->position());
+  EXPECT_GT(from, 5);
+  // Arrived at its own spot: it turns to face the shelf.
+  ASSERT_TRUE(runUntil([&] { return !ref || !ref->agent->updateRotation; }, 40));
+  ASSERT_TRUE(ref);
+  EXPECT_LT(distance(ref->gameObject().position(), spot->position()), 0.6f);
 }
 
 // --- Carry-limit upgrade ----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "game/store/BuyPoint.h"
 
+#include "engine/navigation.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/CoinsManager.h"
@@ -16,6 +17,17 @@ Text* firstWorldLabel(GameObject& o) {
   for (auto& ch : o.children())
     if (Text* t = firstWorldLabel(*ch)) return t;
   return nullptr;
+}
+
+/// Re-reads every walkable-mesh marker under `o`: tiles built while the punch had the area
+/// scaled are rebuilt from its settled shape.
+void refreshNavMarkers(GameObject& o) {
+  if (!o.activeInHierarchy()) return;
+  for (auto& c : o.components()) {
+    if (auto* f = dynamic_cast<NavFloor*>(c.get())) f->refresh();
+    if (auto* ob = dynamic_cast<NavObstacle*>(c.get())) ob->refresh();
+  }
+  for (auto& ch : o.children()) refreshNavMarkers(*ch);
 }
 
 void play(const char* clip) {
@@ -67,9 +79,11 @@ void BuyPoint::unlock() {
   e.prefs().setString(keys::numbered(srNo, keys::Unlocked), "True");
   Ref<GameObject> self = &gameObject();
   if (GameObject* guarded = objectToUnlock.get()) {
-    e.tweens.punchScale(guarded, {0.1f, 1, 0.1f}, animDuration, 7, 1).onComplete([self] {
+    Ref<GameObject> area = guarded;
+    e.tweens.punchScale(guarded, {0.1f, 1, 0.1f}, animDuration, 7, 1).onComplete([self, area] {
       if (GameObject* p = self.get())
         if (Engine* eng = Engine::current()) eng->destroy(p);
+      if (GameObject* a = area.get()) refreshNavMarkers(*a);
     });
   }
   UnlockObject();

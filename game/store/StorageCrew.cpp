@@ -7,19 +7,22 @@
 
 namespace velto::game {
 
-void StorageCrew::onUpdate() { startRoutine(CorotineMove()); }
+namespace {
+bool anyPointWantsGoods(const Engine& e) {
+  for (Component* c : e.components())
+    if (auto* p = dynamic_cast<ItemSpawnerManager*>(c))
+      if (!p->pendingDestroy() && p->gameObject().activeInHierarchy() && p->isItemSpaceAvailable) return true;
+  return false;
+}
+}  // namespace
+
+// A routine that would only wait a frame and end is not started: idle frames allocate nothing.
+void StorageCrew::onUpdate() {
+  if (canMove && anyPointWantsGoods(engine())) startRoutine(CorotineMove());
+}
 
 Routine StorageCrew::CorotineMove() {
   if (!canMove) {
-    co_await nextFrame();
-    co_return;
-  }
-  // Idle frames look without allocating; the list is taken only when a trip is due.
-  bool wanted = false;
-  for (Component* c : engine().components())
-    if (auto* p = dynamic_cast<ItemSpawnerManager*>(c))
-      if (!p->pendingDestroy() && p->gameObject().activeInHierarchy() && p->isItemSpaceAvailable) wanted = true;
-  if (!wanted) {
     co_await nextFrame();
     co_return;
   }
