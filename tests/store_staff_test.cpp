@@ -296,6 +296,19 @@ TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   run(1);
   EXPECT_TRUE(gm->Adbuttons->activeSelf());
 
+  // The mute button silences the music and the choice carries into the next visit.
+  Image* mute = at("Canvas/GamePanel/MuteButton")->get<Image>();
+  at("Canvas/GamePanel/MuteButton")->get<Button>()->click();
+  EXPECT_TRUE(e->prefs().hasKey(keys::Sound));
+  EXPECT_EQ(mute->sprite, "icon/sound_off");
+  EXPECT_TRUE(at("AudioManager/BackgroundMusic")->get<AudioSource>()->mute);
+  load();
+  EXPECT_EQ(at("Canvas/GamePanel/MuteButton")->get<Image>()->sprite, "icon/sound_off");
+  EXPECT_TRUE(at("AudioManager/BackgroundMusic")->get<AudioSource>()->mute);
+  gm = GameManager::instance.get();
+  at("Canvas/GamePanel/MuteButton")->get<Button>()->click();
+  EXPECT_FALSE(e->prefs().hasKey(keys::Sound));
+
   e->prefs().setInt("Selected", 3);
   e->input.queueKey("P");
   run(1);
@@ -306,6 +319,11 @@ TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   ASSERT_NE(GameManager::instance.get(), nullptr);
   EXPECT_NE(GameManager::instance.get(), gm) << "reloaded";
   EXPECT_TRUE(GameManager::instance->startPanel->activeSelf());
+
+  GameManager::instance->StartGame();
+  at("Canvas/GamePanel/HomeButton")->get<Button>()->click();
+  run(1);
+  EXPECT_EQ(e->activeSceneIndex(), game::scenes::MainMenuIndex);
 }
 
 TEST_F(StoreStaff, VideoPaysOneHundredTwentyOnlyWhenTheRewardIsEarned) {
