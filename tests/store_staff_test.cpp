@@ -254,6 +254,17 @@ TEST_F(StoreStaff, CapacitySeriesEndsWithThePurchaseAtTheTopEvenWhenAStepJumpsOv
     EXPECT_FALSE(w->helperCapacityBtn->gameObject().activeSelf()) << "reopened: the notice replaces the button";
     EXPECT_TRUE(w->capacityFullText->activeSelf());
   }
+  // Speed: from 2.5 by 1 the speed never equals the top of 5 exactly; the purchase at 5.5 is
+  // the last.
+  ASSERT_FLOAT_EQ(st::kHelperSpeed, 2.5f);
+  Helper* h = window(1)->helper.get();
+  for (float expect : {3.5f, 4.5f, 5.5f, 6.5f}) {
+    ASSERT_FALSE(e->prefs().hasKey("1SpeedFull"));
+    click(1, &HelperSpawner::helperSpeedBtn);
+    EXPECT_FLOAT_EQ(h->agent->speed, expect);
+  }
+  EXPECT_TRUE(e->prefs().hasKey("1SpeedFull"));
+  EXPECT_FALSE(window(1)->helperSpeedBtn->interactable);
 }
 
 TEST_F(StoreStaff, WindowButtonsFollowTheBalanceOnlyWhenShownOrAfterAPurchase) {
@@ -487,9 +498,14 @@ TEST_F(StoreStaff, SkinIsRefusedOneCoinShortThenBoughtAtItsPriceAndSelectableAft
 // --- Ten minutes with two helpers -----------------------------------------------------------------
 
 TEST_F(StoreStaff, TwoHelpersKeepTheShelvesStockedForTenMinutesWhileTheAvatarServes) {
-  launch(5000);
-  hire(1);
-  hire(2);
+  // Both stations hired in an earlier visit: the helpers come back by themselves, and nothing
+  // but the avatar standing at the desk happens for ten minutes.
+  e = std::make_unique<Engine>();
+  e->log.keep = true;
+  e->log.toStderr = false;
+  for (int n : {1, 3, 4, 5, 6}) e->prefs().setString(keys::numbered(n, keys::Unlocked), "True");
+  for (const auto& station : st::kHelperStationSpecs) e->prefs().setString(keys::numbered(station.srNo, keys::Helper), "");
+  ASSERT_TRUE(e->loadSceneNow(velto::scenes::kStoreName));
   avatar()->setPosition(st::kCashierSpot);
   int served = 0;  // the till rings once per customer served
   e->addEventListener([&](const Json& ev) {
@@ -507,7 +523,8 @@ TEST_F(StoreStaff, TwoHelpersKeepTheShelvesStockedForTenMinutesWhileTheAvatarSer
       runFor(1);
       for (size_t i = 0; i < shelves.size(); ++i) stockedSeconds[i] += !shelves[i]->collectedItems.empty();
     }
-    EXPECT_GT(served, before) << "customers keep being served";
+    EXPECT_GT(served, before) << "customers keep being served " << e->findOne<BillingDesk>()->player << " at "
+                              << avatar()->position().x << "," << avatar()->position().z << " customers " << e->findAll<Customer>().size();
     if (minute == 0) continue;  // the helpers' first rounds
     for (size_t i = 0; i < shelves.size(); ++i)
       EXPECT_GE(stockedSeconds[i], 30) << shelves[i]->shelfFoodName << " was empty most of the minute";
