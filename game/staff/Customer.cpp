@@ -139,6 +139,10 @@ void Customer::GoToBillingCounter() {
     GoToExit();
     return;
   }
+  // Once in a life: a second call (a room seeing the same customer step in twice) must not
+  // queue it twice, which would leave a slot nobody ever fills.
+  for (const Ref<Customer>& c : desk->customersForBilling)
+    if (c.get() == this) return;
   desk->customersForBilling.push_back(this);
   desk->ArrangeCustomersInQue();
 }
