@@ -13,6 +13,7 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/Mycolliders.h"
 #include "game/shell/Toutorial.h"
+#include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
@@ -266,6 +267,17 @@ TEST_F(StoreGrowth, CompletedPointBringsACustomerWhoShopsInTheNewArea) {
   ASSERT_TRUE(runUntil([&] { return !ref || !ref->agent->updateRotation; }, 40));
   ASSERT_TRUE(ref);
   EXPECT_LT(distance(ref->gameObject().position(), spot->position()), 0.6f);
+}
+
+TEST_F(StoreGrowth, CustomerSentToTheDeskTwiceKeepsOnePlaceInLine) {
+  ASSERT_TRUE(runUntil([&] { return customers() == 2; }, 4));
+  run(2);
+  Customer* c = e->findAll<Customer>().front();
+  c->GoToBillingCounter();
+  c->GoToBillingCounter();  // a dressing room's second call
+  auto* desk = e->findOne<BillingDesk>();
+  ASSERT_EQ(desk->customersForBilling.size(), 1u);
+  EXPECT_EQ(c->target.get(), desk->billingQue[0].get()) << "the head of the line goes to the counter";
 }
 
 // --- Carry-limit upgrade ----------------------------------------------------------------------

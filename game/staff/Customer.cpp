@@ -139,6 +139,10 @@ void Customer::GoToBillingCounter() {
     GoToExit();
     return;
   }
+  // Called again (a second call from a dressing room), it keeps its one place in line: a
+  // second entry would send it to the slot behind its own and stall the queue.
+  for (const Ref<Customer>& c : desk->customersForBilling)
+    if (c.get() == this) return;
   desk->customersForBilling.push_back(this);
   desk->ArrangeCustomersInQue();
 }
