@@ -199,9 +199,12 @@ TEST_F(StoreGrowth, LargePriceIsPaidEveryFrameAndKeepsItsFastRate) {
   while (p->purchaseAmount > 60) run(1);
   stepOff();
   run(3);
+  const int left = p->purchaseAmount;
   stepOn(p);
-  run(13);
+  run(4);
   EXPECT_FLOAT_EQ(p->countAnimSpeed, 0.001f);
+  EXPECT_LE(p->purchaseAmount, left - 10) << "still a step a frame";
+  run(13);
   EXPECT_EQ(point(3), nullptr);
   EXPECT_TRUE(at("Area Jacket Blush")->activeInHierarchy());
 }
