@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "game/shell/GameFacts.h"
+#include "game/staff/DressingRoom.h"
 #include "game/store/BuyPoint.h"
 #include "game/store/FoodPlaceManager.h"
 #include "game/store/Item.h"
@@ -98,8 +99,10 @@ TEST(StoreFirstBuy, FreshSaveEarnsCoinsInTheLoopAndBuysTheFirstArea) {
   const int price = p.e.findPath("BuyPoints/BuyPoint 1")->get<BuyPoint>()->purchaseAmount;
 
   // The shopping loop, until the first buy point is affordable.
+  auto* room = p.e.findPath("DressingRoom 1")->get<DressingRoom>();
+  const Vec3 roomInside = room->customerPoint->position();
   int laps = 0;
-  while (p.balance() < price && laps < 12) {
+  while (p.balance() < price && laps < 30) {
     ++laps;
     // Goods: T-shirts and shoes from the production row (the crew refills it).
     ASSERT_TRUE(p.route({{0, 0, -2}, {-8, 0, 5.5f}, {-17, 0, 8}}));
@@ -111,16 +114,25 @@ TEST(StoreFirstBuy, FreshSaveEarnsCoinsInTheLoopAndBuysTheFirstArea) {
     p.waitUntil([&] { return p.carried("TShirt") == 0; }, 5);
     ASSERT_TRUE(p.route({{-8, 0, 4.2f}, {-8, 0, -2}, {-12, 0, -2}}));
     p.waitUntil([&] { return p.carried("Shoe") == 0; }, 5);
-    // The fitting fees in front of the dressing room.
-    ASSERT_TRUE(p.route({{-15.5f, 0, -2}, {-16, 0, -6}, {-18.5f, 0, -7.2f}}));
+    // The fitting fees in front of the dressing room; a room left with garbage is cleaned and
+    // the garbage taken to the bin.
+    ASSERT_TRUE(p.route({{-15.5f, 0, -2}, {-16, 0, -5}, {-18.5f, 0, -5}, {-18.5f, 0, -7.2f}}));
+    if (!room->isCleaned) {
+      ASSERT_TRUE(p.route({roomInside, {-18.5f, 0, -7.2f}, {-18.5f, 0, -5}, {-16, 0, -5}, {-15.5f, 0, -2},
+                           {-8, 0, 6}, {10, 0, 6}, {15.5f, 0, 6.5f}, {16.6f, 0, 7.0f}, {15.5f, 0, 6.5f}, {10, 0, 6},
+                           {8, 0, -2}, {-15.5f, 0, -2}}));
+    } else {
+      ASSERT_TRUE(p.route({{-18.5f, 0, -5}, {-16, 0, -5}, {-15.5f, 0, -2}}));
+    }
     // Serve at the desk while the queue comes in, then collect its stack.
-    ASSERT_TRUE(p.route({{-15.5f, 0, -2}, {8, 0, -2}, {st::kCashierSpot.x, 0, -3}, st::kCashierSpot}));
+    ASSERT_TRUE(p.route({{8, 0, -2}, {st::kCashierSpot.x, 0, -3}, st::kCashierSpot}));
     p.wait(14);
     ASSERT_TRUE(p.route({{st::kCashierSpot.x, 0, -3}}));
     p.wait(1);  // the notes land
   }
   ASSERT_GE(p.balance(), price) << "coins earned in the loop, after " << laps << " laps";
   const int earned = p.balance();
+  printf("laps %d elapsed %.1f balance %d\n", laps, p.elapsed, earned);
 
   // Stand on the first buy point until the area is bought.
   ASSERT_TRUE(p.route({{8, 0, -2}, {-5, 0, -2}, {-5, 0, 0}}));

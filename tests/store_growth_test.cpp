@@ -13,6 +13,7 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/Mycolliders.h"
 #include "game/shell/Toutorial.h"
+#include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
@@ -198,9 +199,12 @@ TEST_F(StoreGrowth, LargePriceIsPaidEveryFrameAndKeepsItsFastRate) {
   while (p->purchaseAmount > 60) run(1);
   stepOff();
   run(3);
+  const int left = p->purchaseAmount;
   stepOn(p);
-  run(13);
+  run(4);
   EXPECT_FLOAT_EQ(p->countAnimSpeed, 0.001f);
+  EXPECT_LE(p->purchaseAmount, left - 10) << "still a step a frame";
+  run(13);
   EXPECT_EQ(point(3), nullptr);
   EXPECT_TRUE(at("Area Jacket Blush")->activeInHierarchy());
 }
@@ -266,6 +270,17 @@ TEST_F(StoreGrowth, CompletedPointBringsACustomerWhoShopsInTheNewArea) {
   ASSERT_TRUE(runUntil([&] { return !ref || !ref->agent->updateRotation; }, 40));
   ASSERT_TRUE(ref);
   EXPECT_LT(distance(ref->gameObject().position(), spot->position()), 0.6f);
+}
+
+TEST_F(StoreGrowth, CustomerSentToTheDeskTwiceKeepsOnePlaceInLine) {
+  ASSERT_TRUE(runUntil([&] { return customers() == 2; }, 4));
+  run(2);
+  Customer* c = e->findAll<Customer>().front();
+  c->GoToBillingCounter();
+  c->GoToBillingCounter();  // a dressing room's second call
+  auto* desk = e->findOne<BillingDesk>();
+  ASSERT_EQ(desk->customersForBilling.size(), 1u);
+  EXPECT_EQ(c->target.get(), desk->billingQue[0].get()) << "the head of the line goes to the counter";
 }
 
 // --- Carry-limit upgrade ----------------------------------------------------------------------
