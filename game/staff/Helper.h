@@ -1,13 +1,64 @@
-// A staff helper. For now only its presence: goods tell a helper from the avatar by it.
+// A hired staff helper: a navigation agent with its own carry stack that restocks shelves by
+// itself. It picks a shelf less than half full, fetches goods of that kind from a spawn slot,
+// stocks the shelf, throws what it cannot place into the trash bin, and starts over.
 #pragma once
 #include "engine/engine.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
 
 namespace velto::game {
+
+class HelperSpawner;
+class PlayerManager;
 
 class Helper : public Behaviour<Helper> {
   VELTO_CLASS(Helper)
  public:
-  static void reflect(ClassBuilder<Helper>&) {}
+  /// The collect point (the carry stack's collect point).
+  Ref<GameObject> itemCollectPos;
+  /// Local position of the collect point at the first frame: the foot of the pile.
+  Vec3 initialItemCollectPos{};
+  /// A good was placed during the current contact step.
+  bool removedAnyItem = false;
+  /// On the way to, or waiting at, a spawn slot.
+  bool canCheck = true;
+  /// Boolean "Run" while walking.
+  Ref<Animator> anim;
+  /// On the way to the shelf (and from there, if goods are left, to the trash bin).
+  bool checkReachedShelf = false;
+  Ref<NavAgent> agent;
+  /// Standing point of the shelf being restocked.
+  Ref<GameObject> targetShelfPos;
+  /// The helper's carry stack.
+  Ref<PlayerManager> _PlayerManager;
+  /// The scene's trash bin, found at the first frame.
+  Ref<GameObject> trashBin;
+  /// The station window that hired this helper; set before the first frame.
+  Ref<HelperSpawner> helperSpawner;
+
+  /// Pile step of the helper's own re-laying, world units.
+  static constexpr float kPileStep = 1;
+  /// Seconds before looking again when no job is found, and after a finished round.
+  static constexpr float kRetryDelay = 2;
+  static constexpr float kNextRoundDelay = 0.5f;
+
+  void onStart() override;
+  void onUpdate() override;
+  void onTriggerStay(Collider& other) override;
+
+  /// Chooses the next job, or looks again in 2 s.
+  void FindShelf();
+  /// Walks to `target`; the helper is then on its way to a slot.
+  void Goto(Vec3 target);
+  /// Arrived where it was going (or gave up): no path pending, within the stopping distance,
+  /// and no path or standing still.
+  bool ReachedDestinationOrGaveUp();
+  /// Called by the window: raises the carry limit and saves it.
+  void IncreaseCapacity(int increaseVal);
+  /// Called by the window: raises the walking speed and saves it.
+  void IncreaseSpeed(int increaseVal);
+
+  static void reflect(ClassBuilder<Helper>& c);
 };
 
 }  // namespace velto::game

@@ -1,0 +1,147 @@
+#include "game/staff/Helper.h"
+
+#include "game/shell/GameFacts.h"
+#include "game/staff/HelperSpawner.h"
+#include "game/store/FoodPlaceManager.h"
+#include "game/store/Item.h"
+#include "game/store/ItemSpawner.h"
+#include "game/store/PlayerManager.h"
+
+namespace velto::game {
+
+void Helper::onStart() {
+  Engine& e = engine();
+  if (GameObject* bin = e.findWithTag(tags::TrashBin)) trashBin = bin;
+  if (HelperSpawner* station = helperSpawner.get()) {
+    Prefs& prefs = e.prefs();
+    if (PlayerManager* pile = _PlayerManager.get())
+      pile->maxItemPlayerCarry = prefs.getInt(keys::numbered(station->srNo, keys::CapacityVal), pile->maxItemPlayerCarry);
+    if (NavAgent* a = agent.get()) a->speed = prefs.getFloat(keys::numbered(station->srNo, keys::SpeedVal), a->speed);
+  }
+  if (GameObject* c = itemCollectPos.get()) initialItemCollectPos = c->localPosition();
+  if (NavAgent* a = agent.get()) a->updateRotation = true;
+  FindShelf();
+}
+
+void Helper::FindShelf() {
+  Engine& e = engine();
+  PlayerManager* pile = _PlayerManager.get();
+  for (GameObject* o : e.findAllWithTag(tags::Shelf)) {
+    FoodPlaceManager* shelf = o->get<FoodPlaceManager>();
+    if (!shelf || !o->activeInHierarchy()) continue;
+    if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity / 2) continue;
+    targetShelfPos = shelf->HelperPos;
+    for (ItemSpawner* slot : e.findAll<ItemSpawner>()) {
+      Item* kind = slot->item.get();
+      if (!kind || kind->itemName != shelf->shelfFoodName || !slot->itemObj.get()) continue;
+      if (!slot->gameObject().activeInHierarchy()) continue;
+      if (pile) pile->currentItemName = shelf->shelfFoodName;
+      Goto(slot->gameObject().position());
+      return;
+    }
+  }
+  invoke("FindShelf", kRetryDelay);
+}
+
+void Helper::Goto(Vec3 target) {
+  if (NavAgent* a = agent.get()) a->setDestination(target);
+  canCheck = true;
+}
+
+bool Helper::ReachedDestinationOrGaveUp() {
+  NavAgent* a = agent.get();
+  if (!a) return true;
+  if (a->pathPending()) return false;
+  if (a->remainingDistance() > a->stoppingDistance) return false;
+  return !a->hasPath() || a->velocity().lengthSq() == 0;
+}
+
+void Helper::onUpdate() {
+  PlayerManager* pile = _PlayerManager.get();
+  const int carried = pile ? static_cast<int>(pile->collectedItem.size()) : 0;
+  if (ReachedDestinationOrGaveUp() && canCheck) {
+    // Short of the pile it came for, it keeps standing at the slot: goods of its kind that
+    // appear there are picked up as they touch it.
+    if (pile && carried >= pile->minimumItemPlayerCarry) {
+      if (GameObject* target = targetShelfPos.get()) Goto(target->position());
+      checkReachedShelf = true;
+      canCheck = false;
+    }
+  }
+  if (ReachedDestinationOrGaveUp() && checkReachedShelf) {
+    if (carried > 0) {
+      // The trash dump of the carry stack empties the pile on contact.
+      if (GameObject* bin = trashBin.get())
+        if (NavAgent* a = agent.get()) a->setDestination(bin->position());
+    } else {
+      checkReachedShelf = false;
+      invoke("FindShelf", kNextRoundDelay);
+    }
+  }
+  if (Animator* an = anim.get()) {
+    NavAgent* a = agent.get();
+    an->setBool("Run", a && a->remainingDistance() > a->stoppingDistance);
+  }
+}
+
+// Stocking: one good per physics step while the helper stays in a shelf's volume.
+void Helper::onTriggerStay(Collider& other) {
+  GameObject& o = other.gameObject();
+  if (o.tag != tags::Shelf) return;
+  FoodPlaceManager* shelf = o.get<FoodPlaceManager>();
+  PlayerManager* pile = _PlayerManager.get();
+  if (!shelf || !pile) return;
+  if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity) return;
+  Item* good = nullptr;
+  for (size_t i = pile->collectedItem.size(); i-- > 0;) {
+    Item* item = pile->collectedItem[i].get();
+    if (item && item->itemName == shelf->shelfFoodName) {
+      good = item;
+      break;
+    }
+  }
+  if (!good) return;
+  removedAnyItem = true;
+  shelf->Stock(*good, *pile);  // no sound: only the avatar's stocking is heard
+  if (removedAnyItem) {
+    pile->RebuildPile(kPileStep);
+    removedAnyItem = false;
+  }
+}
+
+void Helper::IncreaseCapacity(int increaseVal) {
+  PlayerManager* pile = _PlayerManager.get();
+  if (!pile) return;
+  pile->maxItemPlayerCarry += increaseVal;
+  if (HelperSpawner* station = helperSpawner.get())
+    engine().prefs().setInt(keys::numbered(station->srNo, keys::CapacityVal), pile->maxItemPlayerCarry);
+}
+
+void Helper::IncreaseSpeed(int increaseVal) {
+  NavAgent* a = agent.get();
+  if (!a) return;
+  a->speed += static_cast<float>(increaseVal);
+  if (HelperSpawner* station = helperSpawner.get())
+    engine().prefs().setFloat(keys::numbered(station->srNo, keys::SpeedVal), a->speed);
+}
+
+void Helper::reflect(ClassBuilder<Helper>& c) {
+  c.field("itemCollectPos", &Helper::itemCollectPos)
+      .field("initialItemCollectPos", &Helper::initialItemCollectPos)
+      .field("removedAnyItem", &Helper::removedAnyItem)
+      .field("canCheck", &Helper::canCheck)
+      .field("anim", &Helper::anim)
+      .field("checkReachedShelf", &Helper::checkReachedShelf)
+      .field("agent", &Helper::agent)
+      .field("targetShelfPos", &Helper::targetShelfPos)
+      .field("_PlayerManager", &Helper::_PlayerManager)
+      .field("trashBin", &Helper::trashBin)
+      .field("helperSpawner", &Helper::helperSpawner)
+      .op("FindShelf", &Helper::FindShelf)
+      .op("Goto", &Helper::Goto)
+      .op("ReachedDestinationOrGaveUp", &Helper::ReachedDestinationOrGaveUp)
+      .op("IncreaseCapacity", &Helper::IncreaseCapacity)
+      .op("IncreaseSpeed", &Helper::IncreaseSpeed);
+}
+
+}  // namespace velto::game
