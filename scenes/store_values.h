@@ -371,6 +371,6 @@ inline constexpr float kJoystickRange = 0.5f;
 // --- Sounds ----------------------------------------------------------------------------------
 inline constexpr std::array<const char*, 7> kEffectClips{"Click", "BuyPoint", "Unlock", "Upgrade",
                                                          "ItemCollect", "ItemPlace", "MoneyCollect"};
-inline constexpr const char* kMusicClip = "Music";
+inline constexpr const char* kMusicClip = "Store_Music";
 
 }  // namespace velto::scenes::store

@@ -64,6 +64,10 @@ struct GpuMesh {
 /// (diameter 1), quad (1x1 in the xy plane, facing -z), plane (1x1 in the xz plane, facing +y).
 /// All centred on the origin.
 std::vector<Vertex> buildMesh(MeshKind kind);
+/// A sphere or capsule (`kind`) of few corners, for ones drawn a few pixels across.
+std::vector<Vertex> buildCoarseRound(MeshKind kind);
+/// Renderer mesh slots past the MeshKind values: the coarse sphere and capsule.
+inline constexpr int kCoarseSphere = 8, kCoarseCapsule = 9, kMeshSlots = 10;
 
 // ---------------------------------------------------------------------------------------------
 // Procedural textures and sprites
@@ -230,7 +234,7 @@ class Renderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;
-  GpuMesh meshes_[8];
+  GpuMesh meshes_[kMeshSlots];
   GLuint white_ = 0;
   std::unordered_map<std::string, GLuint> textures_;
   std::unordered_map<std::string, std::pair<GLuint, bool>> icons_;

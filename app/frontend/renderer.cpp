@@ -36,6 +36,11 @@ Vec3 meshScale(const MeshRenderer& mr) {
   }
 }
 
+// World units around the seen casters whose shadows may still fall into view.
+constexpr float kShadowMargin = 3.0f;
+// Projected radius, pixels, below which spheres and capsules are drawn coarse.
+constexpr float kCoarseBelowPx = 14.0f;
+
 uint32_t hash32(uint32_t x) {
   x ^= x >> 16; x *= 0x7feb352dU; x ^= x >> 15; x *= 0x846ca68bU; x ^= x >> 16;
   return x;
@@ -60,8 +65,10 @@ bool Renderer::init(std::string& error) {
   nu_ = {L(navProg_, "uViewProj"), L(navProg_, "uOffset"), L(navProg_, "uColor"), L(navProg_, "uPoint")};
 
   glGenBuffers(1, &instanceVbo_);
-  for (int k = 1; k < 8; ++k) {
-    std::vector<Vertex> corners = buildMesh(static_cast<MeshKind>(k));
+  for (int k = 1; k < kMeshSlots; ++k) {
+    std::vector<Vertex> corners = k == kCoarseSphere    ? buildCoarseRound(MeshKind::Sphere)
+                                  : k == kCoarseCapsule ? buildCoarseRound(MeshKind::Capsule)
+                                                        : buildMesh(static_cast<MeshKind>(k));
     // Shared corners drawn by index: a software rasteriser then shades each corner once.
     std::vector<Vertex> v;
     std::vector<uint16_t> index;
@@ -298,8 +305,14 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
         const float reach = r * clipScale;
         it.visible = clip.w > -r && clip.x >= -clip.w - reach && clip.x <= clip.w + reach &&
                      clip.y >= -clip.w - reach && clip.y <= clip.w + reach;
+        // Round parts a few pixels across (eyes, far heads) take the coarse mesh: a crowd's
+        // corners are what a software rasteriser spends its time on.
+        if ((it.mesh == static_cast<int>(MeshKind::Sphere) || it.mesh == static_cast<int>(MeshKind::Capsule)) &&
+            clip.w > 0 && reach / clip.w * screen_.y * 0.5f < kCoarseBelowPx)
+          it.mesh = it.mesh == static_cast<int>(MeshKind::Sphere) ? kCoarseSphere : kCoarseCapsule;
         items_.push_back(it);
-        if (it.castShadow) {
+        // The shadow map covers what is in view: casters beyond it are skipped below.
+        if (it.castShadow && it.visible) {
           lo = {std::min(lo.x, centre.x), std::min(lo.y, centre.y), std::min(lo.z, centre.z)};
           hi = {std::max(hi.x, centre.x), std::max(hi.y, centre.y), std::max(hi.z, centre.z)};
         }
@@ -319,7 +332,12 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   for (uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& it = items_[i];
     if (i >= meshItems) { particleOrder_.push_back(i); continue; }
-    if (it.castShadow) shadowOrder_.push_back(i);
+    // Casters a little outside the view still throw shadows into it.
+    if (it.castShadow) {
+      const float x = it.model.at(0, 3), z = it.model.at(2, 3);
+      if (x >= lo.x - kShadowMargin && x <= hi.x + kShadowMargin && z >= lo.z - kShadowMargin && z <= hi.z + kShadowMargin)
+        shadowOrder_.push_back(i);
+    }
     if (!it.visible) continue;
     (it.transparent ? clearOrder_ : opaqueOrder_).push_back(i);
   }
