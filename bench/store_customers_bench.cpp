@@ -9,6 +9,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "game/shell/GameFacts.h"
 #include "engine/navigation.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
@@ -29,7 +30,7 @@ constexpr double kDt = 1.0 / 60.0;
 
 void load(Engine& e) {
   e.log.toStderr = false;
-  e.loadSceneNow(scenes::kStoreName);
+  e.loadSceneNow(game::scenes::StoreName);
   for (int i = 0; i < 30; ++i) e.frame(kDt);
 }
 

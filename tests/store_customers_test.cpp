@@ -47,7 +47,7 @@ struct StoreCustomers : ::testing::Test {
     e->addEventListener([this](const Json& ev) {
       if (ev["event"] == "sound") sounds.push_back(ev["name"]);
     });
-    ASSERT_TRUE(e->loadSceneNow(velto::scenes::kStoreName));
+    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
     parkAvatar();
     run(1);
   }

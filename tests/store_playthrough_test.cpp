@@ -112,7 +112,7 @@ struct Player {
 TEST(StorePlaythrough, FiveMinutesOfStockingServingAndCollecting) {
   Engine e;
   e.log.toStderr = false;
-  ASSERT_TRUE(e.loadSceneNow(velto::scenes::kStoreName));
+  ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
   Player p(e);
   ASSERT_EQ(e.prefs().getInt(keys::Money, 0), 0) << "a fresh save";
   auto* desk = e.findPath("BillingDesk")->get<BillingDesk>();

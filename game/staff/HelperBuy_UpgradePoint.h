@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class HelperBuy_UpgradePoint : public Behaviour<HelperBuy_UpgradePoint> {
+  VELTO_CLASS(HelperBuy_UpgradePoint)
  public:
   /// The station's window.
   Ref<GameObject> window;
