@@ -39,6 +39,19 @@ void tiles(Pixmap& out, int cols, int rows, int px, float grout, float variation
 
 }  // namespace
 
+Vec3 motionOffset(const GameObject& o, double time) {
+  // The nearest animator above the mesh decides: a walker bobs, with all it carries.
+  int depth = 0;
+  for (const GameObject* p = &o; p && depth < 8; p = p->parent(), ++depth) {
+    const Animator* a = p->get<Animator>();
+    if (!a) continue;
+    if (!a->enabled() || !a->getBool("Run")) return {};
+    const float phase = static_cast<float>(std::fmod(time * 13.0, 2 * 3.14159265358979));
+    return {0, 0.07f * std::fabs(std::sin(phase)), 0};
+  }
+  return {};
+}
+
 bool makeStoreTexture(const std::string& name, Pixmap& out) {
   if (name == "store/floor") {  // 40 x 30 units
     tiles(out, 20, 15, 32, 1.0f, 0.06f);

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "engine/physics.h"
+
 namespace velto::game {
 
 /// Saved keys with their types and first-launch defaults. Key families are built by plain
@@ -33,6 +35,9 @@ inline const std::string Skin = "Skin";                    ///< int, written, ne
 
 /// A numbered family key: `n` in decimal followed by `word` ("3" + "Unlocked").
 inline std::string numbered(int n, const std::string& word) { return std::to_string(n) + word; }
+/// A scene family key: the scene's name followed by `word` (the store's carry limit is
+/// "Velto-Store-Game Play" + "PlayerCapacity").
+inline std::string ofScene(const std::string& sceneName, const std::string& word) { return sceneName + word; }
 }  // namespace keys
 
 /// Collider tags compared by trigger handlers.
@@ -58,8 +63,8 @@ inline const std::string StorageShutterDoor = "StorageShutterDoor";
 
 /// Layers with a meaning of their own.
 namespace layers {
-inline constexpr int PlacedStack = 15;  ///< placed hexa stacks; the neighbour query looks only here
-inline constexpr int IgnorePointer = 2; ///< colliders the pointer's ray passes through
+inline constexpr int PlacedStack = 15;                  ///< placed hexa stacks; the neighbour query looks only here
+inline constexpr int IgnorePointer = kIgnorePointerLayer; ///< colliders the pointer's ray passes through
 }  // namespace layers
 
 /// Scenes by build index and name.

@@ -5,6 +5,7 @@
 namespace velto::game {
 
 class Helper : public Behaviour<Helper> {
+  VELTO_CLASS(Helper)
  public:
   static void reflect(ClassBuilder<Helper>&) {}
 };

@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class StorageCrew : public Behaviour<StorageCrew> {
+  VELTO_CLASS(StorageCrew)
  public:
   /// The production point most recently served.
   Ref<ItemSpawnerManager> itemSpawnerManager;
