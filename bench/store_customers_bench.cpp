@@ -9,7 +9,6 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
-#include "game/shell/GameFacts.h"
 #include "engine/navigation.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
@@ -17,7 +16,7 @@
 #include "game/store/Item.h"
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
 using namespace velto;
@@ -30,7 +29,7 @@ constexpr double kDt = 1.0 / 60.0;
 
 void load(Engine& e) {
   e.log.toStderr = false;
-  e.loadSceneNow(game::scenes::StoreName);
+  e.loadSceneNow(velto::game::scenes::StoreName);
   for (int i = 0; i < 30; ++i) e.frame(kDt);
 }
 

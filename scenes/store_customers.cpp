@@ -60,31 +60,35 @@ GameObject* customerTemplate(Engine& e, int index, const CustomerLook& look, Gam
   auto* anim = t->add<Animator>();
   anim->states = {"Idle", "Run"};
 
-  const float hip = 0.82f * h, shoulder = 1.38f * h;
-  limb(e, "LegL", t, {-0.12f, hip, 0}, {0.16f, hip, 0.18f}, look.trousers);
-  limb(e, "LegR", t, {0.12f, hip, 0}, {0.16f, hip, 0.18f}, look.trousers);
-  part(e, "Torso", t, MeshKind::Box, {0, (hip + shoulder) * 0.5f + 0.04f, 0}, {0.46f, shoulder - hip + 0.12f, 0.26f},
+  const float hip = 0.8f * h, shoulder = 1.36f * h;
+  limb(e, "LegL", t, {-0.13f, hip, 0}, {0.2f, hip, 0.22f}, look.trousers);
+  limb(e, "LegR", t, {0.13f, hip, 0}, {0.2f, hip, 0.22f}, look.trousers);
+  part(e, "Torso", t, MeshKind::Box, {0, (hip + shoulder) * 0.5f + 0.04f, 0}, {0.54f, shoulder - hip + 0.14f, 0.32f},
        look.shirt);
-  limb(e, "ArmL", t, {-0.3f, shoulder, 0}, {0.12f, 0.6f * h, 0.14f}, look.shirt);
-  limb(e, "ArmR", t, {0.3f, shoulder, 0}, {0.12f, 0.6f * h, 0.14f}, look.shirt);
-  GameObject* head = part(e, "Head", t, MeshKind::Sphere, {0, shoulder + 0.24f, 0}, {0.34f, 0.36f, 0.34f}, look.skin);
+  const float arm = 0.58f * h;
+  GameObject* armL = limb(e, "ArmL", t, {-0.35f, shoulder, 0}, {0.14f, arm, 0.16f}, look.shirt);
+  GameObject* armR = limb(e, "ArmR", t, {0.35f, shoulder, 0}, {0.14f, arm, 0.16f}, look.shirt);
+  for (GameObject* a : {armL, armR}) part(e, "Palm", a, MeshKind::Box, {0, -arm - 0.06f, 0}, {0.13f, 0.13f, 0.13f}, look.skin);
+  GameObject* head = part(e, "Head", t, MeshKind::Sphere, {0, shoulder + 0.26f, 0}, {0.4f, 0.42f, 0.4f}, look.skin);
   switch (look.style) {
-    case Hair::Short: part(e, "Hair", head, MeshKind::Sphere, {0, 0.06f, -0.02f}, {0.36f, 0.28f, 0.36f}, look.hair); break;
+    case Hair::Short: part(e, "Hair", head, MeshKind::Sphere, {0, 0.07f, -0.03f}, {0.42f, 0.32f, 0.42f}, look.hair); break;
     case Hair::Cap:
-      part(e, "Cap", head, MeshKind::Cylinder, {0, 0.14f, 0}, {0.37f, 0.12f, 0.37f}, look.hair);
-      part(e, "Brim", head, MeshKind::Box, {0, 0.1f, 0.2f}, {0.3f, 0.03f, 0.18f}, look.hair);
+      part(e, "Cap", head, MeshKind::Cylinder, {0, 0.16f, 0}, {0.43f, 0.14f, 0.43f}, look.hair);
+      part(e, "Brim", head, MeshKind::Box, {0, 0.12f, 0.24f}, {0.34f, 0.03f, 0.2f}, look.hair);
       break;
     case Hair::Bun:
-      part(e, "Hair", head, MeshKind::Sphere, {0, 0.05f, -0.02f}, {0.37f, 0.3f, 0.37f}, look.hair);
-      part(e, "Bun", head, MeshKind::Sphere, {0, 0.2f, -0.1f}, {0.18f, 0.18f, 0.18f}, look.hair);
+      part(e, "Hair", head, MeshKind::Sphere, {0, 0.06f, -0.03f}, {0.43f, 0.34f, 0.43f}, look.hair);
+      part(e, "Bun", head, MeshKind::Sphere, {0, 0.24f, -0.12f}, {0.2f, 0.2f, 0.2f}, look.hair);
       break;
     case Hair::Long:
-      part(e, "Hair", head, MeshKind::Sphere, {0, 0.05f, -0.03f}, {0.38f, 0.3f, 0.38f}, look.hair);
-      part(e, "Tail", head, MeshKind::Box, {0, -0.16f, -0.15f}, {0.32f, 0.4f, 0.1f}, look.hair);
+      part(e, "Hair", head, MeshKind::Sphere, {0, 0.06f, -0.04f}, {0.44f, 0.34f, 0.44f}, look.hair);
+      part(e, "Tail", head, MeshKind::Box, {0, -0.2f, -0.18f}, {0.38f, 0.46f, 0.1f}, look.hair);
       break;
     case Hair::Bald: break;
   }
-  part(e, "Nose", head, MeshKind::Box, {0, -0.02f, 0.17f}, {0.05f, 0.07f, 0.05f}, look.skin);
+  part(e, "Nose", head, MeshKind::Box, {0, -0.02f, 0.2f}, {0.06f, 0.08f, 0.06f}, look.skin);
+  part(e, "EyeL", head, MeshKind::Box, {-0.08f, 0.04f, 0.18f}, {0.05f, 0.06f, 0.03f}, Color::rgb(30, 30, 36));
+  part(e, "EyeR", head, MeshKind::Box, {0.08f, 0.04f, 0.18f}, {0.05f, 0.06f, 0.03f}, Color::rgb(30, 30, 36));
   GameObject* hand = e.create("Hand", t);
   hand->setLocalPosition({kCustomerHand.x, kCustomerHand.y * h, kCustomerHand.z});
   t->add<PersonPose>();

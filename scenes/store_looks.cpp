@@ -5,7 +5,7 @@
 namespace velto::scenes::store {
 
 namespace {
-constexpr float kLegSwing = 32, kArmSwing = 28, kCarryArms = -75;
+constexpr float kLegSwing = 26, kArmSwing = 24, kCarryArms = -75;
 const std::string kRun = "Run", kCarry = "Carry", kDressing = "Dressing";
 
 void pitch(GameObject* o, float deg) {

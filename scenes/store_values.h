@@ -10,9 +10,10 @@
 //         | upg                                      |   upgrade spot west
 //   z=3   |  TShirt  [Dress]  [Jacket]  [Lipstick] H |   shelves ([..] behind buy points),
 //   z=-3  |  Shoe    [Pant]   [Blush]              H |   helper stations H east
-//         |                                  desk Q  |   billing desk, queue runs south
-//   z=-9  | D1 [D2]                          Q  $    |   dressing rooms, desk money stack
-//         | D1 [D2]             Q  Q  Q  Q  Q        |
+//         |                                    $     |   desk money stack
+//   z=-7  |        Q  Q  Q  Q  Q  Q  Q  Q  Q desk    |   the queue runs west from the desk
+//   z=-9  | D1 [D2]                                  |   dressing rooms
+//         | D1 [D2]                                  |
 //   z=-15 +------------------[doors]-----------------+   entrance, automatic doors at x = 0
 //   z=-18      spawn (-6)              exit (6)          sidewalk: customers come and go
 //

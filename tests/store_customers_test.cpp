@@ -21,7 +21,6 @@
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 
 using namespace velto;
@@ -264,6 +263,14 @@ TEST_F(DeskQueue, HeadIsServedOnlyWhileTheAvatarStandsThereAndTheQueueClosesUp) 
   MoneyStackManager* stack = d->moneyStackManager.get();
   EXPECT_EQ(notes(stack), 0);
 
+  // Nudged out of the volume and back while waiting: still the one to serve.
+  Collider& headBody = *q[0]->gameObject().get<Collider>();
+  d->onTriggerExit(headBody);
+  EXPECT_FALSE(d->customer);
+  d->onTriggerEnter(headBody);
+  EXPECT_TRUE(d->customer);
+  EXPECT_EQ(d->currentCustomer.get(), q[0]);
+
   // The avatar steps in: the service runs to its end even though the avatar leaves at once.
   standAtDesk();
   run(4);  // in on one physics step, staying on the next
@@ -378,12 +385,18 @@ TEST_F(StoreCustomers, ShoeCustomerUsesAFreeRoomPaysThereAndLeavesGarbageThatBlo
   }
   ASSERT_TRUE(in);
   MoneyStackManager* fee = room->moneyStackManager.get();
+  // Jostled out at the curtain and in again: still one fee, one fitting, one place in line.
+  room->onTriggerEnter(*c->gameObject().get<Collider>());
   runFor(0.45);
   EXPECT_EQ(notes(fee), 2) << "the fee lands before the curtain closes";
   EXPECT_EQ(room->curtainAnim.get()->state, "CurtainClose");
   EXPECT_TRUE(c->anim.get()->getBool("Dressing"));
   EXPECT_FALSE(c->goToBillingCounter);
   ASSERT_TRUE(runUntil([&] { return c->goToBillingCounter; }, 5));
+  runFor(0.5);
+  EXPECT_EQ(std::count_if(desk()->customersForBilling.begin(), desk()->customersForBilling.end(),
+                          [c](const Ref<Customer>& q) { return q.get() == c; }), 1);
+  EXPECT_EQ(notes(fee), 2);
   EXPECT_EQ(room->curtainAnim.get()->state, "CurtainOpen");
   EXPECT_FALSE(c->anim.get()->getBool("Dressing"));
   EXPECT_FALSE(room->isCleaned);

@@ -19,7 +19,6 @@
 #include "game/store/Item.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
 
@@ -175,7 +174,8 @@ TEST(StorePlaythrough, FiveMinutesOfStockingServingAndCollecting) {
 
   const int coins = e.prefs().getInt(keys::Money, 0);
   const int notes = static_cast<int>(p.collected.size());
-  EXPECT_GT(p.fromStack[0], 0) << "customers paid at the desk";
+  // Two customers at a time shop, queue and pay all along: one stuck anywhere shows here.
+  EXPECT_GE(p.fromStack[0], 24) << "customers paid at the desk";
   EXPECT_GT(p.fromStack[1], 0) << "shoe customers paid fitting fees";
   EXPECT_GT(cleanings, 0);
   EXPECT_EQ(coins, notes * MoneyStackManager::kNoteValue);

@@ -25,9 +25,18 @@ void BillingDesk::ArrangeCustomersInQue() {
 
 void BillingDesk::onTriggerEnter(Collider& other) {
   GameObject& o = other.gameObject();
-  if (o.tag != tags::Customer || !isCounterEmpty) return;
+  if (o.tag != tags::Customer) return;
   Customer* c = o.get<Customer>();
   if (!c) return;
+  if (!isCounterEmpty) {
+    // The accepted customer nudged out of the volume and back before its service began is
+    // ready again; otherwise it would wait at the counter for good.
+    if (c == currentCustomer.get() && c->collectedFood.get() && !customer) {
+      customer = true;
+      CheckPackaging();
+    }
+    return;
+  }
   currentCustomer = c;
   // One walking past with empty hands is remembered, not served.
   if (c->collectedFood.get()) {

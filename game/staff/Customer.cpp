@@ -139,8 +139,8 @@ void Customer::GoToBillingCounter() {
     GoToExit();
     return;
   }
-  // Called again (a second call from a dressing room), it keeps its one place in line: a
-  // second entry would send it to the slot behind its own and stall the queue.
+  // Once in a life: a second call (a room seeing the same customer step in twice) must not
+  // queue it twice, which would leave a slot nobody ever fills.
   for (const Ref<Customer>& c : desk->customersForBilling)
     if (c.get() == this) return;
   desk->customersForBilling.push_back(this);

@@ -19,7 +19,9 @@ void DressingRoom::onTriggerEnter(Collider& other) {
   GameObject& o = other.gameObject();
   if (o.tag != tags::Customer) return;
   Customer* c = o.get<Customer>();
-  if (!c) return;
+  // The customer of this fitting stepping out and in again (jostled at the curtain) pays and
+  // dresses once.
+  if (!c || c == customer.get()) return;
   customer = c;
   c->PayMoney(moneyStackManager);
   if (NavAgent* a = c->agent.get()) a->updateRotation = false;
