@@ -7,7 +7,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 
 using namespace velto;
 
@@ -17,7 +17,7 @@ constexpr double kDt = 1.0 / 60.0;
 
 void load(Engine& e) {
   e.log.toStderr = false;
-  e.loadSceneNow(scenes::kStoreName);
+  e.loadSceneNow(game::scenes::StoreName);
   for (int i = 0; i < 120; ++i) e.frame(kDt);  // the first refills land; lists reach their size
 }
 

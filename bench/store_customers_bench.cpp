@@ -16,7 +16,7 @@
 #include "game/store/Item.h"
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
 using namespace velto;
@@ -29,7 +29,7 @@ constexpr double kDt = 1.0 / 60.0;
 
 void load(Engine& e) {
   e.log.toStderr = false;
-  e.loadSceneNow(scenes::kStoreName);
+  e.loadSceneNow(velto::game::scenes::StoreName);
   for (int i = 0; i < 30; ++i) e.frame(kDt);
 }
 

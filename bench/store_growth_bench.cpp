@@ -4,6 +4,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "game/shell/GameFacts.h"
 #include "engine/navigation.h"
 #include "scenes/build_indices.h"
 
@@ -16,7 +17,7 @@ constexpr double kDt = 1.0 / 60.0;
 void BM_StoreAreaShownAndHidden(benchmark::State& state) {
   Engine e;
   e.log.toStderr = false;
-  e.loadSceneNow(scenes::kStoreName);
+  e.loadSceneNow(game::scenes::StoreName);
   for (int i = 0; i < 120; ++i) e.frame(kDt);
   GameObject* area = e.findPath("Area Dress Pant");
   GameObject* tape = e.findPath("BuyPoints/BuyPoint 1/ClosedFloor");

@@ -214,7 +214,7 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
     // volume; shown again as the avatar steps out, it stands behind the avatar, never on it.
     GameObject* boundary = e.create("PlayerBoundry", room);
     boundary->setLocalPosition({0, 1, inside.z * 0.5f + 0.05f - kBoundaryThickness * 0.5f});
-    boundary->add<Collider>()->size = {c.x - 0.4f, 2, kBoundaryThickness};
+    boundary->add<Collider>(ColliderDef{.size = {c.x - 0.4f, 2, kBoundaryThickness}});
     auto* dr = room->add<game::DressingRoom>();
     dr->customerPoint = point;
     dr->cleaningSign = sign;

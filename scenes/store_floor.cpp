@@ -29,7 +29,7 @@ GameObject* walkable(Engine& e, std::string name, Vec3 center, Vec3 size, Color 
   mr->size = size;
   mr->castShadow = false;
   mr->setSharedMaterial(makeMaterial(color, texture));
-  o->add<Collider>()->size = size;
+  o->add<Collider>(ColliderDef{.size = size});
   o->add<NavFloor>();
   return o;
 }
@@ -111,9 +111,7 @@ void buildStorage(Engine& e, StoreScene& s) {
 
   GameObject* crew = e.create("StorageCrew");
   crew->setPosition(kCrewRoute[0]);
-  auto* col = crew->add<Collider>();  // meets the points' and the shutter's volumes
-  col->size = {0.8f, 1.8f, 0.8f};
-  col->center = {0, 0.9f, 0};
+  crew->add<Collider>(ColliderDef{.center = {0, 0.9f, 0}, .size = {0.8f, 1.8f, 0.8f}});  // meets the volumes
   auto* crewAnim = crew->add<Animator>();
   crewAnim->states = {"Idle", "Walk"};
   box(e, "Body", crew, {0, 0.9f, 0}, {0.7f, 1.6f, 0.5f}, Color::rgb(70, 110, 170), false);
@@ -147,7 +145,8 @@ void goodsLooks(Engine& e, GameObject* t, const GoodsKind& k) {
   }
   const bool cosmetic = kind == "Lipstick" || kind == "Blush";
   if (cosmetic) {
-    box(e, "HandLook", t, {0, 0.1f, 0}, {0.44f, 0.2f, 0.32f}, Color::rgb(250, 236, 240), false);
+    GameObject* hand = box(e, "HandLook", t, {0, 0.1f, 0}, {0.44f, 0.2f, 0.32f}, Color::rgb(250, 236, 240), false);
+    box(e, "Label", hand, {0, 0.1f, 0}, {0.3f, 0.03f, 0.2f}, c, false);
     GameObject* shelf = e.create("ShelfLook", t);
     auto* mr = shelf->add<MeshRenderer>();
     mr->mesh = kind == "Lipstick" ? MeshKind::Cylinder : MeshKind::Box;
@@ -166,10 +165,7 @@ void goodsLooks(Engine& e, GameObject* t, const GoodsKind& k) {
 void buildGoodsTemplates(Engine& e, StoreScene& s) {
   for (const GoodsKind& k : kGoods) {
     GameObject* t = e.createTemplate(std::string("Goods ") + k.name);
-    auto* col = t->add<Collider>();
-    col->isTrigger = true;
-    col->size = kGoodsTrigger;
-    col->center = {0, kGoodsTrigger.y * 0.5f, 0};
+    volume(t, kGoodsTrigger, {0, kGoodsTrigger.y * 0.5f, 0});
     goodsLooks(e, t, k);
     auto* item = t->add<game::Item>();
     item->itemName = k.name;
@@ -212,7 +208,7 @@ void buildTrashBin(Engine& e, StoreScene& s) {
   mr->mesh = MeshKind::Cylinder;
   mr->size = {1, 1, 1};
   mr->setSharedMaterial(makeMaterial(kTrashBinColor));
-  body->add<Collider>()->size = {1, 1, 1};
+  body->add<Collider>(ColliderDef{.size = {1, 1, 1}});
   body->add<NavObstacle>();
   box(e, "Rim", bin, {0, 1.02f, 0}, {1.1f, 0.06f, 1.1f}, Color::rgb(60, 64, 70), false);
   s.trashBin = bin;

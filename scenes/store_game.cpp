@@ -4,7 +4,7 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/store/MoneyStackManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
 namespace velto::scenes::store {
@@ -23,18 +23,14 @@ GameObject* box(Engine& e, std::string name, GameObject* parent, Vec3 localPos, 
   mr->size = size;
   mr->setSharedMaterial(makeMaterial(color));
   if (solid) {
-    o->add<Collider>()->size = size;
+    o->add<Collider>(ColliderDef{.size = size});
     o->add<NavObstacle>();
   }
   return o;
 }
 
 Collider* volume(GameObject* o, Vec3 size, Vec3 center) {
-  auto* c = o->add<Collider>();
-  c->size = size;
-  c->center = center;
-  c->isTrigger = true;
-  return c;
+  return o->add<Collider>(ColliderDef{.center = center, .size = size, .isTrigger = true});
 }
 
 game::MoneyStackManager* moneyStack(Engine& e, std::string name, GameObject* parent, Vec3 worldPos) {
@@ -87,7 +83,7 @@ StoreScene buildStore(Engine& e) {
 
 namespace {
 void buildStoreScene(Engine& e) { buildStore(e); }
-const SceneRegistrar reg{{kStoreName, kStoreIndex, &buildStoreScene}};
+const SceneRegistrar reg{{game::scenes::StoreName, game::scenes::StoreIndex, &buildStoreScene}};
 }  // namespace
 
 }  // namespace velto::scenes::store

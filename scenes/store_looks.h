@@ -8,6 +8,7 @@ namespace velto::scenes::store {
 
 /// Swings the pivots "LegL", "LegR", "ArmL", "ArmR" of a figure after its animator.
 class PersonPose : public Behaviour<PersonPose> {
+  VELTO_CLASS(PersonPose)
  public:
   /// Strides per second at a run.
   float strideRate = 2.2f;
@@ -23,6 +24,7 @@ class PersonPose : public Behaviour<PersonPose> {
 
 /// Draws the child "Cloth" shut in state "CurtainClose", bunched to one side otherwise.
 class CurtainPose : public Behaviour<CurtainPose> {
+  VELTO_CLASS(CurtainPose)
  public:
   float openness = 1;  ///< 1 open, 0 shut
   void onLateUpdate() override;
@@ -31,6 +33,7 @@ class CurtainPose : public Behaviour<CurtainPose> {
 
 /// Shows the child "Lid" once the box's animator is in state "Packed".
 class BoxPose : public Behaviour<BoxPose> {
+  VELTO_CLASS(BoxPose)
  public:
   void onLateUpdate() override;
   static void reflect(ClassBuilder<BoxPose>&) {}

@@ -8,6 +8,7 @@ using namespace velto;
 
 namespace {
 class Counter : public Behaviour<Counter> {
+  VELTO_CLASS(Counter)
  public:
   int value = 0;
   Ref<GameObject> link;

@@ -5,7 +5,7 @@
 #include "tests/script_driver.h"
 
 #ifndef VELTO_PLAY_SEEDS
-#define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99
+#define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 16, 17
 #endif
 
 #include <memory>
@@ -17,7 +17,7 @@
 #include "game/hexa_board/Oru_TilesHolder.h"
 #include "game/hexa_level/Hexa_GameManager.h"
 #include "game/shell/Hexa_AudioManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"
 #include "scenes/hexa_ui_values.h"
@@ -38,7 +38,7 @@ const SceneRegistrar fixtureScene{{kFixtureScene, 902, [](Engine& e) {
                                      m->selectedGroundMat = makeMaterial(Color::rgb(120, 220, 120));
                                      scenes::buildHexaUi(e, *m);
                                    }}};
-const char* hexaScene() { return SceneRegistry::find(scenes::kHexaGameName) ? scenes::kHexaGameName : kFixtureScene; }
+const char* hexaScene() { return SceneRegistry::find(game::scenes::HexaGameName) ? game::scenes::HexaGameName : kFixtureScene; }
 
 struct Sound {
   std::string name;
@@ -412,7 +412,7 @@ TEST_F(HexaLevel, StoreGameOnlyThroughAnEarnedReward) {
     seconds(0.05);
     EXPECT_EQ(e->activeSceneName(), hexaScene());
     seconds(0.1);
-    EXPECT_EQ(e->activeSceneName(), scenes::kStoreName);
+    EXPECT_EQ(e->activeSceneName(), game::scenes::StoreName);
   }
 }
 
@@ -422,7 +422,7 @@ TEST_F(HexaLevel, StoreGameOnlyThroughAnEarnedReward) {
 class HexaLevelPlay : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextLevel) {
-  if (!SceneRegistry::find(scenes::kHexaGameName)) GTEST_SKIP() << "the board's scene is not built in";
+  if (!SceneRegistry::find(game::scenes::HexaGameName)) GTEST_SKIP() << "the board's scene is not built in";
   Engine e(EngineConfig{.seed = GetParam()});
   e.log.toStderr = false;
   velto::testing::ScriptDriver script(e);
@@ -434,7 +434,7 @@ TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextL
       if (w["kind"] == "text") return w["text"].get<std::string>();
     return std::string();
   };
-  ASSERT_TRUE(e.loadSceneNow(scenes::kHexaGameName));
+  ASSERT_TRUE(e.loadSceneNow(game::scenes::HexaGameName));
   ok({{"cmd", "step"}, {"frames", 1}});
   ok({{"cmd", "click"}, {"path", "Canvas/StartPanel/PlayButton"}});
 

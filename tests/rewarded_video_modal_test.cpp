@@ -8,7 +8,7 @@
 #include "engine/ads_sdk.h"
 #include "engine/engine.h"
 #include "game/hexa_level/Hexa_GameManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 
 using namespace velto;
 using game::Hexa_GameManager;
@@ -33,7 +33,7 @@ struct VideoModal : ::testing::Test {
     e->prefs().setInt("Level", 2);
     e->prefs().setInt("maxSliderValue", 20);
     e->prefs().setInt("MoneyAmount", kCoins);
-    ASSERT_TRUE(e->loadSceneNow(scenes::kHexaGameName));
+    ASSERT_TRUE(e->loadSceneNow(game::scenes::HexaGameName));
     frames(180);  // the ad service starts and loads a video
     loads = 0;
     e->addEventListener([this](const Json& j) { loads += j.value("event", "") == "scene"; });

@@ -21,7 +21,6 @@
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 
 using namespace velto;
@@ -47,7 +46,7 @@ struct StoreCustomers : ::testing::Test {
     e->addEventListener([this](const Json& ev) {
       if (ev["event"] == "sound") sounds.push_back(ev["name"]);
     });
-    ASSERT_TRUE(e->loadSceneNow(velto::scenes::kStoreName));
+    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
     parkAvatar();
     run(1);
   }

@@ -91,7 +91,7 @@ struct Walker {
 
 TEST(StoreFirstBuy, FreshSaveEarnsCoinsInTheLoopAndBuysTheFirstArea) {
   Walker p;
-  ASSERT_TRUE(p.e.loadSceneNow(velto::scenes::kStoreName));
+  ASSERT_TRUE(p.e.loadSceneNow(velto::game::scenes::StoreName));
   p.wait(0.1);
   ASSERT_EQ(p.balance(), 0);
   GameObject* desk = p.e.findPath("BillingDesk/MoneyStack");

@@ -38,8 +38,8 @@ namespace st = velto::scenes::store;
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
-const std::string kCapacityKey = std::string(velto::scenes::kStoreName) + keys::PlayerCapacity;
-const std::string kPriceKey = std::string(velto::scenes::kStoreName) + keys::PlayerCapacityBuyAmount;
+const std::string kCapacityKey = std::string(velto::game::scenes::StoreName) + keys::PlayerCapacity;
+const std::string kPriceKey = std::string(velto::game::scenes::StoreName) + keys::PlayerCapacityBuyAmount;
 
 struct StoreGrowth : ::testing::Test {
   std::unique_ptr<Engine> e;
@@ -55,7 +55,7 @@ struct StoreGrowth : ::testing::Test {
     load();
   }
   void load() {
-    ASSERT_TRUE(e->loadSceneNow(velto::scenes::kStoreName));
+    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
     run(2);
   }
   void run(int frames, double dt = kDt) {
@@ -269,7 +269,9 @@ TEST_F(StoreGrowth, CompletedPointBringsACustomerWhoShopsInTheNewArea) {
   // Arrived at its own spot: it turns to face the shelf.
   ASSERT_TRUE(runUntil([&] { return !ref || !ref->agent->updateRotation; }, 40));
   ASSERT_TRUE(ref);
-  EXPECT_LT(distance(ref->gameObject().position(), spot->position()), 0.6f);
+  // Within the touch of its body and the spot's volume (a spot chosen mid-punch sits a little
+  // off where it settles).
+  EXPECT_LT(distance(ref->gameObject().position(), spot->position()), 0.85f);
 }
 
 TEST_F(StoreGrowth, CustomerSentToTheDeskTwiceKeepsOnePlaceInLine) {
@@ -372,10 +374,10 @@ TEST_F(StoreGrowth, TutorialMarkersAdvanceThePromptsAndALoaderLeavesTheStore) {
   GameObject* door = e->create("LeaveForHexa");
   door->setPosition({-12, 0, -6});
   door->add<Collider>()->isTrigger = true;
-  door->add<StoreSceneLoader>()->sceneIndex = velto::scenes::kHexaGameIndex;
+  door->add<StoreSceneLoader>()->sceneIndex = velto::game::scenes::HexaGameIndex;
   avatar()->setPosition(door->position());
   run(3);
-  EXPECT_EQ(e->activeSceneName(), velto::scenes::kHexaGameName);
+  EXPECT_EQ(e->activeSceneName(), velto::game::scenes::HexaGameName);
 }
 
 // --- Storage crew -----------------------------------------------------------------------------

@@ -20,7 +20,7 @@
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerController.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
 
@@ -44,7 +44,7 @@ struct StorePlayer : ::testing::Test {
       if (ev["event"] == "sound" && ev["manager"] == "AudioManager") sounds.push_back(ev["name"]);
       if (ev["event"] == "haptic") haptics.push_back(ev["ms"]);
     });
-    ASSERT_TRUE(e->loadSceneNow(velto::scenes::kStoreName));
+    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
     run(2);
   }
   void run(int frames, double dt = kDt) {
@@ -388,7 +388,7 @@ TEST_F(StorePlayer, BalanceIsTheSavedKeyEveryFrame) {
 TEST(StoreScript, WalksFromTheEntranceToAProductionPointAndStocksAShelf) {
   Engine e;
   velto::testing::ScriptDriver script(e);
-  ASSERT_TRUE(e.loadSceneNow(velto::scenes::kStoreName));
+  ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
   std::ifstream in(std::string(VELTO_SOURCE_DIR) + "/tests/scripts/store_walk.jsonl");
   ASSERT_TRUE(in.good());
   std::map<std::string, Json> seen;
@@ -419,7 +419,7 @@ namespace {
 TEST(StoreScript, SameSeedAndInputsGiveTheSameStoreFrameByFrame) {
   auto run = [](std::vector<uint64_t>& hashes) {
     Engine e(EngineConfig{.seed = 5});
-    ASSERT_TRUE(e.loadSceneNow(velto::scenes::kStoreName));
+    ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
     e.input.queuePointer(Input::PointerAction::Down, 270, 300);
     for (int f = 0; f < 240; ++f) {
       const float a = static_cast<float>(f) * 0.05f;

@@ -19,7 +19,6 @@
 #include "game/store/Item.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
 
@@ -112,7 +111,7 @@ struct Player {
 TEST(StorePlaythrough, FiveMinutesOfStockingServingAndCollecting) {
   Engine e;
   e.log.toStderr = false;
-  ASSERT_TRUE(e.loadSceneNow(velto::scenes::kStoreName));
+  ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
   Player p(e);
   ASSERT_EQ(e.prefs().getInt(keys::Money, 0), 0) << "a fresh save";
   auto* desk = e.findPath("BillingDesk")->get<BillingDesk>();

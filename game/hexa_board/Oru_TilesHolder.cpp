@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/DeveloperKeys.h"
+#include "game/shell/GameFacts.h"
 
 namespace velto::game {
 
@@ -10,6 +12,7 @@ namespace {
 constexpr float kTileStep = 0.45f;       // local height of one tile slot
 constexpr double kTileInterval = 0.05;   // between the tiles of one transfer
 constexpr int kClearThreshold = 10;      // tiles in the stack and in its top run
+constexpr size_t kRoomForTiles = 24;
 constexpr int kHapticMs = 50;
 constexpr float kEmptiedLifetime = 1.0f; // an emptied or fully cleared stack lingers this long
 constexpr double kHammerWaits[] = {0.2, 0.3, 0.5};
@@ -23,6 +26,10 @@ constexpr float kStackAfterHammer = 0.3f;
 // Creation: a bottom run and a top run (the top run at least one tile), then the stack
 // waits as an offered stack doing no per-frame work until it is placed.
 void Oru_TilesHolder::onStart() {
+  // Room for a tall stack and a transfer per neighbour: pouring allocates nothing.
+  tiles.reserve(kRoomForTiles);
+  gameObject().reserveChildren(kRoomForTiles + 1);  // the tiles and the spawn point
+  givingTo_.reserve(6);
   auto& rnd = engine().random;
   totalTilesCount = rnd.range(2, maxTiles + 1);
   firstColorTilesCount = rnd.range(0, totalTilesCount);
@@ -34,7 +41,7 @@ void Oru_TilesHolder::onStart() {
 
 void Oru_TilesHolder::onUpdate() {
   Engine& e = engine();
-  if (e.input.keyDown("R")) e.loadScene(e.activeSceneIndex());
+  reloadOnKeyR(e);
   // Neighbour list, replaced whole; the scratch and list keep their capacity between frames.
   GameObject& self = gameObject();
   e.physics().overlapBox(self.position(), boxSize * 0.5f, Quat::identity(), static_cast<uint32_t>(layerMask), overlap_);
@@ -43,11 +50,17 @@ void Oru_TilesHolder::onUpdate() {
     if (c->owner() != &self) colliders.push_back(c);  // the same rule as Oru_FilterOutSelfColliders
 }
 
+// A stack that leaves the board while its hammer removal runs (it gave its last tile away
+// and was hidden, or it is destroyed) takes the routine with it: the removal ends here.
+void Oru_TilesHolder::onDisable() {
+  if (hammerPending_) endHammerRemoval();
+}
+
 void Oru_TilesHolder::onPointerDown() {
   auto* manager = Hexa_GameManager::instance.get();
   if (!manager || !manager->isHammer || !groundTile) return;
   // The cell counts as free from the tap on.
-  groundTile->tag = "GroundTile";
+  groundTile->tag = tags::GroundTile;
   hammered_ = true;
   removetime();
 }
@@ -168,8 +181,7 @@ void Oru_TilesHolder::Oru_CheckLimitReached() {
   }
   const bool wholeStack = matchedCount == static_cast<int>(tiles.size());
 
-  auto* manager = engine().findOne<Hexa_GameManager>();
-  if (manager) manager->incrementAmount = static_cast<float>(matchedCount);
+  const int cleared = matchedCount;
   isTilesMatched = true;
 
   while (matchedCount > 0) {
@@ -179,7 +191,7 @@ void Oru_TilesHolder::Oru_CheckLimitReached() {
     --matchedCount;
   }
   engine().device.vibrate(kHapticMs);
-  if (manager) manager->Oru_IncreaseLevelSlider();
+  raiseProgressBar(cleared);
   log.debug("SameColor");
 
   if (wholeStack) {
@@ -193,9 +205,25 @@ void Oru_TilesHolder::freeGroundTile() {
   // After a hammer tap the cell is free already and may hold a newly dropped stack; tagging
   // it again would offer an occupied cell.
   if (!cell || hammered_) return;
-  cell->tag = "GroundTile";
-  auto* manager = engine().findOne<Hexa_GameManager>();
+  cell->tag = tags::GroundTile;
+  auto* manager = Hexa_GameManager::instance.get();
   if (auto* r = cell->get<MeshRenderer>(); r && manager) r->setSharedMaterial(manager->groundMat);
+}
+
+void Oru_TilesHolder::raiseProgressBar(int cleared) {
+  // The level manager reads the count from its public field when it raises the bar.
+  auto* manager = Hexa_GameManager::instance.get();
+  if (!manager) return;
+  manager->incrementAmount = static_cast<float>(cleared);
+  manager->Oru_IncreaseLevelSlider();
+}
+
+void Oru_TilesHolder::placeOn(GameObject& cell) {
+  gameObject().setPosition(cell.position() + Vec3{0, kPlacedLift, 0});
+  cell.tag = tags::Untagged;  // occupied
+  setEnabled(true);
+  groundTile = &cell;
+  gameObject().setLayer(layers::PlacedStack);
 }
 
 // --- Hammer removal ---------------------------------------------------------------------------
@@ -204,29 +232,41 @@ void Oru_TilesHolder::removetime() { startRoutine(Oru_TRemoveTime()); }
 
 Routine Oru_TilesHolder::Oru_TRemoveTime() {
   Engine& e = engine();
+  hammerPending_ = true;
   co_await waitSeconds(kHammerWaits[0]);
 
-  Ref<Hexa_GameManager> manager = e.findOne<Hexa_GameManager>();
   Ref<GameObject> cell = groundTile;
-  Ref<GameObject> hammerObj;
-  if (hammer && cell) hammerObj = e.instantiate(*hammer, cell.get());
+  if (hammer && cell) hammerObj_ = e.instantiate(*hammer, cell.get());
   co_await waitSeconds(kHammerWaits[1]);
 
-  if (manager) manager->isHammer = false;
-  if (hammerObj) e.destroy(hammerObj.get(), kHammerLifetime);
-  Ref<GameObject> particleObj;
-  if (particles && cell) particleObj = e.instantiate(*particles, cell.get());
+  if (auto* m = Hexa_GameManager::instance.get()) m->isHammer = false;
+  if (hammerObj_) e.destroy(hammerObj_.get(), kHammerLifetime);
+  if (particles && cell) particleObj_ = e.instantiate(*particles, cell.get());
   co_await waitSeconds(kHammerWaits[2]);
 
-  if (particleObj) e.destroy(particleObj.get(), kParticlesLifetime);
+  if (particleObj_) e.destroy(particleObj_.get(), kParticlesLifetime);
+  hammerObj_.reset();  // both effects go on their own timers now
+  particleObj_.reset();
   e.destroy(owner(), kStackAfterHammer);
-  if (auto* m = manager.get()) {
-    if (m->Hit) m->Hit->setActive(false);
-    if (m->Alltool) m->Alltool->setActive(true);
-    // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
-    if (GameObject* c = cell.get(); c && c->tag == "GroundTile")
-      if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
-  }
+  endHammerRemoval();
+}
+
+void Oru_TilesHolder::endHammerRemoval() {
+  hammerPending_ = false;
+  Engine& e = engine();
+  // Cut short: the hammer goes with the stack, a burst already shown plays out.
+  if (GameObject* h = hammerObj_.get()) e.destroy(h);
+  if (GameObject* p = particleObj_.get()) e.destroy(p, kParticlesLifetime);
+  hammerObj_.reset();
+  particleObj_.reset();
+  auto* m = Hexa_GameManager::instance.get();
+  if (!m || m->pendingDestroy()) return;  // the scene is ending
+  m->isHammer = false;
+  if (m->Hit) m->Hit->setActive(false);
+  if (m->Alltool) m->Alltool->setActive(true);
+  // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
+  if (GameObject* c = groundTile.get(); c && c->tag == tags::GroundTile)
+    if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
 }
 
 }  // namespace velto::game

@@ -10,6 +10,7 @@
 namespace velto::game {
 
 class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
+  VELTO_CLASS(Oru_TilesHolder)
  public:
   /// Most tiles a freshly spawned stack holds (at least 2 are drawn).
   int maxTiles = 2;
@@ -43,6 +44,7 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
 
   void onStart() override;
   void onUpdate() override;
+  void onDisable() override;
   void onPointerDown() override;
 
   /// Adds `tilesToSpawn` tiles of one randomly chosen template.
@@ -97,13 +99,24 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   bool isGiving() const { return giving_ > 0; }
   /// A transfer from this stack onto `receiver` is under way.
   bool isGivingTo(const Oru_TilesHolder* receiver) const;
+  /// A placed stack stands this far above its cell, world units.
+  static constexpr float kPlacedLift = 0.25f;
+  /// Places the stack on a ground cell (a drop or a pre-placement): kPlacedLift above it on
+  /// the placed-stack layer, enabled, with the cell as its groundTile and tagged occupied.
+  void placeOn(GameObject& cell);
 
  private:
   void moveSpawnPoint(float dy);
   /// Tags the cell free again and gives it the free look.
   void freeGroundTile();
+  /// Hands a clear of `cleared` tiles to the level manager: its incrementAmount, then the raise.
+  void raiseProgressBar(int cleared);
+  /// The last steps of a hammer removal: disarm, bar back, effects gone, the cell's free look.
+  void endHammerRemoval();
   std::vector<Collider*> overlap_;  // reused by the per-frame query
   bool hammered_ = false;           // a hammer tap freed the cell already
+  bool hammerPending_ = false;      // the removal has not reached its last step
+  Ref<GameObject> hammerObj_, particleObj_;  // the removal's effects on the cell
   int giving_ = 0;                  // transfers from this stack under way
   std::vector<ObjectId> givingTo_;  // their receivers (one entry per transfer)
 };

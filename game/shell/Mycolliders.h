@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class Mycolliders : public Behaviour<Mycolliders> {
+  VELTO_CLASS(Mycolliders)
  public:
   static inline Ref<Mycolliders> ins;
   /// The markers, in the tutorial's order.

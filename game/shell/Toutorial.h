@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class Toutorial : public Behaviour<Toutorial> {
+  VELTO_CLASS(Toutorial)
  public:
   static inline Ref<Toutorial> ins;
   /// The prompts, in the order the tutorial shows them.

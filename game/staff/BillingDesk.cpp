@@ -92,7 +92,7 @@ void BillingDesk::DeliverBox() {
   Engine& e = engine();
   e.tweens.kill(box);  // a second call during a service aims the same box anew
   Ref<BillingDesk> self = this;
-  e.tweens.jump(box, hand->position(), kBoxPower, 1, kBoxJumpTime).onComplete([self] {
+  e.tweens.jump(box, JumpDef{.to = hand->position(), .power = kBoxPower, .jumps = 1, .duration = kBoxJumpTime}).onComplete([self] {
     BillingDesk* d = self.get();
     if (!d) return;
     GameObject* b = d->packageBox.get();

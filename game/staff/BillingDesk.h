@@ -13,6 +13,7 @@ namespace velto::game {
 class Customer;
 
 class BillingDesk : public Behaviour<BillingDesk> {
+  VELTO_CLASS(BillingDesk)
  public:
   /// The customer being served is at the counter and ready.
   bool customer = false;

@@ -15,6 +15,7 @@ class CustomerPoints;
 class MoneyStackManager;
 
 class Customer : public Behaviour<Customer> {
+  VELTO_CLASS(Customer)
  public:
   /// Every shown shelf object at the first frame.
   std::vector<Ref<GameObject>> availableShelfs;

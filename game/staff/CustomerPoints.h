@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class CustomerPoints : public Behaviour<CustomerPoints> {
+  VELTO_CLASS(CustomerPoints)
  public:
   /// Reserved by a customer.
   bool fill = false;

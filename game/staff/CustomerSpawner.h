@@ -8,6 +8,7 @@
 namespace velto::game {
 
 class CustomerSpawner : public Behaviour<CustomerSpawner> {
+  VELTO_CLASS(CustomerSpawner)
  public:
   /// Where leaving customers walk to.
   Ref<GameObject> exitTransform;

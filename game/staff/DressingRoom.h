@@ -12,6 +12,7 @@ namespace velto::game {
 class Customer;
 
 class DressingRoom : public Behaviour<DressingRoom> {
+  VELTO_CLASS(DressingRoom)
  public:
   /// Reserved or in use; customers look for rooms where this is false.
   bool isFill = false;

@@ -12,6 +12,7 @@ class HelperSpawner;
 class PlayerManager;
 
 class Helper : public Behaviour<Helper> {
+  VELTO_CLASS(Helper)
  public:
   /// The collect point (the carry stack's collect point).
   Ref<GameObject> itemCollectPos;

@@ -8,6 +8,7 @@ namespace velto::game {
 class HelperSpawner;
 
 class HelperBuy_UpgradePoint : public Behaviour<HelperBuy_UpgradePoint> {
+  VELTO_CLASS(HelperBuy_UpgradePoint)
  public:
   /// The upgrade window carrying the station's HelperSpawner.
   Ref<GameObject> window;

@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class WaypointManager : public Behaviour<WaypointManager> {
+  VELTO_CLASS(WaypointManager)
  public:
   /// Arrival distance, world units.
   static constexpr float kArrival = 0.1f;

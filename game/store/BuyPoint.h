@@ -10,6 +10,7 @@ namespace velto::game {
 class CoinsManager;
 
 class BuyPoint : public Behaviour<BuyPoint> {
+  VELTO_CLASS(BuyPoint)
  public:
   /// Coins per step.
   static constexpr int kStep = 5;

@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class CameraFollow : public Behaviour<CameraFollow> {
+  VELTO_CLASS(CameraFollow)
  public:
   /// Behind the avatar along world -Z, world units.
   float distance = 0;

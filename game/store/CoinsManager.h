@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class CoinsManager : public Behaviour<CoinsManager> {
+  VELTO_CLASS(CoinsManager)
  public:
   /// Coins added by the developer key M.
   static constexpr int kDeveloperCoins = 50000;

@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class DoorSliding : public Behaviour<DoorSliding> {
+  VELTO_CLASS(DoorSliding)
  public:
   /// Open angle of a leaf about its hinge, degrees (right leaf +, left leaf -).
   static constexpr float kOpenAngle = 90;

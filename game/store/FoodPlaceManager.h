@@ -12,6 +12,7 @@ class Item;
 class PlayerManager;
 
 class FoodPlaceManager : public Behaviour<FoodPlaceManager> {
+  VELTO_CLASS(FoodPlaceManager)
  public:
   /// Where a staff helper stands to stock this shelf.
   Ref<GameObject> HelperPos;

@@ -17,6 +17,8 @@ namespace {
 constexpr float kJourneyPower = 4;
 constexpr float kJourneyTime = 0.4f;
 constexpr int kPickUpHapticMs = 30;
+
+JumpDef journey(Vec3 to) { return {.to = to, .power = kJourneyPower, .jumps = 1, .duration = kJourneyTime}; }
 }  // namespace
 
 bool Item::isClothes(const std::string& kind) {
@@ -75,7 +77,8 @@ void Item::onTriggerEnter(Collider& other) {
     Ref<Item> me = this;
     // Goods picked up in quick succession aim at the same spot; each lands where the collect
     // point stands when it arrives, so they end up one above the other.
-    e.tweens.jumpLocal(&self, collect->localPosition(), jumpPower, 1, speed).onComplete([me, collectRef] {
+    const JumpDef hop{.to = collect->localPosition(), .power = jumpPower, .jumps = 1, .duration = speed};
+    e.tweens.jumpLocal(&self, hop).onComplete([me, collectRef] {
       Item* item = me.get();
       GameObject* c = collectRef.get();
       if (!item || !c) return;
@@ -97,7 +100,7 @@ void Item::PlaceItem(Ref<GameObject> targetPos) {
   targetPose = targetPos;
   if (GameObject* c = itemCollectPos.get()) c->setPosition(c->position() - Vec3{0, itemCollectPlayerYVal, 0});
   self.setRotation(Quat::identity());
-  if (GameObject* t = targetPos.get()) e.tweens.jump(&self, t->position(), kJourneyPower, 1, kJourneyTime);
+  if (GameObject* t = targetPos.get()) e.tweens.jump(&self, journey(t->position()));
 }
 
 void Item::GotoCustomer(Ref<GameObject> target, Ref<Customer> customer) {
@@ -108,7 +111,7 @@ void Item::GotoCustomer(Ref<GameObject> target, Ref<Customer> customer) {
   Engine& e = engine();
   e.tweens.kill(&gameObject());
   Ref<Item> me = this;
-  e.tweens.jump(&gameObject(), t->position(), kJourneyPower, 1, kJourneyTime).onComplete([me, target, customer] {
+  e.tweens.jump(&gameObject(), journey(t->position())).onComplete([me, target, customer] {
     Item* item = me.get();
     GameObject* hand = target.get();
     if (!item) return;
@@ -126,7 +129,7 @@ void Item::GotoBillingCounterBox(Ref<GameObject> target) {
   if (!t) return;
   Engine& e = engine();
   Ref<Item> me = this;
-  e.tweens.jump(&gameObject(), t->position(), kJourneyPower, 1, kJourneyTime).onComplete([me] {
+  e.tweens.jump(&gameObject(), journey(t->position())).onComplete([me] {
     Item* item = me.get();
     if (!item) return;
     if (BillingDesk* desk = item->_BillingDesk.get()) desk->CollectFoodFromCustomer();
@@ -140,7 +143,7 @@ void Item::GotoTrashBin(Ref<GameObject> target) {
   Engine& e = engine();
   e.tweens.kill(&gameObject());
   Ref<Item> me = this;
-  e.tweens.jump(&gameObject(), t->position(), kJourneyPower, 1, kJourneyTime).onComplete([me] {
+  e.tweens.jump(&gameObject(), journey(t->position())).onComplete([me] {
     if (Item* item = me.get()) item->engine().destroy(&item->gameObject());
   });
 }

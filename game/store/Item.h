@@ -12,6 +12,7 @@ class BillingDesk;
 class Customer;
 
 class Item : public Behaviour<Item> {
+  VELTO_CLASS(Item)
  public:
   /// Collect point of the carrier that picked the item up.
   Ref<GameObject> itemCollectPos;

@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class ItemSpawner : public Behaviour<ItemSpawner> {
+  VELTO_CLASS(ItemSpawner)
  public:
   /// The template the slot copies, chosen by its production point at every refill.
   Ref<Item> item;

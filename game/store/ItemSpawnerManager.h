@@ -10,6 +10,7 @@
 namespace velto::game {
 
 class ItemSpawnerManager : public Behaviour<ItemSpawnerManager> {
+  VELTO_CLASS(ItemSpawnerManager)
  public:
   /// The point wants a refill.
   bool isItemSpaceAvailable = false;

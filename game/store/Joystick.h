@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class Joystick : public Behaviour<Joystick> {
+  VELTO_CLASS(Joystick)
  public:
   /// The base image; its pivot is the joystick's centre.
   Ref<RectTransform> center;

@@ -8,6 +8,7 @@
 namespace velto::game {
 
 class MoneyStackManager : public Behaviour<MoneyStackManager> {
+  VELTO_CLASS(MoneyStackManager)
  public:
   /// Notes per layer.
   static constexpr int kLayerSize = 12;

@@ -161,7 +161,8 @@ void Player::CollectMoney(Collider& other) {
     if (!note) continue;
     Ref<GameObject> noteRef = note;
     // Coins arrive note by note, as each lands.
-    e.tweens.jump(note, here, kNotePower, 1, kNoteTime).onComplete([coins, noteRef] {
+    const JumpDef hop{.to = here, .power = kNotePower, .jumps = 1, .duration = kNoteTime};
+    e.tweens.jump(note, hop).onComplete([coins, noteRef] {
       Engine* eng = Engine::current();
       if (CoinsManager* c = coins.get()) c->AddMoney(MoneyStackManager::kNoteValue);
       if (auto* audio = AudioManager::Instance.get()) audio->Play("MoneyCollect");

@@ -11,6 +11,7 @@ class CoinsManager;
 class PlayerManager;
 
 class Player : public Behaviour<Player> {
+  VELTO_CLASS(Player)
  public:
   /// The scene's coin balance, found at the first frame.
   Ref<CoinsManager> coinsManager;

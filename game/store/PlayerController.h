@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class PlayerController : public Behaviour<PlayerController> {
+  VELTO_CLASS(PlayerController)
  public:
   /// Smoothing time of the facing, seconds.
   static constexpr float kTurnSmoothTime = 0.1f;

@@ -12,6 +12,7 @@ namespace velto::game {
 class Item;
 
 class PlayerManager : public Behaviour<PlayerManager> {
+  VELTO_CLASS(PlayerManager)
  public:
   /// Carried goods in pick-up order: index 0 at the foot of the pile, the last on top.
   std::vector<Ref<Item>> collectedItem;

@@ -5,6 +5,7 @@
 namespace velto::game {
 
 class PlayerUpgrade : public Behaviour<PlayerUpgrade> {
+  VELTO_CLASS(PlayerUpgrade)
  public:
   /// The upgrade window: price label, upgrade button and full sign of the avatar's Player.
   Ref<GameObject> window;

@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class Scroll : public Behaviour<Scroll> {
+  VELTO_CLASS(Scroll)
  public:
   /// Texture lengths per second.
   float scrollSpeed = 0.5f;

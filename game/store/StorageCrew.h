@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class StorageCrew : public Behaviour<StorageCrew> {
+  VELTO_CLASS(StorageCrew)
  public:
   /// Decorative boxes thrown onto a point at each refill.
   static constexpr int kBoxes = 5;

@@ -5,6 +5,7 @@
 namespace velto::game {
 
 class StoreSceneLoader : public Behaviour<StoreSceneLoader> {
+  VELTO_CLASS(StoreSceneLoader)
  public:
   /// Build index of the scene to open.
   int sceneIndex = 1;
