@@ -5,7 +5,7 @@
 #include "tests/script_driver.h"
 
 #ifndef VELTO_PLAY_SEEDS
-#define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99
+#define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 16, 17
 #endif
 
 #include <memory>
