@@ -10,6 +10,7 @@ namespace velto::scenes::store {
 
 /// Shows or hides `panel`; bound to open and close buttons.
 class PanelSwitch : public Behaviour<PanelSwitch> {
+  VELTO_CLASS(PanelSwitch)
  public:
   Ref<GameObject> panel;
   void Show() {
@@ -25,6 +26,7 @@ class PanelSwitch : public Behaviour<PanelSwitch> {
 
 /// Shows the child "Message" for `seconds` each time the animator enters "Toast".
 class ToastPose : public Behaviour<ToastPose> {
+  VELTO_CLASS(ToastPose)
  public:
   float seconds = 1.6f;
   void onLateUpdate() override {
@@ -41,6 +43,7 @@ class ToastPose : public Behaviour<ToastPose> {
 
 /// Bobs the object up and down (a tutorial marker's arrow).
 class Bob : public Behaviour<Bob> {
+  VELTO_CLASS(Bob)
  public:
   float height = 0.25f;
   float rate = 2;

@@ -26,7 +26,6 @@
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
 #include "game/store/ShopManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 
 using namespace velto;
@@ -54,7 +53,7 @@ struct StoreStaff : ::testing::Test {
   }
   /// Loads the store again on the same save.
   void load() {
-    ASSERT_TRUE(e->loadSceneNow(velto::scenes::kStoreName));
+    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
     park();
     run(1);
   }
@@ -505,7 +504,7 @@ TEST_F(StoreStaff, TwoHelpersKeepTheShelvesStockedForTenMinutesWhileTheAvatarSer
   e->log.toStderr = false;
   for (int n : {1, 3, 4, 5, 6}) e->prefs().setString(keys::numbered(n, keys::Unlocked), "True");
   for (const auto& station : st::kHelperStationSpecs) e->prefs().setString(keys::numbered(station.srNo, keys::Helper), "");
-  ASSERT_TRUE(e->loadSceneNow(velto::scenes::kStoreName));
+  ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
   avatar()->setPosition(st::kCashierSpot);
   int served = 0;  // the till rings once per customer served
   e->addEventListener([&](const Json& ev) {

@@ -10,6 +10,7 @@ class CoinsManager;
 class Helper;
 
 class HelperSpawner : public Behaviour<HelperSpawner> {
+  VELTO_CLASS(HelperSpawner)
  public:
   /// Buys a capacity upgrade; its parent holds the button and its price text.
   Ref<Button> helperCapacityBtn;

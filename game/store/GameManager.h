@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class GameManager : public Behaviour<GameManager> {
+  VELTO_CLASS(GameManager)
  public:
   /// Shown before the player starts.
   Ref<GameObject> startPanel;

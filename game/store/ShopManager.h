@@ -11,6 +11,7 @@ namespace velto::game {
 class CoinsManager;
 
 class ShopManager : public Behaviour<ShopManager> {
+  VELTO_CLASS(ShopManager)
  public:
   /// Price of each skin, coins, in the order of `buttons`; a skin priced 0 is owned from the start.
   std::vector<int> prices;
