@@ -1,5 +1,7 @@
 #include "game/staff/BillingDesk.h"
 
+#include <algorithm>
+
 #include "game/shell/GameFacts.h"
 #include "game/staff/Customer.h"
 
