@@ -1,5 +1,6 @@
 #include "engine/automation.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -86,8 +87,10 @@ Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
 Json oidOf(const GameObject& o) { return o.serial() ? Json(o.serial()) : Json(nullptr); }
 
+// Frames in one command's worth of game time; bounded even for a vanishing dt.
 long long maxFrames(const Automation& a) {
-  return static_cast<long long>(std::floor(a.maxCommandSeconds / a.dt() + 1e-6));
+  double n = std::floor(a.maxCommandSeconds / a.dt() + 1e-6);
+  return n < 1e8 ? static_cast<long long>(std::max(n, 0.0)) : 100000000;
 }
 
 void stamp(CommandCall& c) {
@@ -113,7 +116,8 @@ void cmdStep(CommandCall& c) {
 void cmdWait(CommandCall& c) {
   double s = c.number("seconds", 0, c.automation.maxCommandSeconds);
   double end = c.engine.time.unscaledTime + s;
-  while (c.engine.time.unscaledTime + 1e-9 < end) c.automation.stepFrame();
+  for (long long n = maxFrames(c.automation) + 1; n > 0 && c.engine.time.unscaledTime + 1e-9 < end; --n)
+    c.automation.stepFrame();
   stamp(c);
 }
 
