@@ -115,6 +115,8 @@ TEST_F(AutomationFixture, HostileInputIsAnsweredAndTheRunGoesOn) {
       {R"({"cmd":"call","path":"C","behaviour":"Counter","op":"Add","args":{"n":1}})", "\"args\" must be an array"},
       {R"({"cmd":"set","path":"C","behaviour":"Counter","field":"at","value":["a",1,2]})",
        "cannot set \"at\": expected a number"},
+      {R"({"cmd":"set","path":"C","behaviour":"MeshRenderer","field":"material","value":5})",
+       "cannot set \"material\": expected {\"color\": [r, g, b, a], \"texture\": ...}"},
       {R"({"cmd":"ads","error":5})", "\"error\" must be a text or null"},
       {R"({"cmd":"key","key":{}})", "\"key\" must be a string"},
       {R"({"cmd":"pref_set","key":"k","string":")" + big + "\"}", "\"string\" is longer than 65536 bytes"},
@@ -123,7 +125,9 @@ TEST_F(AutomationFixture, HostileInputIsAnsweredAndTheRunGoesOn) {
        "\"value\" holds a string longer than 65536 bytes"},
       {std::string(automation_limits::kMaxLineBytes + 1, ' ') + "{}", "line longer than 1048576 bytes"},
   };
-  e.create("C")->add<Counter>();
+  GameObject* c0 = e.create("C");
+  c0->add<Counter>();
+  c0->add<MeshRenderer>();
   for (auto& c : cases) {
     Json r = run(c.line);
     EXPECT_EQ(r.value("ok", true), false) << c.line.substr(0, 80);

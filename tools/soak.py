@@ -10,14 +10,16 @@ Invariants, checked whenever the board is at rest (offered stacks draggable agai
   - tiles on the board are conserved but for clears: after a drop the board holds what it
     held, plus the dropped stack, minus the tiles the progress bar counted as cleared;
   - the shown coin balance is the saved "MoneyAmount";
-  - coins change only by the game's own events: the only change this bot can cause is the
-    win prize (+150) when it declines the prize wheel.
+  - coins change only by the game's own events: the win prize (+150) when the bot declines
+    the prize wheel, or the prize times the wheel's multiplier less one when it claims it
+    with a video (every other win); nothing else moves the balance.
 Exit code 0 when every run held, 1 on the first broken invariant (with the seed and the
 simulated time), 2 on a protocol failure. Not part of the default test run (docs/automation.md).
 """
 import argparse
 import json
 import os
+import random
 import re
 import subprocess
 import sys
@@ -27,7 +29,8 @@ WIN_PRIZE = 150
 PANEL = "Canvas/GamePanel"
 PLAY = "Canvas/StartPanel/PlayButton"
 DECLINE = "Canvas/WinPanel/PrizeWheel/NoThanksButton"
-RETRY = "Canvas/RetryPanel/ReplayButton"
+CLAIM = "Canvas/WinPanel/PrizeWheel/ClaimButton"
+WHEEL_MULTIPLIERS = (2, 3, 4, 5)
 MANAGER = "Hexa_GameManager"
 CELL_REACH = 1.6  # neighbouring cells are closer than this (world units)
 
@@ -111,29 +114,36 @@ class Bot:
     def __init__(self, game, seed):
         self.g = game
         self.seed = seed
+        self.rng = random.Random(seed)
+        self.careless = False
+        self.new_attempt = True
         self.coins = 0
-        self.drops = self.wins = self.losses = self.misses = 0
+        self.promised = set()  # coin changes the game may make now
+        self.paid = 0
+        self.drops = self.wins = self.losses = self.misses = self.claims = self.levels = 0
 
     def fail(self, what):
         raise Broken("seed %d, %.1f s, drop %d: %s" % (self.seed, self.g.time, self.drops, what))
 
-    # Coins: every change of "MoneyAmount" during a command must be one the bot expects.
-    def audit_coins(self, allowed):
+    # Coins: every change of "MoneyAmount" must be one the bot has been promised; each
+    # promise is kept once.
+    def audit_coins(self):
         for ev in self.g.events:
             if ev.get("event") != "pref" or ev.get("key") not in ("MoneyAmount", None):
                 continue
             if ev.get("deleted"):
                 self.fail("the coin balance was deleted")
             delta = ev["value"] - self.coins
-            if delta != 0 and delta not in allowed:
-                self.fail("coins changed by %d (allowed: %s)" % (delta, sorted(allowed)))
-            if delta in allowed:
-                allowed = allowed - {delta}
+            if delta != 0:
+                if delta not in self.promised:
+                    self.fail("coins changed by %d (expected: %s)" % (delta, sorted(self.promised) or "none"))
+                self.promised = set()
+                self.paid += delta
             self.coins = ev["value"]
 
-    def step(self, allowed=frozenset(), **c):
+    def step(self, **c):
         r = self.g.cmd(**c)
-        self.audit_coins(set(allowed))
+        self.audit_coins()
         return r
 
     def wait(self, seconds):
@@ -164,6 +174,19 @@ class Bot:
         shown = self.g.text(PANEL + "/CoinPanel/CoinsText")
         if shown is not None and shown != str(self.coins):
             self.fail("the coin text shows %s, the saved balance is %d" % (shown, self.coins))
+
+    def preplaced(self, stacks):
+        """A level places its first stacks one every 0.1 s, even while offers can be dragged:
+        waits until that is over."""
+        def placed(st):
+            return sum(1 for _, f in st.values() if f["groundTile"])
+        for _ in range(100):
+            self.wait(0.3)
+            again = self.stacks()
+            if placed(again) == placed(stacks):
+                return again
+            stacks = again
+        self.fail("stacks kept appearing on the board")
 
     def board_tiles(self, stacks):
         return sum(len(f["tiles"]) for _, f in stacks.values() if f["groundTile"])
@@ -209,7 +232,8 @@ class Bot:
                 top = colour(stacks[s][1]["tiles"][-1])
                 score = sum(1 for p, c in placed
                             if c == top and (p[0] - pos[0]) ** 2 + (p[2] - pos[2]) ** 2 < CELL_REACH ** 2)
-                key = (score, -cell, -s)
+                # Every fourth level is played badly on purpose, so that defeats happen too.
+                key = (-score, self.rng.random()) if self.careless else (score, -cell, -s)
                 if best is None or key > best[0]:
                     best = (key, s, pos)
         return best
@@ -232,18 +256,39 @@ class Bot:
         self.fail("the board did not come to rest within 100 s")
 
     def finish_win(self):
+        """Every other win watches the video to claim the wheel's prize, the rest decline."""
         self.wins += 1
+        level = self.g.text(PANEL + "/LevelText")
+        if self.wins % 2 == 0:
+            for _ in range(40):
+                if self.g.visible(CLAIM):
+                    break
+                self.wait(0.25)
+            paid = self.paid
+            self.promised = {WIN_PRIZE * (m - 1) for m in WHEEL_MULTIPLIERS}
+            self.step(cmd="click", path=CLAIM)
+            for _ in range(120):
+                if self.g.text(PANEL + "/LevelText") != level:
+                    break
+                self.wait(0.25)
+            self.promised = set()
+            if self.paid != paid:
+                self.claims += 1
+                return
+            # No video came: the wheel stays and so does its decline.
         for _ in range(80):
             if self.g.visible(DECLINE):
                 break
             self.wait(0.25)
         else:
             self.fail("the prize wheel's decline never showed")
-        self.step(allowed={WIN_PRIZE}, cmd="click", path=DECLINE)
-        before = self.coins
-        self.step(allowed=set(), cmd="step", frames=2)
-        if self.coins != before:
-            self.fail("coins changed after the win prize")
+        paid = self.paid
+        self.promised = {WIN_PRIZE}
+        self.step(cmd="click", path=DECLINE)
+        self.step(cmd="step", frames=2)
+        self.promised = set()
+        if self.paid != paid + WIN_PRIZE:
+            self.fail("declining the wheel paid %d, not the win prize" % (self.paid - paid))
 
     def run(self, seconds):
         self.step(cmd="step", frames=1)
@@ -254,18 +299,31 @@ class Bot:
                 self.step(cmd="click", path=PLAY)
                 self.wait(0.5)
                 self.last = None
+                self.new_attempt = True
                 continue
             if state == "win":
                 self.finish_win()
                 self.last = None
+                self.new_attempt = True
                 continue
             if state == "lost":
                 self.losses += 1
-                self.step(cmd="click", path=RETRY)
+                retry = [p for p in self.g.cmd(cmd="find", name="ReplayButton")["paths"]
+                         if p.startswith("Canvas/RetryPanel/")]
+                if not retry:
+                    self.fail("the defeat panel has no retry button")
+                self.step(cmd="click", path=retry[0])
                 self.step(cmd="step", frames=2)
                 self.last = None
+                self.new_attempt = True
                 continue
             now = self.stacks()
+            if self.last is None:
+                now = self.preplaced(now)
+                if self.new_attempt:
+                    self.new_attempt = False
+                    self.levels += 1
+                    self.careless = self.levels % 4 == 0
             self.check_rest(now)
             if self.last is not None:
                 before, dropped, progress_before = self.last
@@ -275,7 +333,16 @@ class Bot:
                               % (self.board_tiles(now), before, dropped, cleared))
             move = self.choose(now)
             if move is None:
-                self.fail("no free cell and no defeat")
+                # A full board reports defeat once the last drop has settled.
+                for _ in range(40):
+                    if self.g.visible("Canvas/RetryPanel"):
+                        break
+                    self.wait(0.25)
+                else:
+                    self.fail("no free cell and no defeat within 10 s")
+                self.last = None
+                self.new_attempt = True
+                continue
             _, s, pos = move
             self.last = (self.board_tiles(now), len(now[s][1]["tiles"]), self.progress())
             self.drop(s, pos)
@@ -299,8 +366,9 @@ def main():
             bot = Bot(g, seed)
             try:
                 bot.run(a.hours * 3600)
-                print("seed %d: %.0f s simulated, %d drops (%d off target), %d wins, %d losses, %d coins: "
-                      "invariants held" % (seed, g.time, bot.drops, bot.misses, bot.wins, bot.losses, bot.coins))
+                print("seed %d: %.0f s simulated, %d drops (%d off target), %d wins (%d wheel prizes claimed), "
+                      "%d losses, %d coins: invariants held"
+                      % (seed, g.time, bot.drops, bot.misses, bot.wins, bot.claims, bot.losses, bot.coins))
             except Broken as b:
                 print("soak: broken invariant: %s" % b, file=sys.stderr)
                 failed = True
