@@ -8,6 +8,7 @@
 #include <istream>
 
 #include "engine/ads_sdk.h"
+#include "engine/consent_command.h"
 #include "engine/engine.h"
 
 namespace velto {
@@ -314,6 +315,8 @@ std::vector<AutomationCommand>& table() {
       {"pref_delete", cmdPrefDelete, "`key`: deletes a saved key"},
       {"device", cmdDevice, "`network` (none, carrier, local), `memory_mb`: device state"},
       {"ads", cmdAds, "`fill`, `error`, `latency`, `watch`, `show_error`, `never_answer`: the ads SDK's behaviour"},
+      {"consent", [](CommandCall& c) { handleConsentCommand(c.engine, c.args, c.response); },
+       "`available`, `required`, errors, `latency`, `dismiss`, `press`, `reset`: the consent SDK; answers its state"},
       {"load_scene", cmdLoadScene, "`name` or `index`: loads a scene at the end of the next frame"},
       {"screenshot", cmdScreenshot, "`path` of a PNG file (windowed front-end only)"},
       {"hash", cmdHash, "the scene's state hash"},

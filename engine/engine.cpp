@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/ads_sdk.h"
+#include "engine/consent_sdk.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
 
@@ -56,6 +57,7 @@ Engine::Engine(EngineConfig cfg) {
   physics_ = std::make_unique<Physics>(*this);
   navigation_ = std::make_unique<Navigation>(*this);
   ads_ = std::make_unique<ads::Sdk>(mainQueue);
+  consent_ = std::make_unique<consent::Sdk>(mainQueue, prefs_.get());
   objs_.reserve(1024);
   comps_.reserve(4096);
   routines_.reserve(256);
@@ -75,6 +77,7 @@ Engine::~Engine() {
   objs_.clear();
   comps_.clear();
   ads_.reset();
+  consent_.reset();
   navigation_.reset();
   physics_.reset();
   mainQueue.clear();
@@ -657,6 +660,7 @@ void Engine::frame(double dt) {
   // 3. Call-backs from other threads and the SDK simulations.
   mainQueue.drain();
   ads_->tick(dt);
+  consent_->tick(dt);
   // 4. Physics steps at the fixed interval, each followed by its contacts.
   fixedAccumulator_ += time.deltaTime;
   int steps = 0;

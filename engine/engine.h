@@ -31,6 +31,7 @@ namespace velto {
 class Physics;
 class Navigation;
 namespace ads { class Sdk; }
+namespace consent { class Sdk; }
 
 struct EngineConfig {
   uint64_t seed = 1;
@@ -64,6 +65,8 @@ class Engine {
   Physics& physics() { return *physics_; }
   Navigation& navigation() { return *navigation_; }
   ads::Sdk& adsSdk() { return *ads_; }
+  /// The simulated consent SDK (consent information and form); keeps the choice in prefs().
+  consent::Sdk& consentSdk() { return *consent_; }
   /// Sound output; nullptr headless (sounds are still reported as events).
   AudioBackend* audio = nullptr;
   /// Screen size in pixels (window size in the front-end).
@@ -213,6 +216,7 @@ class Engine {
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Navigation> navigation_;
   std::unique_ptr<ads::Sdk> ads_;
+  std::unique_ptr<consent::Sdk> consent_;
   std::unique_ptr<GameObject> sceneRoot_, persistentRoot_, templateRoot_;
   std::vector<std::pair<std::string, Ref<GameObject>>> resources_;
   std::vector<GameObject*> objs_;

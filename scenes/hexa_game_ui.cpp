@@ -8,6 +8,7 @@
 #include "scenes/hexa_reserve_tiles.h"
 #include "scenes/hexa_ui_values.h"
 #include "scenes/hexa_wheel_shop.h"
+#include "scenes/internet_watcher.h"
 
 namespace velto::scenes {
 
@@ -217,6 +218,7 @@ void buildSound(Engine& e, Image* muteImage) {
 
 void buildHexaUi(Engine& e, game::Hexa_GameManager& manager) {
   addAdService(e);  // the first copy stays for the app; later ones remove themselves
+  addInternetWatcher(e);
   manager.sliderIncreaseTime = hexa_ui::kSliderIncreaseTime;
   manager.lvel = 0;
 

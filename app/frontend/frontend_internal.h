@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/ads_sdk.h"
+#include "engine/consent_sdk.h"
 #include "engine/engine.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -113,6 +114,19 @@ struct AdOverlay {
   Vec4 closeRect{};  ///< last drawn close button, screen pixels (bottom-left origin)
 };
 
+/// The consent SDK's form while it is on screen: the player ends it with one of its buttons.
+struct ConsentOverlay {
+  bool active = false;
+  consent::FormSession session;
+  int pressed = 0;     ///< button held down: 0 none, 1 consent, 2 decline
+  Vec4 consentRect{};  ///< last drawn buttons, screen pixels (bottom-left origin)
+  Vec4 declineRect{};
+  /// Lays the buttons out for a screen of `screen` pixels (before drawing and hit tests).
+  void layout(Vec2 screen);
+  /// The button at `p` (0 none, 1 consent, 2 decline).
+  int hit(Vec2 p) const;
+};
+
 class Renderer {
  public:
   bool init(std::string& error);
@@ -129,6 +143,8 @@ class Renderer {
   bool pictureQuality = false;
   /// Navigation debug view: the walkable mesh and the agents' paths over the scene (F3).
   bool navDebug = false;
+  /// The consent form drawn over everything while active (owned by the front-end).
+  const ConsentOverlay* consent = nullptr;
 
  private:
   struct Target {
@@ -160,6 +176,7 @@ class Renderer {
   void drawCanvases(Engine& e, Vec2 screen);
   void drawUiNode(GameObject* o, const UiCtx& ctx);
   void drawAd(const AdOverlay& ad, Vec2 screen);
+  void drawConsent(const ConsentOverlay& form, Vec2 screen);
   void drawBackground(Color bg);
 
   /// One 2D rectangle: mode 0 shape, 1 tinted mask texture, 2 colour texture.

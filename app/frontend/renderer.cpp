@@ -512,6 +512,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   if (cam) drawWorldTexts(e, cam, screen_);
   drawCanvases(e, screen_);
   if (ad && ad->active) drawAd(*ad, screen_);
+  if (consent && consent->active) drawConsent(*consent, screen_);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   textCache_.sweep(frame_);

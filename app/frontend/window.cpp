@@ -1,6 +1,6 @@
 // The windowed front-end: an SDL2 window with an OpenGL 3.3 core context, the engine's frame
 // loop paced by Time::targetFrameRate, the mouse as the touch, keys as keys, SDL2_mixer sound,
-// the rewarded-video overlay, screenshots and (optionally) an automation script.
+// the rewarded-video and consent-form overlays, screenshots and (optionally) an automation script.
 //
 // Developer keys the game never sees: F12 saves a screenshot, F3 toggles the navigation debug
 // view (walkable mesh and agents' paths). VELTO_NAV_DEBUG=1 in the environment starts with
@@ -63,6 +63,7 @@ class Frontend {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Automation> automation_;
   fe::AdOverlay ad_;
+  fe::ConsentOverlay consent_;
   bool running_ = true;
   bool hidden_ = false;
   bool leftHeld_ = false;
@@ -74,6 +75,7 @@ class Frontend {
 Frontend::~Frontend() {
   if (engine_) {
     engine_->adsSdk().setPresenter({});
+    engine_->consentSdk().setPresenter({});
     engine_->audio = nullptr;
   }
   automation_.reset();
@@ -144,11 +146,12 @@ void Frontend::handle(const SDL_Event& ev) {
     case SDL_MOUSEBUTTONDOWN:
       if (ev.button.button != SDL_BUTTON_LEFT) break;
       if (ad_.active) { ad_.closePressed = insideClose(toEngine(ev.button.x, ev.button.y)); break; }
+      if (consent_.active) { consent_.pressed = consent_.hit(toEngine(ev.button.x, ev.button.y)); break; }
       leftHeld_ = true;
       { Vec2 p = toEngine(ev.button.x, ev.button.y); in.queuePointer(Input::PointerAction::Down, p.x, p.y); }
       break;
     case SDL_MOUSEMOTION:
-      if (ad_.active || !leftHeld_) break;
+      if (ad_.active || consent_.active || !leftHeld_) break;
       { Vec2 p = toEngine(ev.motion.x, ev.motion.y); in.queuePointer(Input::PointerAction::Move, p.x, p.y); }
       break;
     case SDL_MOUSEBUTTONUP:
@@ -160,6 +163,16 @@ void Frontend::handle(const SDL_Event& ev) {
           ad_.session.finish(false);
         }
         ad_.closePressed = false;
+        break;
+      }
+      if (consent_.active) {
+        // The form ends on a press released on the button it began on.
+        int h = consent_.hit(toEngine(ev.button.x, ev.button.y));
+        if (h != 0 && h == consent_.pressed) {
+          consent_.active = false;
+          consent_.session.finish(h == 1 ? consent::Choice::Consent : consent::Choice::Decline);
+        }
+        consent_.pressed = 0;
         break;
       }
       if (!leftHeld_) break;
@@ -188,6 +201,8 @@ void Frontend::handle(const SDL_Event& ev) {
 }
 
 void Frontend::tickAd(double dt) {
+  // A form ended from elsewhere (an automation press) leaves the screen.
+  if (consent_.active && !consent_.session.active()) consent_.active = false;
   if (!ad_.active) return;
   if (!ad_.session.active()) { ad_.active = false; return; }
   ad_.remaining -= dt;
@@ -203,6 +218,7 @@ void Frontend::drawFrame() {
   if (dw <= 0 || dh <= 0) return;
   float s = static_cast<float>(dh) / 960.0f;
   ad_.closeRect = {dw - 88 * s, dh - 88 * s, 64 * s, 64 * s};
+  consent_.layout({static_cast<float>(dw), static_cast<float>(dh)});
   renderer_->draw(*engine_, dw, dh, &ad_);
   if (!drawnOnce_) {
     glFinish();
@@ -242,6 +258,7 @@ int Frontend::run() {
     return 2;
   }
   if (!openWindow(shotRun)) return 1;
+  renderer_->consent = &consent_;
 
   std::string error;
   engine_ = makeEngine(o_, error, [&](Engine& e) {
@@ -252,6 +269,11 @@ int Frontend::run() {
       ad_.session = s;
       ad_.total = ad_.remaining = kAdSeconds;
       ad_.closePressed = false;
+    });
+    e.consentSdk().setPresenter([this](consent::FormSession s) {
+      consent_.active = true;
+      consent_.session = s;
+      consent_.pressed = 0;
     });
     if (o_.script) {
       automation_ = std::make_unique<Automation>(e, [](const Json& j) {

@@ -1,0 +1,31 @@
+#include "game/shell/Oru_InternetManager.h"
+
+#include "game/shell/Hexa_AudioManager.h"
+
+namespace velto::game {
+
+void Oru_InternetManager::onCreate() {
+  Oru_InternetManager* current = Instance.get();
+  if (current && current != this)
+    engine().destroy(owner());
+  else
+    Instance = this;
+  engine().dontDestroyOnLoad(owner());
+}
+
+void Oru_InternetManager::Oru_CheckInternetConnection() {
+  // A copy runs one more frame before it is removed; only the registered watcher reports.
+  if (Instance.get() != this) return;
+  GameObject* panel = noInternetPanel.get();
+  if (!panel) return;
+  const bool reachable = engine().device.network != Reachability::None;
+  if (reachable && panel->activeSelf()) {
+    panel->setActive(false);
+  } else if (!reachable && !panel->activeSelf()) {
+    engine().log.debug("No internet connection.");
+    panel->setActive(true);
+    if (auto* audio = Hexa_AudioManager::Instance.get()) audio->Play("WifiError");
+  }
+}
+
+}  // namespace velto::game

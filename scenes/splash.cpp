@@ -1,0 +1,80 @@
+// The scene "Splash": camera, ad service, connectivity watcher, the consent-form behaviour,
+// the splash picture, the consent panel and their controller.
+#include "scenes/splash.h"
+
+#include "game/ads/AdsConsentFirstController.h"
+#include "game/ads/GDPRS.h"
+#include "game/shell/GameFacts.h"
+#include "scenes/ads_service.h"
+#include "scenes/internet_watcher.h"
+#include "scenes/shell_style.h"
+
+namespace velto::scenes::splash {
+
+namespace {
+
+using namespace shell;
+using game::AdsConsentFirstController;
+
+const char* const kConsentText =
+    "Velto is free to play because of ads.\n"
+    "With your consent, our ad partners may use\n"
+    "your device's data to show ads that suit you.\n"
+    "You can withdraw your consent here at any time;\n"
+    "it applies from the next start.";
+
+void buildSplashPicture(Engine& e, GameObject* canvas, AdsConsentFirstController& c) {
+  GameObject* splash = ui::stretch(e, "UserSplash", canvas);
+  ui::label(e, "Title", splash, {0.5f, 0.5f}, {0, 40}, {480, 120}, "VELTO", 96, kWhite);
+  ui::label(e, "Subtitle", splash, {0.5f, 0.5f}, {0, -40}, {480, 50}, "Hexa Stack  +  Store", 32,
+            Color::rgb(220, 226, 255));
+  ui::label(e, "Footer", splash, {0.5f, 0}, {0, 80}, {480, 40}, "Loading...", 26, Color::rgb(200, 206, 240));
+  splash->setActive(false);  // the controller shows the splash or the consent panel
+  c.userSplash = splash;
+}
+
+void buildConsentPanel(Engine& e, GameObject* canvas, AdsConsentFirstController& c) {
+  GameObject* panel = overlay(e, "ConsentPanel", canvas);
+  GameObject* k = card(e, panel, {500, 700});
+  ui::image(ui::rect(e, "Icon", k, {0.5f, 1}, {0, -70}, {80, 80}), kBlue, "icon/check");
+  ui::label(e, "Title", k, {0.5f, 1}, {0, -150}, {460, 60}, "Your privacy", 44);
+  ui::label(e, "Body", k, {0.5f, 1}, {0, -285}, {460, 190}, kConsentText, 22, kMuted);
+  ui::button(e, "ConsentButton", k, {0.5f, 0}, {-110, 250}, {200, 64}, "CONSENT", kBlue, &c, "On_consentokMainbutton");
+  ui::button(e, "WithdrawButton", k, {0.5f, 0}, {110, 250}, {200, 64}, "WITHDRAW", kGrey, &c, "On_withdraw");
+  // The link reads as a link: coloured text, no button body.
+  GameObject* link = ui::rect(e, "PrivacyButton", k, {0.5f, 0}, {0, 175}, {300, 50});
+  ui::image(link, Color{1, 1, 1, 0}, "");
+  link->add<Button>()->bind(&c, "PrivacyOpen");
+  ui::label(e, "Label", link, ui::kCentre, {0, 0}, {300, 50}, "Privacy policy", 26, kBlue);
+  ui::button(e, "OkButton", k, {0.5f, 0}, {0, 80}, {300, 90}, "OK", kGreen, &c, "Okbutton");
+  panel->setActive(false);
+  c.consentadPanel = panel;
+}
+
+void buildSplash(Engine& e) {
+  camera(e, kSplashSky);
+  // A little tower of the hexa game's tiles above the title.
+  GameObject* logo = e.create("Logo");
+  const Color red = Color::rgb(235, 87, 87), yellow = Color::rgb(242, 201, 76), green = Color::rgb(46, 184, 110),
+              blue = Color::rgb(56, 132, 240), violet = Color::rgb(160, 92, 230);
+  stack(e, logo, {-1.1f, 0, 1.6f}, {blue, blue, violet});
+  stack(e, logo, {0, 0, 2.2f}, {red, red, yellow, yellow, yellow});
+  stack(e, logo, {1.1f, 0, 1.6f}, {green, green, blue, blue});
+
+  addAdService(e);
+  addInternetWatcher(e);
+  auto* gdprs = e.create("GDPRS")->add<game::GDPRS>();
+  gdprs->testDeviceHashedId = kTestDeviceHashedId;
+
+  GameObject* canvasObj = canvas(e, "Canvas");
+  auto* controller = e.create("SplashController")->add<AdsConsentFirstController>();
+  controller->PrivacyLink = kPrivacyLink;
+  buildSplashPicture(e, canvasObj, *controller);
+  buildConsentPanel(e, canvasObj, *controller);
+}
+
+const SceneRegistrar reg{{game::scenes::SplashName, game::scenes::SplashIndex, &buildSplash}};
+
+}  // namespace
+
+}  // namespace velto::scenes::splash
