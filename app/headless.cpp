@@ -55,6 +55,9 @@ int runHeadless(const Options& o, std::istream& in, std::ostream& out) {
   }
   write(Json{{"event", "ready"}, {"scene", e->activeSceneName()}, {"index", e->activeSceneIndex()},
              {"frame", e->time.frameCount}, {"time", e->time.time}});
+  // The store reports its trouble while the engine is made, before anything listens.
+  for (const std::string& text : e->prefs().openErrors())
+    e->emit({{"event", "log"}, {"level", logLevelName(LogLevel::Error)}, {"text", text}});
   std::ifstream file;
   std::istream* src = &in;
   if (o.script) {

@@ -6,10 +6,25 @@
 namespace velto {
 
 const char* usageText() {
-  return "usage: velto [--headless] [--scene NAME | --build-index N] [--seed N] [--save PATH]\n"
-         "             [--dt SECONDS] [--width W --height H] [--network none|carrier|local]\n"
-         "             [--memory-mb N] [--ads JSON] [--script FILE]\n"
-         "             [--screenshot FILE.png --frames N]\n";
+  return "usage: velto [OPTION]...\n"
+         "Plays Velto in a window; with --headless, without one, driven by JSON commands\n"
+         "(docs/automation.md).\n"
+         "\n"
+         "  --headless             no window and no sound; commands come from standard input or --script\n"
+         "  --scene NAME           start in the scene called NAME (default: the first scene by build index)\n"
+         "  --build-index N        start in the scene with build index N\n"
+         "  --seed N               random seed, 0 or more (default 1); same seed and input, same run\n"
+         "  --save PATH            saved progress file, a regular file or none yet (default ~/.local/share/velto/progress.db)\n"
+         "  --dt SECONDS           fixed frame time of headless, scripted and --frames runs, in (0, 1] (default 1/60)\n"
+         "  --width W, --height H  screen size in pixels, 16 to 16384 (default 540 x 960)\n"
+         "  --network MODE         network reachability: none, carrier or local (default local)\n"
+         "  --memory-mb N          device memory in MB (default 4096; 1024 or less shows no ads)\n"
+         "  --ads JSON             rewarded-video behaviour, an object as the ads command takes it\n"
+         "  --script FILE          run the automation commands in FILE (in the window too)\n"
+         "  --screenshot FILE      write the last frame drawn to FILE (.png or .ppm) when the game ends\n"
+         "  --frames N             with --screenshot: play N frames without showing the window, then exit\n"
+         "  --version              print the version and exit\n"
+         "  -h, --help             print this help and exit\n";
 }
 
 namespace {
@@ -35,6 +50,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     long long n = 0;
     if (a == "--headless") o.headless = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--scene") { if (!value(v)) return false; o.scene = v; }
     else if (a == "--build-index") {
       if (!value(v) || !toLong(v, 0, 1000, n)) { error = "--build-index needs a number"; return false; }

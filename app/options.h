@@ -9,6 +9,9 @@
 
 namespace velto {
 
+/// The program's version, as `velto --version` prints it.
+inline constexpr const char* kVersion = "0.1.0";
+
 struct Options {
   bool headless = false;
   std::optional<std::string> scene;
@@ -24,10 +27,12 @@ struct Options {
   std::optional<std::string> screenshot;
   int frames = 0;
   bool help = false;
+  bool version = false;
 };
 
 /// Parses argv; on error returns false with a message in `error`.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+/// The `--help` text: the synopsis, then every option with its meaning in one line.
 const char* usageText();
 
 }  // namespace velto

@@ -10,6 +10,7 @@ using namespace velto;
 namespace {
 
 class Spinner : public Behaviour<Spinner> {
+  VELTO_CLASS(Spinner)
  public:
   float speed = 30;
   void onUpdate() override {
@@ -28,6 +29,7 @@ class Spinner : public Behaviour<Spinner> {
 };
 
 class Bouncer : public Behaviour<Bouncer> {
+  VELTO_CLASS(Bouncer)
  public:
   void onUpdate() override {
     // Keeps 1 tween alive per object: a new one whenever the last ended.

@@ -9,7 +9,7 @@
 #include "game/hexa_board/Oru_TilesHolder.h"
 #include "game/hexa_board/Oru_TilesHolderChecker.h"
 #include "game/hexa_level/Hexa_GameManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"
 
@@ -26,7 +26,7 @@ void buildBenchScene(Engine& e) {
   hexa::BoardOptions o;
   o.prePlacedGroups.clear();
   gBoard = hexa::buildBoard(e, o);
-  scenes::buildHexaUi(e, *gBoard.manager);
+  velto::scenes::buildHexaUi(e, *gBoard.manager);
 }
 const SceneRegistrar benchScene{{"HexaBench", 91, &buildBenchScene}};
 
@@ -109,7 +109,7 @@ BENCHMARK(BM_HexaFullBoardFrameDuringPass)->Unit(benchmark::kMicrosecond);
 void BM_HexaSceneFrameFreshLevel(benchmark::State& state) {
   Engine e(EngineConfig{.seed = 11});
   e.log.toStderr = false;
-  e.loadSceneNow(scenes::kHexaGameName);
+  e.loadSceneNow(game::scenes::HexaGameName);
   for (int i = 0; i < 240; ++i) e.frame(kDt);  // pre-placement done, board settled
   size_t frames = 0, before = bench::allocations();
   for (auto _ : state) {

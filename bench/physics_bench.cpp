@@ -16,6 +16,7 @@ namespace {
 size_t gCallbacks = 0;
 
 class Wander : public Behaviour<Wander> {
+  VELTO_CLASS(Wander)
  public:
   float phase = 0;
   Vec3 origin{};
@@ -30,6 +31,7 @@ class Wander : public Behaviour<Wander> {
 
 // 100 neighbour queries a frame, like placed hexa stacks.
 class Prober : public Behaviour<Prober> {
+  VELTO_CLASS(Prober)
  public:
   std::vector<Collider*> found;
   size_t total = 0;

@@ -236,20 +236,24 @@ void cmdPrefs(CommandCall& c) {
 void cmdPrefSet(CommandCall& c) {
   std::string k = c.string("key");
   Prefs& prefs = c.engine.prefs();
+  // A value the store refused holds in memory only: an error, not a save.
+  auto saved = [&](bool ok) { if (!ok) throw CommandError(prefs.lastError()); };
   if (c.has("int")) {
     const Json& v = c.value("int");
     if (!v.is_number_integer()) throw CommandError("\"int\" must be an integer");
-    prefs.setInt(k, static_cast<int>(c.integer("int", INT32_MIN, INT32_MAX)));
+    saved(prefs.setInt(k, static_cast<int>(c.integer("int", INT32_MIN, INT32_MAX))));
   } else if (c.has("float")) {
-    prefs.setFloat(k, static_cast<float>(c.number("float", -FLT_MAX, FLT_MAX)));
+    saved(prefs.setFloat(k, static_cast<float>(c.number("float", -FLT_MAX, FLT_MAX))));
   } else if (c.has("string")) {
-    prefs.setString(k, c.string("string"));
+    saved(prefs.setString(k, c.string("string")));
   } else {
     throw CommandError("pref_set needs one of \"int\", \"float\" or \"string\"");
   }
 }
 
-void cmdPrefDelete(CommandCall& c) { c.engine.prefs().deleteKey(c.string("key")); }
+void cmdPrefDelete(CommandCall& c) {
+  if (!c.engine.prefs().deleteKey(c.string("key"))) throw CommandError(c.engine.prefs().lastError());
+}
 
 void cmdDevice(CommandCall& c) {
   if (c.has("network")) {

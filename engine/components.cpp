@@ -1,6 +1,8 @@
 #include "engine/components.h"
 
 #include "engine/engine.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
 
 namespace velto {
 
@@ -163,5 +165,26 @@ void AudioSource::playOneShot(const AudioClip& c) {
   e.emit({{"event", "sound"}, {"manager", owner()->name}, {"name", c.name}});
   if (e.audio) e.audio->play(*this, c, true);
 }
+
+// Every engine component is registered at start-up, whether or not the program uses it.
+template class Behaviour<MeshRenderer>;
+template class Behaviour<Camera>;
+template class Behaviour<Light>;
+template class Behaviour<BlobShadow>;
+template class Behaviour<RectTransform>;
+template class Behaviour<Canvas>;
+template class Behaviour<Text>;
+template class Behaviour<Image>;
+template class Behaviour<Button>;
+template class Behaviour<Slider>;
+template class Behaviour<Animator>;
+template class Behaviour<ParticleSystem>;
+template class Behaviour<AudioSource>;
+template class Behaviour<Body>;
+template class Behaviour<Collider>;
+template class Behaviour<CharacterController, Collider>;
+template class Behaviour<NavFloor>;
+template class Behaviour<NavObstacle>;
+template class Behaviour<NavAgent>;
 
 }  // namespace velto

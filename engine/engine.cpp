@@ -565,7 +565,8 @@ void Engine::routeInterfacePointer() {
     if (Button* b = pressedButton_.get()) {
       b->pressed = false;
       auto* rt = b->owner()->get<RectTransform>();
-      if (b->interactable && b->isActiveAndEnabled() && rt && rt->contains(input.pointerPosition(), screenSize))
+      if (b->interactable && b->isActiveAndEnabled() && rt && rt->contains(input.pointerPosition(), screenSize) &&
+          !input.pointerCancelled())
         b->click();
     }
     pressedButton_.reset();
@@ -655,8 +656,8 @@ void Engine::frame(double dt) {
   time.unscaledTime += dt;
   log.frame = time.frameCount;
   log.time = time.time;
-  // 2. Input events queued since the last frame.
-  input.beginFrame();
+  // 2. Input events queued since the last frame; none while a rewarded video is on screen.
+  input.beginFrame(ads_->showing());
   // 3. Call-backs from other threads and the SDK simulations.
   mainQueue.drain();
   ads_->tick(dt);

@@ -2,8 +2,18 @@
 
 namespace velto {
 
-void Input::beginFrame() {
-  down_ = up_ = false;
+void Input::beginFrame(bool modal) {
+  down_ = up_ = cancelled_ = false;
+  if (modal) {
+    queue_.clear();
+    keyQueue_.clear();
+    keys_.clear();
+    if (held_) {
+      held_ = false;
+      up_ = cancelled_ = true;
+    }
+    return;
+  }
   for (auto& e : queue_) {
     pos_ = e.p;
     if (e.a == PointerAction::Down) {

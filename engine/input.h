@@ -25,6 +25,9 @@ class Input {
   bool pointerDown() const { return down_; }       ///< went down this frame
   bool pointerHeld() const { return held_; }       ///< is down
   bool pointerUp() const { return up_; }           ///< was released this frame
+  /// This frame's release was a cancel, not the player's: something modal took the screen
+  /// while the pointer was down. Buttons do not click on it.
+  bool pointerCancelled() const { return cancelled_; }
   /// The key went down this frame.
   bool keyDown(std::string_view key) const {
     for (auto& k : keys_) if (k == key) return true;
@@ -33,14 +36,17 @@ class Input {
 
   /// Applies queued events (engine, once at the start of a frame). A down and an up queued
   /// for the same frame both show: down and up are true and held is false.
-  void beginFrame();
+  /// While `modal` (a full-screen video covers the game) nothing queued reaches the game: it
+  /// is dropped, as taps on the video are not taps on the game, and a pointer held when the
+  /// modal began is released as cancelled.
+  void beginFrame(bool modal = false);
 
  private:
   struct Ev { PointerAction a; Vec2 p; };
   std::vector<Ev> queue_;
   std::vector<std::string> keyQueue_, keys_;
   Vec2 pos_{};
-  bool down_ = false, held_ = false, up_ = false;
+  bool down_ = false, held_ = false, up_ = false, cancelled_ = false;
 };
 
 }  // namespace velto

@@ -2,19 +2,14 @@
 #pragma once
 #include <vector>
 
+#include "engine/navigation.h"
+
 class rcContext;
 
 namespace velto::nav {
 
-struct TileSettings {
-  float cellSize = 0.125f;
-  float cellHeight = 0.125f;
-  float agentRadius = 0.5f;
-  float agentHeight = 2.0f;
-  float maxClimb = 0.4f;
-  float maxSlope = 45.0f;
-  int tileCells = 32;
-
+/// The mesh settings a tile is built with, and the sizes derived from them.
+struct TileSettings : NavMeshDef {
   float tileWorld() const { return tileCells * cellSize; }
   int walkableRadius() const;
   int borderCells() const { return walkableRadius() + 3; }

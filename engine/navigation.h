@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/fresh.h"
 #include "engine/registry.h"
 
 namespace velto {
@@ -22,11 +23,20 @@ struct NavBounds {
   bool valid() const { return min.x <= max.x && min.y <= max.y && min.z <= max.z; }
 };
 
+/// Where a marker stands in the navigation it registered with.
+struct NavMarkerSlot {
+  Navigation* owner = nullptr;  // the navigation it registered with, while registered
+  NavBounds bounds{};           // the box it last gave (its tiles are rebuilt on a change)
+};
+
 /// Marks an object as walkable floor. The walkable part is the top of the box; a zero
 /// `size` takes the box of the object's MeshRenderer, else of its first Collider.
 class NavFloor : public Behaviour<NavFloor> {
+  VELTO_CLASS(NavFloor)
  public:
+  /// Box centre in the object's local space, world units.
   Vec3 center{};
+  /// Full box size, world units (zero: taken from the object, see above).
   Vec3 size{};
   void onEnable() override;
   void onDisable() override;
@@ -36,46 +46,55 @@ class NavFloor : public Behaviour<NavFloor> {
   static void reflect(ClassBuilder<NavFloor>& c) {
     c.field("center", &NavFloor::center).field("size", &NavFloor::size).op("refresh", &NavFloor::refresh);
   }
-  NavFloor() = default;
-  NavFloor(const NavFloor& o) : Behaviour(o), center(o.center), size(o.size) {}
 
-  // Navigation bookkeeping.
-  NavBounds registeredBounds{};
-  Navigation* navOwner = nullptr;
+ private:
+  friend class Navigation;
+  Fresh<NavMarkerSlot> nav_;
 };
 
 /// Marks an object as an obstacle (wall, shelf, counter). A zero `size` takes the solid
 /// colliders of the object and its shown children, else its MeshRenderer box.
 class NavObstacle : public Behaviour<NavObstacle> {
+  VELTO_CLASS(NavObstacle)
  public:
+  /// Box centre in the object's local space, world units.
   Vec3 center{};
+  /// Full box size, world units (zero: taken from the object, see above).
   Vec3 size{};
   void onEnable() override;
   void onDisable() override;
   ~NavObstacle() override;
+  /// Call after moving the object: its old and new areas are rebuilt.
   void refresh();
   static void reflect(ClassBuilder<NavObstacle>& c) {
     c.field("center", &NavObstacle::center).field("size", &NavObstacle::size).op("refresh", &NavObstacle::refresh);
   }
-  NavObstacle() = default;
-  NavObstacle(const NavObstacle& o) : Behaviour(o), center(o.center), size(o.size) {}
 
-  NavBounds registeredBounds{};
-  Navigation* navOwner = nullptr;
+ private:
+  friend class Navigation;
+  Fresh<NavMarkerSlot> nav_;
+};
+
+/// An agent's settings. Pass one to `add<NavAgent>(NavAgentDef{...})`; the agent keeps them as
+/// its own public fields (scene values, reflected by name) and reads them every frame.
+struct NavAgentDef {
+  float speed = 3.5f;           ///< top speed, world units/s (0 stands still)
+  float acceleration = 8.0f;    ///< world units/s², also the braking rate
+  float angularSpeed = 120.0f;  ///< degrees/s when turning towards the velocity
+  float stoppingDistance = 0.0f;///< arrives this far from the path's end, world units
+  float radius = 0.5f;          ///< avoidance radius, world units (the mesh is built for Navigation::agentRadius)
+  float height = 2.0f;          ///< world units
+  bool updateRotation = true;   ///< off: the game sets the rotation itself
+  bool isStopped = false;       ///< true: stands still, keeping its path; false: goes on
 };
 
 /// An agent moved over the walkable mesh; its object follows it.
-class NavAgent : public Behaviour<NavAgent> {
+class NavAgent : public Behaviour<NavAgent>, public NavAgentDef {
+  VELTO_CLASS(NavAgent)
  public:
-  // --- Settings -------------------------------------------------------------------------
-  float speed = 3.5f;          ///< top speed, units/s
-  float acceleration = 8.0f;   ///< units/s², also the braking rate
-  float angularSpeed = 120.0f; ///< degrees/s when turning towards the velocity
-  float stoppingDistance = 0.0f;
-  float radius = 0.5f;         ///< avoidance radius (the mesh is built for Navigation::agentRadius)
-  float height = 2.0f;
-  bool updateRotation = true;  ///< off: the game sets the rotation itself
-  bool isStopped = false;      ///< true: stands still, keeping its path; false: goes on
+  NavAgent() = default;
+  explicit NavAgent(const NavAgentDef& def) : NavAgentDef(def) {}
+  NavAgent(const NavAgent&) = default;
 
   // --- Requests ---------------------------------------------------------------------------
   /// Walks to the walkable point nearest `target`; an unreachable one leads to the nearest
@@ -87,15 +106,16 @@ class NavAgent : public Behaviour<NavAgent> {
   void resetPath();
 
   // --- Read-outs --------------------------------------------------------------------------
-  Vec3 destination() const { return destination_; }
+  Vec3 destination() const { return nav_.destination; }
   /// True from a new destination until its path exists.
   bool pathPending() const;
-  bool hasPath() const { return hasPath_; }
+  bool hasPath() const { return nav_.hasPath; }
   /// Along the path to its end; while pending, the straight distance to the destination;
   /// 0 without a destination.
   float remainingDistance() const;
-  Vec3 velocity() const { return velocity_; }
-  bool isOnNavMesh() const { return crowdIndex >= 0; }
+  /// World units/s.
+  Vec3 velocity() const { return nav_.velocity; }
+  bool isOnNavMesh() const { return nav_.crowdIndex >= 0; }
   /// The agent's position followed by the corners of its path to the end (debug view).
   std::vector<Vec3> corners() const;
   /// The same, appended to `out` (no allocation once `out` has room).
@@ -121,29 +141,51 @@ class NavAgent : public Behaviour<NavAgent> {
      .op("resetPath", &NavAgent::resetPath);
   }
 
-  NavAgent() = default;
-  NavAgent(const NavAgent& o)
-      : Behaviour(o), speed(o.speed), acceleration(o.acceleration), angularSpeed(o.angularSpeed),
-        stoppingDistance(o.stoppingDistance), radius(o.radius), height(o.height),
-        updateRotation(o.updateRotation), isStopped(o.isStopped) {}
-
-  // --- Navigation bookkeeping (engine only) -----------------------------------------------
-  int crowdIndex = -1;
-  Navigation* navOwner = nullptr;
-  bool hasTarget_ = false;   // a destination was set and not dropped
-  bool pending_ = false;     // waiting for the first path to it
-  bool hasPath_ = false;
-  bool arrived_ = false;     // reached the end of its path; stands without being shoved
-  Vec3 destination_{};
-  Vec3 pathEnd_{};           // end of the current path (nearest reachable point)
-  Vec3 velocity_{};
-  Vec3 lastWritten_{};       // position the agent last gave its object
-  mutable float remainingCache_ = 0;
-  mutable uint64_t remainingFrame_ = ~0ull;
-  uint64_t paramsKey_ = 0;
+ private:
+  friend class Navigation;
+  // The crowd's view of the agent; only Navigation writes it.
+  struct Slot {
+    int crowdIndex = -1;
+    Navigation* owner = nullptr;
+    bool hasTarget = false;   // a destination was set and not dropped
+    bool pending = false;     // waiting for the first path to it
+    bool hasPath = false;
+    bool arrived = false;     // reached the end of its path; stands without being shoved
+    Vec3 destination{};
+    Vec3 pathEnd{};           // end of the current path (nearest reachable point)
+    Vec3 velocity{};
+    Vec3 lastWritten{};       // position the agent last gave its object
+    mutable float remainingCache = 0;
+    mutable uint64_t remainingFrame = ~0ull;
+  };
+  Fresh<Slot> nav_;
 };
 
-class Navigation {
+/// How the walkable mesh is built and how many agents it carries. Navigation keeps these as
+/// its own public fields; changes apply to tiles built afterwards (the next scene start, or a
+/// marker shown, hidden or refreshed).
+struct NavMeshDef {
+  /// Radius of the agents the mesh is shrunk for, world units (walls keep this far off).
+  float agentRadius = 0.5f;
+  /// Clearance the mesh needs above the floor, world units.
+  float agentHeight = 2.0f;
+  /// Highest step an agent walks up, world units.
+  float maxClimb = 0.4f;
+  /// Steepest walkable floor face, degrees from level.
+  float maxSlope = 45.0f;
+  /// Voxel edge, world units; powers of two keep floors at whole heights exact.
+  float cellSize = 0.125f;
+  /// Voxel height, world units.
+  float cellHeight = 0.125f;
+  /// Tile edge in voxels (at least 8).
+  int tileCells = 32;
+  /// Tiles rebuilt per frame after a marker changes (at least 1).
+  int tilesPerFrame = 2;
+  /// Agents the crowd holds at once; a further agent stays off the mesh with a warning.
+  int maxAgents = 512;
+};
+
+class Navigation : public NavMeshDef {
  public:
   explicit Navigation(Engine& e);
   ~Navigation();
@@ -153,20 +195,6 @@ class Navigation {
   void update(float dt);
   /// Forgets the mesh and every agent (scene unload).
   void reset();
-
-  // --- Settings (read when a tile is built) ------------------------------------------------
-  float agentRadius = 0.5f;
-  float agentHeight = 2.0f;
-  float maxClimb = 0.4f;
-  float maxSlope = 45.0f;
-  /// Voxel size; powers of two keep floors at whole heights exact.
-  float cellSize = 0.125f;
-  float cellHeight = 0.125f;
-  /// Tile edge in voxels.
-  int tileCells = 32;
-  /// Tiles rebuilt per frame after a marker is shown or hidden.
-  int tilesPerFrame = 2;
-  int maxAgents = 512;
 
   // --- Queries -----------------------------------------------------------------------------
   /// Nearest walkable point within `maxDistance` (horizontal and vertical).
@@ -178,10 +206,13 @@ class Navigation {
   float pathLength(Vec3 from, Vec3 to) const;
   /// Triangles of the walkable mesh, three points each (debug view). Rebuilt on change.
   const std::vector<Vec3>& debugTriangles() const;
+  /// A mesh exists (the scene has started and the mesh could be made).
   bool ready() const;
+  /// Tiles with walkable ground in the mesh.
   int tileCount() const;
   /// Tiles queued or built but not yet swapped in.
   int pendingTiles() const;
+  /// Agents on the mesh (in the crowd).
   int agentCount() const;
   /// Increments each time the mesh changes.
   int meshVersion() const;
@@ -203,6 +234,11 @@ class Navigation {
   struct Impl;
 
  private:
+  template <class M>
+  void addMarker(M* m, std::vector<M*>& list, bool collidersFirst);
+  template <class M>
+  void removeMarker(M* m, std::vector<M*>& list);
+
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
 };

@@ -149,18 +149,23 @@ Component* GameObject::findComponent(std::string_view typeName) const {
 
 std::string GameObject::path() const {
   if (isSceneRoot_) return name == "DontDestroy" ? name : "";
-  std::string own = name;
+  // Built by appending in place: no prepending temporaries (GCC 12 misreads those at -O3 as
+  // overlapping copies, -Wrestrict).
+  std::string out = parent_ ? parent_->path() : std::string();
+  if (!out.empty()) out += '/';
+  out += name;
   if (parent_) {
     int k = 0;
     for (auto& s : parent_->children_) {
       if (s.get() == this) break;
       if (s->name == name) ++k;
     }
-    if (k > 0) own += "#" + std::to_string(k);
-    std::string pp = parent_->path();
-    if (!pp.empty()) return pp + "/" + own;
+    if (k > 0) {
+      out += '#';
+      out += std::to_string(k);
+    }
   }
-  return own;
+  return out;
 }
 
 std::unique_ptr<GameObject> GameObject::cloneRec(std::vector<std::pair<ObjectId, Tracked*>>& map) const {

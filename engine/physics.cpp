@@ -23,7 +23,6 @@ namespace {
 // Closer than this counts as touching: faces that meet exactly must not flicker.
 constexpr float kTouch = 1e-4f;
 constexpr float kMinExtent = 1e-4f;
-constexpr float kMaxRay = 1e5f;
 
 btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -135,7 +134,7 @@ struct Physics::Impl {
     for (auto& en : entries) {
       if (en->inWorld) world.removeCollisionObject(&en->obj);
       en->inWorld = false;
-      en->c->impl = nullptr;
+      en->c->slot_.entry = nullptr;
     }
     entries.clear();
   }
@@ -428,7 +427,7 @@ struct Physics::Impl {
 
   void forget(ColliderEntry* en) {
     removeEntry(*en, false);
-    en->c->impl = nullptr;
+    en->c->slot_.entry = nullptr;
     auto it = std::find_if(entries.begin(), entries.end(), [en](auto& p) { return p.get() == en; });
     if (it != entries.end()) entries.erase(it);
   }
@@ -470,7 +469,7 @@ void Physics::syncTransforms() {
 void Physics::add(Collider* c) {
   if (!c || !c->owner()) return;
   Impl& im = *impl_;
-  auto* en = static_cast<ColliderEntry*>(c->impl);
+  auto* en = static_cast<ColliderEntry*>(c->slot_.entry);
   if (!en) {
     auto owned = std::make_unique<ColliderEntry>();
     en = owned.get();
@@ -480,8 +479,8 @@ void Physics::add(Collider* c) {
     en->reg = im.nextReg++;
     en->controller = dynamic_cast<CharacterController*>(c) != nullptr;
     en->obj.setUserPointer(en);
-    c->impl = en;
-    c->registration = en->reg;
+    c->slot_.entry = en;
+    c->slot_.registration = en->reg;
     im.entries.push_back(std::move(owned));
   }
   if (en->inWorld) return;
@@ -492,8 +491,8 @@ void Physics::add(Collider* c) {
 }
 
 void Physics::remove(Collider* c) {
-  if (!c || !c->impl) return;
-  impl_->removeEntry(*static_cast<ColliderEntry*>(c->impl), true);
+  if (!c || !c->slot_.entry) return;
+  impl_->removeEntry(*static_cast<ColliderEntry*>(c->slot_.entry), true);
 }
 
 void Physics::reset() {
@@ -527,11 +526,13 @@ void Physics::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t 
   for (ColliderEntry* en : im.hits) out.push_back(en->c);
 }
 
-std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                       bool hitTriggers) {
+std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, const RayDef& def) {
+  const float maxDistance = def.maxDistance;
+  const uint32_t layerMask = def.layerMask;
+  const bool hitTriggers = def.hitTriggers;
   Vec3 dir = direction.normalized();
   if (dir.lengthSq() == 0 || !(maxDistance > 0) || layerMask == 0) return std::nullopt;
-  float len = std::min(maxDistance, kMaxRay);
+  float len = std::min(maxDistance, kMaxRayDistance);
   Impl& im = *impl_;
   im.syncForQuery();
 
@@ -584,7 +585,7 @@ void Physics::pointerEvents(bool interfaceTookPress) {
       if (Camera* cam = engine_.mainCamera()) {
         Vec3 o, d;
         cam->screenRay(in.pointerPosition(), engine_.screenSize, o, d);
-        if (auto hit = raycast(o, d, cam->farClip, pointerLayerMask, true)) {
+        if (auto hit = raycast(o, d, {.maxDistance = cam->farClip, .layerMask = pointerLayerMask})) {
           GameObject* own = hit->collider->owner();
           GameObject* body = hit->collider->body();
           im.pressObj = own->id();
@@ -606,7 +607,7 @@ void Physics::pointerEvents(bool interfaceTookPress) {
 
 void Physics::moveController(CharacterController& cc, Vec3 delta) {
   GameObject* self = cc.owner();
-  auto* en = static_cast<ColliderEntry*>(cc.impl);
+  auto* en = static_cast<ColliderEntry*>(cc.slot_.entry);
   if (!en || !en->inWorld) {
     self->setPosition(self->position() + delta);
     return;
@@ -710,8 +711,8 @@ GameObject* Collider::body() const {
 void Collider::onEnable() { engine().physics().add(this); }
 void Collider::onDisable() { engine().physics().remove(this); }
 Collider::~Collider() {
-  if (impl) {
-    auto* en = static_cast<ColliderEntry*>(impl);
+  if (slot_.entry) {
+    auto* en = static_cast<ColliderEntry*>(slot_.entry);
     en->phys->forget(en);
   }
 }
@@ -725,11 +726,6 @@ void CharacterController::reflect(ClassBuilder<CharacterController>& c) {
       .field("center", static_cast<Vec3 CC::*>(&Collider::center))
       .field("skinWidth", &CC::skinWidth)
       .readout("isGrounded", [](const CC& x) { return x.isGrounded; });
-}
-
-const ClassInfo& CharacterController::staticInfo() {
-  static const ClassInfo* info = buildClassInfo<CharacterController>("CharacterController");
-  return *info;
 }
 
 }  // namespace velto

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/fresh.h"
 #include "engine/registry.h"
 
 namespace velto {
@@ -31,24 +32,49 @@ class Camera;
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
-/// Marks the object whose child colliders act as one body (like a rigid body).
-class Body : public Behaviour<Body> {};
+/// Colliders on this layer take no pointer presses (helpers such as tall contact volumes
+/// that must not catch touches meant for what stands on them).
+inline constexpr int kIgnorePointerLayer = 2;
 
-class Collider : public Behaviour<Collider> {
- public:
+/// Layer mask with only `layer` set.
+constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+
+/// Marks the object whose child colliders act as one body (like a rigid body).
+class Body : public Behaviour<Body> {
+  VELTO_CLASS(Body)
+};
+
+/// A collider's shape and placement. Pass one to `add<Collider>(ColliderDef{...})`; the
+/// collider keeps the values as its own public fields (scene values, reflected by name).
+struct ColliderDef {
   ColliderShape shape = ColliderShape::Box;
-  /// Centre in the object's local space.
+  /// Centre in the object's local space, local units.
   Vec3 center{};
-  /// Box: full size in local units. Scaled by the object's world scale.
+  /// Box: full size in local units, scaled per axis by the object's world scale.
   Vec3 size{1, 1, 1};
-  /// Sphere and capsule radius; capsule height along local y (end to end).
+  /// Sphere and capsule radius, local units (sphere: scaled by the largest axis; capsule: by
+  /// the larger of x and z).
   float radius = 0.5f;
+  /// Capsule length end to end along local y, local units (scaled by y); at least 2 x radius.
   float height = 2.0f;
+  /// Reports contacts and never blocks a character controller.
   bool isTrigger = false;
+};
+
+class Collider : public Behaviour<Collider>, public ColliderDef {
+  VELTO_CLASS(Collider)
+ public:
+  Collider() = default;
+  explicit Collider(const ColliderDef& def) : ColliderDef(def) {}
+  Collider(const Collider&) = default;
+  ~Collider() override;
 
   /// The object that contact call-backs report to besides this collider's own: the nearest
   /// ancestor (or self) with a Body, else this collider's object.
   GameObject* body() const;
+  /// Number given when the collider is first enabled (0 before); never changes after. Every
+  /// contact and query order uses it.
+  uint32_t registration() const { return slot_.registration; }
 
   void onEnable() override;
   void onDisable() override;
@@ -57,16 +83,27 @@ class Collider : public Behaviour<Collider> {
      .field("radius", &Collider::radius).field("height", &Collider::height).field("isTrigger", &Collider::isTrigger);
   }
 
-  Collider() = default;
-  Collider(const Collider& o)
-      : Behaviour(o), shape(o.shape), center(o.center), size(o.size), radius(o.radius), height(o.height),
-        isTrigger(o.isTrigger) {}
-  ~Collider() override;
-
-  // Physics bookkeeping (not copied).
-  void* impl = nullptr;
-  uint32_t registration = 0;
+ private:
+  friend class Physics;
+  struct Slot {
+    void* entry = nullptr;  // the physics world's record while registered
+    uint32_t registration = 0;
+  };
+  Fresh<Slot> slot_;
 };
+
+/// What a ray cast looks for.
+struct RayDef {
+  /// Length of the ray, world units; capped at kMaxRayDistance.
+  float maxDistance = 1e6f;
+  /// Layers the ray can hit (layerBit(n) for one).
+  uint32_t layerMask = ~0u;
+  /// Whether trigger colliders stop the ray too.
+  bool hitTriggers = true;
+};
+/// The longest ray a cast follows, world units: far beyond any scene, near enough that
+/// hit fractions keep their precision.
+inline constexpr float kMaxRayDistance = 1e5f;
 
 struct RayHit {
   Collider* collider = nullptr;
@@ -78,14 +115,14 @@ struct RayHit {
 /// An upright capsule moved by displacement with collide-and-slide against solid colliders.
 /// It is itself a solid capsule collider (found by get<Collider>(), hit by queries and
 /// the pointer, and reported to triggers it walks through), as in common game engines.
-class CharacterController : public Collider {
+class CharacterController : public Behaviour<CharacterController, Collider> {
+  VELTO_CLASS(CharacterController)
  public:
   float skinWidth = 0.02f;
   /// Touched ground (a surface facing up) during the last move.
   bool isGrounded = false;
 
   CharacterController() {
-    (void)staticInfo();
     shape = ColliderShape::Capsule;
     center = {0, 1, 0};
   }
@@ -96,9 +133,6 @@ class CharacterController : public Collider {
   void move(Vec3 delta);
 
   static void reflect(ClassBuilder<CharacterController>& c);
-  static const ClassInfo& staticInfo();
-  const ClassInfo& classInfo() const override { return staticInfo(); }
-  std::unique_ptr<Component> clone() const override { return std::make_unique<CharacterController>(*this); }
 };
 
 class Physics {
@@ -110,27 +144,30 @@ class Physics {
 
   /// One physics step: follows moved objects and dispatches the step's contacts.
   void step();
-  /// Colliders (triggers included) on the masked layers touching the oriented box, in
-  /// registration order. `out` is cleared first; its capacity is reused.
+  /// Colliders (triggers included) on the masked layers touching the oriented box (world
+  /// centre, half sizes in world units), in registration order. Faces that just meet (gap up
+  /// to 1e-4) touch. `out` is cleared first; its capacity is reused.
   void overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask, std::vector<Collider*>& out);
+  /// The same into a new list (allocates; the form above does not once `out` has room).
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask) {
     std::vector<Collider*> v;
     overlapBox(center, halfExtents, rotation, layerMask, v);
     return v;
   }
-  /// Nearest collider hit along the ray within maxDistance (ties: lower registration).
-  std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f, uint32_t layerMask = ~0u,
-                                bool hitTriggers = true);
+  /// Nearest collider hit along the ray from `origin` along `direction` (need not be unit
+  /// length; a zero one hits nothing). Ties go to the lower registration.
+  std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, const RayDef& def = {});
   /// Pointer events on colliders for this frame (press, drag, release); skipped for a
   /// press the interface took.
   void pointerEvents(bool interfaceTookPress);
   /// Layers the pointer's ray can hit: every layer but kIgnorePointerLayer.
-  uint32_t pointerLayerMask = ~(1u << 2);
+  uint32_t pointerLayerMask = ~layerBit(kIgnorePointerLayer);
   /// Drops every contact and the held press without call-backs (scene unload).
   void reset();
   /// Reads every collider's transform now (queries do this once per frame by themselves).
   void syncTransforms();
 
+  /// A collider joins (its onEnable) or leaves (its onDisable, or its destruction).
   void add(Collider* c);
   void remove(Collider* c);
 
@@ -144,12 +181,5 @@ class Physics {
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
 };
-
-/// Colliders on this layer take no pointer presses (helpers such as tall contact volumes
-/// that must not catch touches meant for what stands on them).
-inline constexpr int kIgnorePointerLayer = 2;
-
-/// Layer mask with only `layer` set.
-constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
 
 }  // namespace velto

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -16,6 +16,22 @@ namespace fs = std::filesystem;
 namespace {
 // Type codes stored beside each value; the typed getters return the default on a mismatch.
 constexpr int kInt = 0, kFloat = 1, kString = 2;
+constexpr const char* kInMemory = "progress is kept in memory for this run";
+
+// SQLite reads a name that starts with "file:" as a URI (Debian builds it so), whatever the
+// open flags say. A relative name gets "./" in front, so a path is only ever a path.
+std::string fileName(const std::string& path) { return fs::path(path).is_relative() ? "./" + path : path; }
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// SQLite's message, with the system's reason when there is one ("unable to open database
+// file" alone does not say that the directory refused a journal).
+std::string errorText(sqlite3* db) {
+  if (!db) return "out of memory";
+  std::string s = sqlite3_errmsg(db);
+  if (int e = sqlite3_system_errno(db)) s += std::string(": ") + std::strerror(e);
+  return s;
+}
 }  // namespace
 
 std::string Prefs::defaultPath() {
@@ -26,60 +42,112 @@ std::string Prefs::defaultPath() {
   return (base / "velto" / "progress.db").string();
 }
 
+std::optional<std::string> Prefs::unusablePath(const std::string& path) {
+  if (path.empty()) return "the saved progress path is empty";
+  std::error_code ec;
+  const char* what = nullptr;
+  switch (fs::status(path, ec).type()) {
+    case fs::file_type::directory: what = "a directory"; break;
+    case fs::file_type::fifo: what = "a FIFO (named pipe)"; break;
+    case fs::file_type::character:
+    case fs::file_type::block: what = "a device"; break;
+    case fs::file_type::socket: what = "a socket"; break;
+    case fs::file_type::unknown: what = "not a file"; break;
+    default: return std::nullopt;  // a regular file, nothing there yet, or an error the open reports
+  }
+  return quoted(path) + " is " + what + ", not a regular file";
+}
+
 Prefs::Prefs(std::string path, Log* log) : path_(std::move(path)), log_(log) {
-  if (path_ != ":memory:") {
+  if (path_ == ":memory:") return;  // in memory by design: nothing is lost that was asked to last
+  persistent_ = true;
+  if (auto why = unusablePath(path_)) {
+    writable_ = false;
+    reportOpen("saved progress: " + *why + "; it is left untouched and " + kInMemory);
+    return;
+  }
+  {
     std::error_code ec;
     fs::path p(path_);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
   }
-  if (open()) return;
-  close();
-  if (path_ != ":memory:") {
-    // Keep the damaged file for the player or a developer to recover, never delete it.
-    char stamp[32];
-    std::time_t t = std::time(nullptr);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-    std::string aside = path_ + ".damaged-" + stamp;
-    std::error_code ec;
-    fs::rename(path_, aside, ec);
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(path_ + suffix, ec);
-    if (!ec) movedAside_ = aside;
-    report("saved progress at " + path_ + " is damaged or unreadable; moved aside to " + aside +
-           " and started a fresh store");
-  }
-  cache_.clear();
-  if (!open()) {
+  std::string why;
+  OpenResult r = open(why);
+  if (r == OpenResult::Damaged) {
     close();
-    report("cannot open saved progress at " + path_ + "; progress is kept in memory for this run");
-    path_ = ":memory:";
-    open();
+    cache_.clear();
+    std::string moveWhy;
+    if (!moveAside(moveWhy)) {
+      writable_ = false;
+      reportOpen("saved progress at " + path_ + " is damaged (" + why + ") but cannot be renamed (" + moveWhy +
+                 "); it is left as it is and " + kInMemory);
+      return;
+    }
+    reportOpen("saved progress at " + path_ + " is damaged (" + why + "); moved aside to " + *movedAside_ +
+               " and started a fresh store");
+    r = open(why);
   }
+  if (r != OpenResult::Ok) {
+    close();
+    cache_.clear();
+    writable_ = false;
+    reportOpen("cannot open saved progress at " + path_ + " (" + why + "); " + kInMemory);
+    return;
+  }
+  if (!writable_)
+    reportOpen("saved progress at " + path_ + " cannot be written (" + why +
+               "); changes this run are kept in memory only and are lost when the game ends");
 }
 
 Prefs::~Prefs() { close(); }
 
-void Prefs::report(const std::string& what) {
+void Prefs::reportOpen(const std::string& what) {
+  openErrors_.push_back(what);
   if (log_) log_->error(what);
+}
+
+bool Prefs::failed(const std::string& what) {
+  lastError_ = what;
+  if (log_) log_->error(what);
+  return false;
 }
 
 bool Prefs::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-bool Prefs::open() {
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    return false;
+Prefs::OpenResult Prefs::open(std::string& why) {
+  writable_ = true;
+  // What SQLite says of the file: only "not a database" and "malformed" mean damage; any
+  // other failure (permissions, locks, I/O) leaves the file alone.
+  auto fail = [&] {
+    why = errorText(db_);
+    int rc = db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_NOMEM;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? OpenResult::Damaged : OpenResult::Failed;
+  };
+  // No SQLITE_OPEN_URI, and fileName() keeps a relative "file:" name from reading as one.
+  if (sqlite3_open_v2(fileName(path_).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    return fail();
   sqlite3_busy_timeout(db_, 2000);
   // FULL sync: a coin change that returned has reached the disk.
-  if (!exec("PRAGMA synchronous=FULL")) return false;
+  if (!exec("PRAGMA synchronous=FULL")) return fail();
   sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return false;
-  bool ok = sqlite3_step(check) == SQLITE_ROW &&
-            std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return fail();
+  OpenResult checked = OpenResult::Ok;
+  if (sqlite3_step(check) != SQLITE_ROW) {
+    checked = fail();
+  } else if (auto* t = sqlite3_column_text(check, 0); !t || std::string(reinterpret_cast<const char*>(t)) != "ok") {
+    why = std::string("integrity check: ") + (t ? reinterpret_cast<const char*>(t) : "no answer");
+    checked = OpenResult::Damaged;
+  }
   sqlite3_finalize(check);
-  if (!ok) return false;
-  if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"))
-    return false;
+  if (checked != OpenResult::Ok) return checked;
+  if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
+    // A sound file without our table that refuses the write: read as empty, write nothing.
+    why = errorText(db_);
+    writable_ = false;
+    return OpenResult::Ok;
+  }
   sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &q, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &q, nullptr) != SQLITE_OK) return fail();
   int rc;
   while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
     const unsigned char* k = sqlite3_column_text(q, 0);
@@ -96,11 +164,64 @@ bool Prefs::open() {
     }
   }
   sqlite3_finalize(q);
-  if (rc != SQLITE_DONE) return false;
+  if (rc != SQLITE_DONE) return fail();
   if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &upsert_,
                          nullptr) != SQLITE_OK)
+    return fail();
+  if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove_, nullptr) != SQLITE_OK) return fail();
+  if (!probeWrite(why)) writable_ = false;
+  return OpenResult::Ok;
+}
+
+bool Prefs::probeWrite(std::string& why) {
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    why = "the file is write-protected";
     return false;
-  if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove_, nullptr) != SQLITE_OK) return false;
+  }
+  // A read-only directory only shows when the first page is written (the journal cannot be
+  // created): write one row inside a transaction and roll it back.
+  if (!exec("BEGIN IMMEDIATE")) {
+    why = errorText(db_);
+    return false;
+  }
+  static const std::string kProbe = "\x01velto write probe";
+  sqlite3_bind_text(upsert_, 1, kProbe.data(), static_cast<int>(kProbe.size()), SQLITE_STATIC);
+  sqlite3_bind_int(upsert_, 2, kString);
+  sqlite3_bind_null(upsert_, 3);
+  bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
+  if (!ok) why = errorText(db_);
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);
+  exec("ROLLBACK");
+  return ok;
+}
+
+bool Prefs::moveAside(std::string& why) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::status(path_, ec))) {
+    why = "it is not a regular file";
+    return false;
+  }
+  char stamp[32];
+  std::time_t t = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+  // Keep the damaged file for the player or a developer to recover: never delete it, and
+  // never let a second damage in the same second replace the first copy.
+  std::string aside = path_ + ".damaged-" + stamp;
+  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+    aside = path_ + ".damaged-" + stamp + "-" + std::to_string(n);
+  fs::rename(path_, aside, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  // A journal belongs to the file it was written for: it moves with it.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::symlink_status(path_ + suffix, ignored)))
+      fs::rename(path_ + suffix, aside + suffix, ignored);
+  }
+  movedAside_ = aside;
   return true;
 }
 
@@ -133,43 +254,60 @@ std::string Prefs::getString(const std::string& key, const std::string& def) con
   return def;
 }
 
-void Prefs::set(const std::string& key, Value v) {
-  cache_[key] = v;
-  if (upsert_) {
+bool Prefs::set(const std::string& key, Value v) {
+  Value& held = cache_[key] = std::move(v);
+  if (persistent_) {
+    if (!upsert_) return failed("could not save " + quoted(key) + ": saved progress at " + path_ +
+                                " cannot be written; the value is kept in memory for this run");
     sqlite3_reset(upsert_);
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (auto* i = std::get_if<int>(&v)) {
+    if (auto* i = std::get_if<int>(&held)) {
       sqlite3_bind_int(upsert_, 2, kInt);
       sqlite3_bind_int(upsert_, 3, *i);
-    } else if (auto* f = std::get_if<float>(&v)) {
+    } else if (auto* f = std::get_if<float>(&held)) {
       sqlite3_bind_int(upsert_, 2, kFloat);
       sqlite3_bind_double(upsert_, 3, *f);
     } else {
-      auto& s = std::get<std::string>(v);
+      auto& s = std::get<std::string>(held);
       sqlite3_bind_int(upsert_, 2, kString);
       sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
-    if (sqlite3_step(upsert_) != SQLITE_DONE) report("could not save \"" + key + "\": " + sqlite3_errmsg(db_));
+    bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
+    std::string why = ok ? "" : errorText(db_);
     sqlite3_reset(upsert_);
+    if (!ok) return failed("could not save " + quoted(key) + " (" + why + "); the value is kept in memory for this run");
   }
-  if (listener_) listener_(&key, &cache_[key]);
+  if (listener_) listener_(&key, &held);
+  return true;
 }
 
-void Prefs::deleteKey(const std::string& key) {
+bool Prefs::deleteKey(const std::string& key) {
   cache_.erase(key);
-  if (remove_) {
+  if (persistent_) {
+    if (!remove_) return failed("could not delete " + quoted(key) + ": saved progress at " + path_ +
+                                " cannot be written; the key is gone for this run only");
     sqlite3_reset(remove_);
     sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(remove_) != SQLITE_DONE) report("could not delete \"" + key + "\": " + sqlite3_errmsg(db_));
+    bool ok = sqlite3_step(remove_) == SQLITE_DONE;
+    std::string why = ok ? "" : errorText(db_);
     sqlite3_reset(remove_);
+    if (!ok) return failed("could not delete " + quoted(key) + " (" + why + "); the key is gone for this run only");
   }
   if (listener_) listener_(&key, nullptr);
+  return true;
 }
 
-void Prefs::deleteAll() {
+bool Prefs::deleteAll() {
   cache_.clear();
-  if (db_ && !exec("DELETE FROM prefs")) report(std::string("could not clear saved progress: ") + sqlite3_errmsg(db_));
+  if (persistent_) {
+    if (!remove_) return failed("could not clear saved progress: saved progress at " + path_ +
+                                " cannot be written; it is cleared for this run only");
+    if (!exec("DELETE FROM prefs"))
+      return failed("could not clear saved progress (" + errorText(db_) +
+                    "); it is cleared for this run only");
+  }
   if (listener_) listener_(nullptr, nullptr);
+  return true;
 }
 
 }  // namespace velto

@@ -1,8 +1,6 @@
 #include "engine/registry.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
+#include <algorithm>
 
 #include "engine/engine.h"
 
@@ -25,19 +23,11 @@ void ClassRegistry::add(const ClassInfo* info) {
   if (!find(info->name)) classes().push_back(info);
 }
 
-std::vector<const ClassInfo*> ClassRegistry::all() { return classes(); }
-
-namespace detail {
-std::string demangleShort(const char* mangled) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string s = (status == 0 && d) ? d : mangled;
-  std::free(d);
-  // Drop namespaces: class names are unique across the game.
-  if (auto p = s.rfind("::"); p != std::string::npos) s = s.substr(p + 2);
-  return s;
+std::vector<const ClassInfo*> ClassRegistry::all() {
+  std::vector<const ClassInfo*> v = classes();
+  std::sort(v.begin(), v.end(), [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
+  return v;
 }
-}  // namespace detail
 
 Json callOperation(Component& c, std::string_view op, const Json& args) {
   const OpInfo* info = c.classInfo().op(op);

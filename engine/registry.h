@@ -3,6 +3,7 @@
 // interface buttons, the inspector and the automation interface all read that table.
 //
 //   class Spinner : public Behaviour<Spinner> {
+//     VELTO_CLASS(Spinner)
 //    public:
 //     float speed = 90;
 //     void Spin(float degrees);
@@ -70,11 +71,14 @@ struct ClassInfo {
   }
 };
 
-/// Every class seen so far, by name (a class appears once one instance has existed).
+/// Every component class of the program, by its own name, registered before main runs.
 class ClassRegistry {
  public:
+  /// The class named `name`; nullptr when there is none.
   static const ClassInfo* find(std::string_view name);
+  /// Adds a class; a second class of the same name is ignored.
   static void add(const ClassInfo* info);
+  /// Every class, sorted by name.
   static std::vector<const ClassInfo*> all();
 };
 
@@ -229,6 +233,12 @@ class ClassBuilder {
  public:
   explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
+  /// A field of a base struct (a definition struct the class extends).
+  template <class M, class B>
+    requires(std::is_base_of_v<B, C> && !std::is_same_v<B, C>)
+  ClassBuilder& field(std::string name, M B::*member) {
+    return field(std::move(name), static_cast<M C::*>(member));
+  }
   /// A field read and written through its member pointer.
   template <class M>
   ClassBuilder& field(std::string name, M C::*member) {
@@ -291,12 +301,7 @@ class ClassBuilder {
   ClassInfo& info_;
 };
 
-namespace detail {
-std::string demangleShort(const char* mangled);
-}
-
-/// Builds and registers a class's table from T::reflect under `name`. For classes that
-/// derive from another concrete component and so keep their own table.
+/// Builds and registers a class's table from T::reflect under `name`.
 template <class T>
 const ClassInfo* buildClassInfo(std::string name) {
   auto* ci = new ClassInfo();  // lives for the program, like the type itself
@@ -307,13 +312,24 @@ const ClassInfo* buildClassInfo(std::string name) {
   return ci;
 }
 
-/// Base for every concrete component: gives it its class table and its copy.
-/// T must be copy-constructible (field values are copied when a template is spawned).
-template <class T>
-class Behaviour : public Component {
+/// Names a component class: put `VELTO_CLASS(Name)` first in the body of every class that
+/// derives from Behaviour<Name>. The name is the class's own, as written (no compiler
+/// spelling), and is what the registry, calls by name and the automation interface use.
+#define VELTO_CLASS(Name)                         \
+ public:                                          \
+  static constexpr const char* className = #Name; \
+                                                  \
+ private:
+
+/// Base for every concrete component: gives it its class table and its copy. `Base` is
+/// Component, or the concrete component a class extends (it then keeps a table of its own).
+/// T must be copy-constructible (field values are copied when a template is spawned) and
+/// name itself with VELTO_CLASS. Every such class is registered before main runs.
+template <class T, class Base = Component>
+class Behaviour : public Base {
  public:
   static const ClassInfo& staticInfo() {
-    static const ClassInfo* info = buildClassInfo<T>(detail::demangleShort(typeid(T).name()));
+    static const ClassInfo* info = buildClassInfo<T>(T::className);
     return *info;
   }
   const ClassInfo& classInfo() const override { return staticInfo(); }
@@ -322,8 +338,12 @@ class Behaviour : public Component {
   }
 
  protected:
-  Behaviour() { (void)staticInfo(); }
-  Behaviour(const Behaviour& o) : Component(o) {}
+  Behaviour() { (void)registered_; }
+  Behaviour(const Behaviour& o) : Base(o) { (void)registered_; }
+
+ private:
+  // Built at start-up: the registry lists the class before any instance exists.
+  static inline const ClassInfo& registered_ = staticInfo();
 };
 
 /// Runs a registered operation of any component by name. Unknown names and bad

@@ -58,16 +58,12 @@ TweenRef Tweens::moveLocal(GameObject* o, Vec3 to, float d) {
   tweens_.back().to = to;
   return r;
 }
-TweenRef Tweens::jump(GameObject* o, Vec3 to, float power, int jumps, float d, bool snapping) {
-  auto r = add(Kind::Jump, o, d);
+TweenRef Tweens::jump(GameObject* o, const JumpDef& def) { return addJump(Kind::Jump, o, def); }
+TweenRef Tweens::jumpLocal(GameObject* o, const JumpDef& def) { return addJump(Kind::JumpLocal, o, def); }
+TweenRef Tweens::addJump(Kind k, GameObject* o, const JumpDef& def) {
+  auto r = add(k, o, def.duration);
   auto& t = tweens_.back();
-  t.to = to; t.power = power; t.count = std::max(1, jumps); t.snapping = snapping;
-  return r;
-}
-TweenRef Tweens::jumpLocal(GameObject* o, Vec3 to, float power, int jumps, float d, bool snapping) {
-  auto r = add(Kind::JumpLocal, o, d);
-  auto& t = tweens_.back();
-  t.to = to; t.power = power; t.count = std::max(1, jumps); t.snapping = snapping;
+  t.to = def.to; t.power = def.power; t.count = std::max(1, def.jumps); t.snapping = def.snapping;
   return r;
 }
 TweenRef Tweens::rotateLocal(GameObject* o, Vec3 e, float d) {
@@ -85,10 +81,10 @@ TweenRef Tweens::scale(GameObject* o, Vec3 to, float d) {
   tweens_.back().to = to;
   return r;
 }
-TweenRef Tweens::punchScale(GameObject* o, Vec3 punch, float d, int vibrato, float elasticity) {
-  auto r = add(Kind::Punch, o, d);
+TweenRef Tweens::punchScale(GameObject* o, const PunchDef& def) {
+  auto r = add(Kind::Punch, o, def.duration);
   auto& t = tweens_.back();
-  t.to = punch; t.count = std::max(1, vibrato); t.elasticity = clamp01(elasticity);
+  t.to = def.punch; t.count = std::max(1, def.vibrato); t.elasticity = clamp01(def.elasticity);
   t.ease = Ease::Linear;
   return r;
 }
@@ -99,7 +95,7 @@ TweenRef Tweens::value(const Tracked* owner, float from, float to, float d, std:
   return r;
 }
 
-int Tweens::kill(const Tracked* target, bool complete) {
+int Tweens::kill(const Tracked* target, TweenEnd end) {
   if (!target) return 0;
   int n = 0;
   ObjectId id = target->id();
@@ -108,7 +104,7 @@ int Tweens::kill(const Tracked* target, bool complete) {
     if (!t.alive || t.target != id) continue;
     t.alive = false;
     ++n;
-    if (complete) {
+    if (end == TweenEnd::Complete) {
       if (auto* o = dynamic_cast<GameObject*>(SlotTable::get(t.target))) {
         if (!t.started) begin(t, o);
         apply(t, o, 1);

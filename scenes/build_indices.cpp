@@ -1,9 +1,12 @@
 #include "scenes/build_indices.h"
 
+#include "game/shell/GameFacts.h"
+
 namespace velto::scenes {
 
 const char* const* sceneNames() {
-  static const char* const names[] = {"Splash", "MainMenu", kHexaGameName, kStoreName, nullptr};
+  using namespace game::scenes;
+  static const char* const names[] = {SplashName, MainMenuName, HexaGameName, StoreName, nullptr};
   return names;
 }
 

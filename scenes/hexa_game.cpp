@@ -11,7 +11,7 @@
 #include "game/hexa_board/Oru_TilesHolderChecker.h"
 #include "game/hexa_board/Oru_TilesHolderSpawner.h"
 #include "game/hexa_level/Hexa_GameManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/hexa_game_ui.h"
 
 namespace velto::scenes::hexa {
@@ -83,12 +83,8 @@ GameObject* makeParticlesTemplate(Engine& e) {
 GameObject* makeStackTemplate(Engine& e, const BoardOptions& o, const std::vector<GameObject*>& tiles, GameObject* hammer,
                               GameObject* particles) {
   GameObject* s = e.createTemplate("Stack");
-  auto* col = s->add<Collider>();
-  col->shape = ColliderShape::Capsule;
-  col->radius = kStackColliderRadius;
-  col->height = kStackColliderHeight;
-  col->center = kStackColliderCenter;
-  col->isTrigger = true;
+  s->add<Collider>(ColliderDef{.shape = ColliderShape::Capsule, .center = kStackColliderCenter,
+                               .radius = kStackColliderRadius, .height = kStackColliderHeight, .isTrigger = true});
   GameObject* sp = e.create("spawnPoint", s);
   sp->setLocalPosition({0, 0, 0});
   // While carried, a shadow on the board right below the stack marks the cell it would land on.
@@ -105,13 +101,27 @@ GameObject* makeStackTemplate(Engine& e, const BoardOptions& o, const std::vecto
   for (GameObject* t : tiles) holder->tilesPrefabs.push_back(t);
   holder->spawnPoint = sp;
   holder->boxSize = kStackBoxSize;
-  holder->layerMask = static_cast<int>(layerBit(kPlacedLayer));
+  holder->layerMask = static_cast<int>(layerBit(game::layers::PlacedStack));
   holder->hammer = hammer;
   holder->particles = particles;
   return s;
 }
 
 }  // namespace
+
+GameObject* buildCell(Engine& e, std::string name, GameObject* parent, Vec3 position, const MaterialPtr& look) {
+  GameObject* c = e.create(std::move(name), parent);
+  c->tag = game::tags::GroundTile;
+  c->setLayer(game::layers::IgnorePointer);  // its tall contact pole must not catch taps meant for stacks
+  c->setPosition(position);
+  auto* mr = c->add<MeshRenderer>();
+  mr->mesh = MeshKind::HexPrism;
+  mr->size = {kCellCornerRadius, kCellHeight, kCellCornerRadius};
+  mr->setSharedMaterial(look);
+  c->add<Collider>(ColliderDef{.shape = ColliderShape::Capsule, .center = {0, kCellColliderTop * 0.5f, 0},
+                               .radius = kCellColliderRadius, .height = kCellColliderTop});
+  return c;
+}
 
 Board buildBoard(Engine& e, const BoardOptions& o) {
   Board b;
@@ -135,19 +145,7 @@ Board buildBoard(Engine& e, const BoardOptions& o) {
   for (int r = -o.radius; r <= o.radius; ++r)
     for (int q = -o.radius; q <= o.radius; ++q) {
       if (std::abs(q + r) > o.radius) continue;
-      GameObject* c = e.create(cellName(q, r), b.root);
-      c->tag = "GroundTile";
-      c->setLayer(kIgnorePointerLayer);  // its tall contact pole must not catch taps meant for stacks
-      c->setPosition(cellPosition(q, r));
-      auto* mr = c->add<MeshRenderer>();
-      mr->mesh = MeshKind::HexPrism;
-      mr->size = {kCellCornerRadius, kCellHeight, kCellCornerRadius};
-      mr->setSharedMaterial(b.manager->groundMat);
-      auto* col = c->add<Collider>();
-      col->shape = ColliderShape::Capsule;
-      col->radius = kCellColliderRadius;
-      col->height = kCellColliderTop;
-      col->center = {0, kCellColliderTop * 0.5f, 0};
+      GameObject* c = buildCell(e, cellName(q, r), b.root, cellPosition(q, r), b.manager->groundMat);
       b.cells.push_back(c);
       b.coords.push_back({q, r});
     }
@@ -199,7 +197,7 @@ void buildHexaGame(Engine& e) {
   Board b = buildBoard(e);
   buildHexaUi(e, *b.manager);
 }
-const SceneRegistrar reg{{kHexaGameName, kHexaGameIndex, &buildHexaGame}};
+const SceneRegistrar reg{{game::scenes::HexaGameName, game::scenes::HexaGameIndex, &buildHexaGame}};
 }  // namespace
 
 }  // namespace velto::scenes::hexa

@@ -69,7 +69,6 @@ inline constexpr Vec3 kStackBoxSize{1.9f, 1.0f, 1.8f};
 /// The disc under a carried stack: a flat cylinder inside the cell, so its glow shows round it.
 inline constexpr Vec3 kDropShadowSize{0.7f, 0.01f, 0.7f};
 inline constexpr Color kDropShadowColor{0.05f, 0.06f, 0.16f, 0.3f};
-inline constexpr int kPlacedLayer = 15;
 
 struct TileColor {
   int colorId;
@@ -122,6 +121,8 @@ inline constexpr Vec3 kLightEuler{50, -30, 0};
 Vec3 cellPosition(int q, int r, float spacing = kCellSpacing);
 /// Object name of cell (q, r): "Cell q,r" (under the root "Board").
 std::string cellName(int q, int r);
+/// One free ground cell (board or reserve): prism, contact pole, free tag, no-pointer layer.
+GameObject* buildCell(Engine& e, std::string name, GameObject* parent, Vec3 position, const MaterialPtr& look);
 
 // --- Builder --------------------------------------------------------------------------------
 struct BoardOptions {

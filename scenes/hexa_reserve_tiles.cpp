@@ -1,6 +1,5 @@
 #include "scenes/hexa_reserve_tiles.h"
 
-#include "engine/physics.h"
 #include "game/hexa_level/Hexa_GameManager.h"
 
 namespace velto::scenes::hexa {
@@ -12,19 +11,7 @@ void buildReserveTiles(Engine& e, game::Hexa_GameManager& manager) {
   for (Axial a : kReserveCells) {
     // The same look and collider as a board cell, so drops, highlights and neighbour
     // boxes treat it as one.
-    GameObject* c = e.create(reserveCellName(a.q, a.r), root);
-    c->tag = "GroundTile";
-    c->setLayer(kIgnorePointerLayer);  // its tall contact pole must not catch taps meant for stacks
-    c->setPosition(cellPosition(a.q, a.r));
-    auto* mr = c->add<MeshRenderer>();
-    mr->mesh = MeshKind::HexPrism;
-    mr->size = {kCellCornerRadius, kCellHeight, kCellCornerRadius};
-    mr->setSharedMaterial(manager.groundMat);
-    auto* col = c->add<Collider>();
-    col->shape = ColliderShape::Capsule;
-    col->radius = kCellColliderRadius;
-    col->height = kCellColliderTop;
-    col->center = {0, kCellColliderTop * 0.5f, 0};
+    GameObject* c = buildCell(e, reserveCellName(a.q, a.r), root, cellPosition(a.q, a.r), manager.groundMat);
     c->setActive(false);  // hidden: no tag search, contact or drop sees it until revealed
     manager.tiles.push_back(c);
   }

@@ -20,17 +20,15 @@ const Color kBarBack = Color::rgb(60, 64, 90, 0.9f);
 const Color kCover = Color::rgb(20, 24, 40, 0.82f);
 const Color kGold = Color::rgb(250, 200, 60);
 
-/// The bar's artwork: one segment per band of the wheel's table, left to right.
-struct BandArt {
-  float from, to;
-  const char* caption;
-  Color color;
-};
-const BandArt kBandArt[] = {
-    {-250, -160, "x2", Color::rgb(80, 150, 230)}, {-160, -52, "x3", Color::rgb(90, 190, 100)},
-    {-52, 57, "x5", Color::rgb(250, 190, 50)},    {57, 165, "x4", Color::rgb(240, 140, 60)},
-    {165, 250, "x2", Color::rgb(80, 150, 230)},
-};
+/// The bar's artwork: a segment colour per multiplier of the wheel's band table.
+Color bandColor(int multiplier) {
+  switch (multiplier) {
+    case 3: return Color::rgb(90, 190, 100);
+    case 4: return Color::rgb(240, 140, 60);
+    case 5: return Color::rgb(250, 190, 50);
+    default: return Color::rgb(80, 150, 230);
+  }
+}
 constexpr float kBarHeight = 64;
 
 using ui::image;
@@ -65,10 +63,10 @@ game::Zef_SpinPrize* buildPrizeWheel(Engine& e, GameObject* winPanel, game::Hexa
 
   GameObject* bar = rect(e, "BandBar", root, {0, 30}, {500, kBarHeight});
   image(bar, kBarBack);
-  for (const BandArt& b : kBandArt) {
+  for (const game::Zef_SpinPrize::Band& b : game::Zef_SpinPrize::kBands) {
     GameObject* seg = rect(e, "Band", bar, {(b.from + b.to) / 2, 0}, {b.to - b.from - 4, kBarHeight - 8});
-    image(seg, b.color);
-    label(e, "Label", seg, {0, 0}, {b.to - b.from, kBarHeight}, b.caption, 30, kWhite);
+    image(seg, bandColor(b.multiplier));
+    label(e, "Label", seg, {0, 0}, {b.to - b.from, kBarHeight}, "x" + std::to_string(b.multiplier), 30, kWhite);
   }
   // The arrow rides above the bar; its x is a position on the band table.
   GameObject* arrow = rect(e, "Arrow", bar, {kArrowStart, kBarHeight / 2 + 20}, {30, 38});

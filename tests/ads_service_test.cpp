@@ -43,6 +43,7 @@ const SceneRegistrar sceneReg{{kScene, 910, [](Engine& e) {
 
 // A screen that hands the service a reward call-back.
 class AdRewardProbe : public Behaviour<AdRewardProbe> {
+  VELTO_CLASS(AdRewardProbe)
  public:
   int hits = 0;
   void Reward() { ++hits; }

@@ -11,6 +11,7 @@ using namespace velto;
 
 namespace {
 class Counter : public Behaviour<Counter> {
+  VELTO_CLASS(Counter)
  public:
   int value = 0;
   float speed = 1;

@@ -3,7 +3,7 @@
 
 #include "engine/automation.h"
 #include "engine/engine.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 
 using namespace velto;
 
@@ -13,7 +13,7 @@ std::vector<std::string> record(uint64_t seed) {
   Engine e(EngineConfig{.seed = seed});
   e.log.toStderr = false;
   Automation a(e, [](const Json&) {});
-  e.loadSceneNow(scenes::kHexaGameName);
+  e.loadSceneNow(game::scenes::HexaGameName);
   std::vector<std::string> hashes;
   auto cmd = [&](Json c) { a.handle(c); };
   cmd({{"cmd", "step"}, {"frames", 2}});
@@ -41,7 +41,7 @@ std::vector<std::string> record(uint64_t seed) {
 }  // namespace
 
 TEST(Determinism, SameSeedAndInputsGiveTheSameRunFrameForFrame) {
-  if (!SceneRegistry::find(scenes::kHexaGameName)) GTEST_SKIP() << "the hexa scene is not built in";
+  if (!SceneRegistry::find(game::scenes::HexaGameName)) GTEST_SKIP() << "the hexa scene is not built in";
   auto a = record(5), b = record(5), c = record(6);
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "runs part at recorded frame " << i;

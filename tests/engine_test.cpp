@@ -13,6 +13,7 @@ constexpr double kDt = 1.0 / 60.0;
 std::vector<std::string>* gTrace = nullptr;
 
 class Tracer : public Behaviour<Tracer> {
+  VELTO_CLASS(Tracer)
  public:
   std::string label = "t";
   Ref<GameObject> partner;
@@ -34,6 +35,7 @@ class Tracer : public Behaviour<Tracer> {
 };
 
 class Waiter : public Behaviour<Waiter> {
+  VELTO_CLASS(Waiter)
  public:
   std::vector<double> stamps;
   bool spawnFrame = false;
@@ -185,7 +187,7 @@ TEST_F(EngineFixture, CallsByNameRepeatAndCancel) {
 TEST_F(EngineFixture, TweensEndExactlyAndCompleteOnce) {
   GameObject* o = e->create("O");
   int done = 0;
-  e->tweens.jumpLocal(o, {2, 0, 4}, 3, 1, 0.2f).onComplete([&] { ++done; });
+  e->tweens.jumpLocal(o, {.to = {2, 0, 4}, .power = 3, .jumps = 1, .duration = 0.2f}).onComplete([&] { ++done; });
   e->tweens.rotateLocal(o, {0, 270, 0}, 0.5f);  // the shortest way: -90 degrees
   frames(6);
   EXPECT_GT(o->localPosition().y, 0.5f);  // mid-jump
@@ -195,7 +197,7 @@ TEST_F(EngineFixture, TweensEndExactlyAndCompleteOnce) {
   frames(30);
   EXPECT_NEAR(o->localEulerAngles().y, 270, 1e-3);
   // A punch returns to the start scale; a scale tween ends at its target.
-  e->tweens.punchScale(o, {0.3f, 0.3f, 0.3f}, 0.3f, 8, 1);
+  e->tweens.punchScale(o, {.punch = {0.3f, 0.3f, 0.3f}, .duration = 0.3f, .vibrato = 8, .elasticity = 1});
   frames(30);
   EXPECT_EQ(o->localScale(), Vec3::one());
   GameObject* gone = e->create("Gone");
@@ -207,7 +209,7 @@ TEST_F(EngineFixture, TweensEndExactlyAndCompleteOnce) {
   EXPECT_EQ(e->tweens.activeCount(), 0u);
   // Killing with complete jumps to the end and runs the completion.
   e->tweens.moveLocal(o, {9, 9, 9}, 5).onComplete([&] { ++done; });
-  EXPECT_EQ(e->tweens.kill(o, true), 1);
+  EXPECT_EQ(e->tweens.kill(o, TweenEnd::Complete), 1);
   EXPECT_EQ(o->localPosition(), (Vec3{9, 9, 9}));
   EXPECT_EQ(done, 2);
 }
@@ -220,7 +222,7 @@ TEST_F(EngineFixture, JumpStartsFromPlacementAfterReparent) {
   b->setPosition({0, 0, 0});
   GameObject* tile = e->create("Tile", b);
   tile->setLocalPosition({1, 0, 0});
-  e->tweens.jumpLocal(tile, {0, 1, 0}, 3, 1, 0.2f);
+  e->tweens.jumpLocal(tile, {.to = {0, 1, 0}, .power = 3, .jumps = 1, .duration = 0.2f});
   tile->setParent(a, true);
   EXPECT_EQ(tile->localPosition(), (Vec3{-9, 0, 0}));
   frames(1);
@@ -358,4 +360,16 @@ TEST_F(EngineFixture, BlobShadowLiesBelowACarriedParentOnly) {
   carried->setPosition({2, 0.5f, -1});  // set down: no disc
   frames(1);
   EXPECT_FALSE(disc->enabled());
+}
+
+TEST(ClassRegistry, ListsEveryClassFromStartUpUnderItsOwnName) {
+  // Each test runs in a process of its own: none of these has had an instance yet.
+  for (const char* name : {"Waiter", "Body", "CharacterController", "NavAgent", "AdmobAdsManager", "Hexa_AudioManager",
+                           "Zef_SpinPrize", "shop"}) {
+    const ClassInfo* info = ClassRegistry::find(name);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(info->name, name);
+  }
+  const auto all = ClassRegistry::all();
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto* a, auto* b) { return a->name < b->name; }));
 }

@@ -586,6 +586,7 @@ TEST_F(Board, TheLastDropSpawnsANewSetAtOnceWhoseControllersWaitForTheBoard) {
 
 namespace {
 class LateProbe : public Behaviour<LateProbe> {
+  VELTO_CLASS(LateProbe)
  public:
   std::function<void()> fn;
   void onLateUpdate() override { if (fn) fn(); }

@@ -16,7 +16,7 @@
 #include "game/hexa_board/Oru_TilesHolder.h"
 #include "game/hexa_board/Oru_TilesHolderSpawner.h"
 #include "game/hexa_level/Hexa_GameManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_reserve_tiles.h"
 
@@ -45,7 +45,7 @@ struct Boosters : ::testing::Test {
     e->prefs().setInt("Level", level);
     e->prefs().setInt("maxSliderValue", goal);
     e->prefs().setInt("MoneyAmount", coins);
-    ASSERT_TRUE(e->loadSceneNow(scenes::kHexaGameName));
+    ASSERT_TRUE(e->loadSceneNow(game::scenes::HexaGameName));
     seconds(3);  // the ad service starts and loads a video; pre-placed stacks stand
   }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
@@ -324,7 +324,7 @@ TEST_F(Boosters, ARevealedReserveTileIsAFreeCellOfTheBoard) {
     auto* h = s->get<Oru_TilesHolder>();
     h->setEnabled(true);
     h->groundTile = besideCell;
-    s->setLayer(hexa::kPlacedLayer);
+    s->setLayer(game::layers::PlacedStack);
     besideCell->tag = "Untagged";
   }
 
@@ -346,7 +346,7 @@ TEST_F(Boosters, ARevealedReserveTileIsAFreeCellOfTheBoard) {
   auto* holder = stack->get<Oru_TilesHolder>();
   EXPECT_EQ(holder->groundTile.get(), revealed);
   EXPECT_EQ(revealed->tag, "Untagged");
-  EXPECT_EQ(stack->layer(), hexa::kPlacedLayer);
+  EXPECT_EQ(stack->layer(), game::layers::PlacedStack);
   frames(1);
   bool hasNeighbour = false;
   for (auto& col : holder->colliders) hasNeighbour |= col.get() != nullptr;

@@ -17,7 +17,7 @@
 #include "game/hexa_board/Oru_TilesHolder.h"
 #include "game/hexa_level/Hexa_GameManager.h"
 #include "game/shell/Hexa_AudioManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"
 #include "scenes/hexa_ui_values.h"
@@ -40,12 +40,12 @@ const SceneRegistrar fixtureScene{{kFixtureScene, 902, [](Engine& e) {
                                    }}};
 // The store game, where the rewarded video leads; only when its real scene is not built in.
 const bool storeStandIn = [] {
-  if (!SceneRegistry::find(scenes::kStoreName))
-    SceneRegistry::add({scenes::kStoreName, 903, [](Engine& e) { e.create("StoreStandIn"); }});
+  if (!SceneRegistry::find(game::scenes::StoreName))
+    SceneRegistry::add({game::scenes::StoreName, 903, [](Engine& e) { e.create("StoreStandIn"); }});
   return true;
 }();
 
-const char* hexaScene() { return SceneRegistry::find(scenes::kHexaGameName) ? scenes::kHexaGameName : kFixtureScene; }
+const char* hexaScene() { return SceneRegistry::find(game::scenes::HexaGameName) ? game::scenes::HexaGameName : kFixtureScene; }
 
 struct Sound {
   std::string name;
@@ -419,7 +419,7 @@ TEST_F(HexaLevel, StoreGameOnlyThroughAnEarnedReward) {
     seconds(0.05);
     EXPECT_EQ(e->activeSceneName(), hexaScene());
     seconds(0.1);
-    EXPECT_EQ(e->activeSceneName(), scenes::kStoreName);
+    EXPECT_EQ(e->activeSceneName(), game::scenes::StoreName);
   }
 }
 
@@ -429,7 +429,7 @@ TEST_F(HexaLevel, StoreGameOnlyThroughAnEarnedReward) {
 class HexaLevelPlay : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextLevel) {
-  if (!SceneRegistry::find(scenes::kHexaGameName)) GTEST_SKIP() << "the board's scene is not built in";
+  if (!SceneRegistry::find(game::scenes::HexaGameName)) GTEST_SKIP() << "the board's scene is not built in";
   Engine e(EngineConfig{.seed = GetParam()});
   e.log.toStderr = false;
   velto::testing::ScriptDriver script(e);
@@ -441,7 +441,7 @@ TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextL
       if (w["kind"] == "text") return w["text"].get<std::string>();
     return std::string();
   };
-  ASSERT_TRUE(e.loadSceneNow(scenes::kHexaGameName));
+  ASSERT_TRUE(e.loadSceneNow(game::scenes::HexaGameName));
   ok({{"cmd", "step"}, {"frames", 1}});
   ok({{"cmd", "click"}, {"path", "Canvas/StartPanel/PlayButton"}});
 

@@ -12,7 +12,7 @@
 #include "game/hexa_level/Zef_SpinPrize.h"
 #include "game/hexa_level/shop.h"
 #include "scenes/ads_service.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_wheel_shop.h"
 
@@ -264,7 +264,7 @@ TEST(WheelInHexaScene, WinThenNoThanksPaysThePrizeAndOpensLevelTwo) {
   Engine e;
   e.log.keep = true;
   e.log.toStderr = false;
-  ASSERT_TRUE(e.loadSceneNow(scenes::kHexaGameName));
+  ASSERT_TRUE(e.loadSceneNow(game::scenes::HexaGameName));
   e.frame(kDt);
   Hexa_GameManager::instance.get()->Oru_Win();
   GameObject* noThanks = e.findPath("Canvas/WinPanel/PrizeWheel/NoThanksButton");

@@ -54,6 +54,7 @@ void buildNavScene(Engine& e) {
 const SceneRegistrar kNavScene{{"NavTestScene", 950, &buildNavScene}};
 
 class Recorder : public Behaviour<Recorder> {
+  VELTO_CLASS(Recorder)
  public:
   int enters = 0, exits = 0;
   void onTriggerEnter(Collider& c) override { enters += c.owner()->get<NavAgent>() != nullptr; }

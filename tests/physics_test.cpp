@@ -19,6 +19,7 @@ struct Ev {
 
 // Records every call-back; optionally hides or destroys the other side on enter.
 class Rec : public Behaviour<Rec> {
+  VELTO_CLASS(Rec)
  public:
   enum Action { None, HideOther, DestroyOther };
   int onEnter = None;
@@ -42,6 +43,7 @@ class Rec : public Behaviour<Rec> {
 };
 
 class Mover : public Behaviour<Mover> {
+  VELTO_CLASS(Mover)
  public:
   Vec3 velocity{};
   void onFixedUpdate() override {
@@ -164,7 +166,7 @@ TEST_F(PhysicsTest, OverlapBoxKeepsTheMaskedLayersInCreationOrder) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider->owner()->name, "C15t");
   EXPECT_NEAR(hit->distance, 5 - 0.9f - 0.25f, 1e-3);
-  hit = e->physics().raycast({-5, 0, 0}, {1, 0, 0}, 100, ~0u, false);
+  hit = e->physics().raycast({-5, 0, 0}, {1, 0, 0}, {.maxDistance = 100, .hitTriggers = false});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider->owner()->name, "B0");
   EXPECT_NEAR(hit->normal.x, -1, 1e-3);
@@ -286,4 +288,20 @@ TEST_F(PhysicsTest, CameraWorldToScreenAndBackAreInverses) {
     Vec3 mid = cam->screenToWorld({c.screen.x / 2, c.screen.y / 2, 4}, c.screen);
     EXPECT_NEAR(distance(mid, c.pos + o->forward() * 4), 0, 1e-3f);
   }
+}
+
+TEST_F(PhysicsTest, ACopyOfALiveColliderRegistersAsANewOne) {
+  Collider* a = box("A", {0, 0, 0}, {1, 1, 1}, false);
+  frames(1);
+  Collider* b = e->instantiate(*a->owner(), {5, 0, 0}, Quat::identity())->get<Collider>();
+  frames(1);
+  EXPECT_GT(a->registration(), 0u);
+  EXPECT_GT(b->registration(), a->registration());
+  e->destroy(a->owner());
+  frames(1);
+  auto hit = e->physics().raycast({0, 0, -5}, {0, 0, 1});
+  EXPECT_FALSE(hit);
+  hit = e->physics().raycast({5, 0, -5}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, b);
 }

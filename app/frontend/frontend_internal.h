@@ -29,6 +29,20 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error);
 /// An RGBA8 texture with mipmaps, linear filtering, repeat wrap.
 GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat = true);
 
+/// The renderer's program sources (shaders.cpp).
+namespace shaders {
+extern const char* const kMeshVs;
+extern const char* const kMeshFs;
+extern const char* const kShadowVs;
+extern const char* const kShadowFs;
+extern const char* const kUiVs;
+extern const char* const kUiFs;
+extern const char* const kBgVs;
+extern const char* const kBgFs;
+extern const char* const kNavVs;
+extern const char* const kNavFs;
+}  // namespace shaders
+
 // ---------------------------------------------------------------------------------------------
 // Meshes made in code
 

@@ -3,6 +3,7 @@
 // looking at the renderer on its own. Stacks here are scenery (no stack behaviours).
 #include "app/frontend/frontend_internal.h"
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"
 
@@ -23,7 +24,7 @@ void buildShowcase(Engine& e) {
   auto next = [&seed] { seed ^= seed << 13; seed ^= seed >> 17; seed ^= seed << 5; return seed; };
   for (size_t i = 0; i < b.cells.size(); ++i) {
     GameObject* cell = b.cells[i];
-    cell->tag = "Untagged";
+    cell->tag = game::tags::Untagged;
     GameObject* stack = e.create("ShowcaseStack", cell);
     stack->setLocalPosition({0, hx::kCellHeight * 0.5f, 0});
     int tiles = 3 + static_cast<int>(next() % 6);

@@ -157,6 +157,7 @@ void Frontend::handle(const SDL_Event& ev) {
     case SDL_MOUSEBUTTONUP:
       if (ev.button.button != SDL_BUTTON_LEFT) break;
       if (ad_.active) {
+        leftHeld_ = false;  // a press that began before the video ends with it (the engine cancels it)
         // Closing the video before its end forfeits the reward.
         if (ad_.closePressed && insideClose(toEngine(ev.button.x, ev.button.y))) {
           ad_.active = false;
@@ -295,6 +296,9 @@ int Frontend::run() {
   syncScreen();
 
   if (automation_) {
+    // The store reports its trouble while the engine is made, before the script listens.
+    for (const std::string& text : e.prefs().openErrors())
+      e.emit({{"event", "log"}, {"level", logLevelName(LogLevel::Error)}, {"text", text}});
     // The script drives the frames; the window shows each one.
     automation_->afterFrame = [&] { tickAd(o_.dt); pumpEvents(); drawFrame(); };
     automation_->screenshot = [&](const std::string& path) { return screenshot(path); };

@@ -6,22 +6,17 @@
 
 namespace velto::game {
 
-AdmobAdsManager::AdmobAdsManager() { (void)staticInfo(); }
+AdmobAdsManager::AdmobAdsManager() = default;
 
 // A copy is a new service with the same scene values; run-time state starts afresh.
 AdmobAdsManager::AdmobAdsManager(const AdmobAdsManager& o)
-    : MediationHandler(o),
+    : Behaviour(o),
       enableTestAds(o.enableTestAds),
       enableRewardedAds(o.enableRewardedAds),
       AndroidAdmob_ID(o.AndroidAdmob_ID),
       IosAndroid_ID(o.IosAndroid_ID),
       TestAdmob_ID(o.TestAdmob_ID),
       ADMOB_ID(o.ADMOB_ID) {}
-
-const ClassInfo& AdmobAdsManager::staticInfo() {
-  static const ClassInfo* info = buildClassInfo<AdmobAdsManager>("AdmobAdsManager");
-  return *info;
-}
 
 void AdmobAdsManager::reflect(ClassBuilder<AdmobAdsManager>& c) {
   using M = AdmobAdsManager;

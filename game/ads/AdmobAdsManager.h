@@ -25,7 +25,8 @@ struct FieldTraits<ads::AdRequest> {
 
 namespace velto::game {
 
-class AdmobAdsManager : public MediationHandler {
+class AdmobAdsManager : public Behaviour<AdmobAdsManager, MediationHandler> {
+  VELTO_CLASS(AdmobAdsManager)
  public:
   /// The registered service.
   static inline Ref<AdmobAdsManager> Instance;
@@ -66,9 +67,6 @@ class AdmobAdsManager : public MediationHandler {
   ads::AdRequest CreateAdRequest();
 
   static void reflect(ClassBuilder<AdmobAdsManager>& c);
-  static const ClassInfo& staticInfo();
-  const ClassInfo& classInfo() const override { return staticInfo(); }
-  std::unique_ptr<Component> clone() const override { return std::make_unique<AdmobAdsManager>(*this); }
 
  private:
   void onInitialized(const ads::InitializationStatus& status);

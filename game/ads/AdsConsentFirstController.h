@@ -8,6 +8,7 @@
 namespace velto::game {
 
 class AdsConsentFirstController : public Behaviour<AdsConsentFirstController> {
+  VELTO_CLASS(AdsConsentFirstController)
  public:
   /// The splash picture.
   Ref<GameObject> userSplash;

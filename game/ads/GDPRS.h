@@ -12,6 +12,7 @@
 namespace velto::game {
 
 class GDPRS : public Behaviour<GDPRS> {
+  VELTO_CLASS(GDPRS)
  public:
   /// The loaded form, kept between load and show.
   std::shared_ptr<consent::ConsentForm> _consentForm;

@@ -1,9 +1,13 @@
 #include "game/ads/RewardedVideoAdz.h"
 
-#include <algorithm>
-#include <limits>
+#include "game/shell/GameFacts.h"
+#include "game/shell/Wallet.h"
 
 namespace velto::game {
+
+namespace {
+constexpr int kVideoReward = 1000;
+}  // namespace
 
 void RewardedVideoAdz::onCreate() {
   mediation = engine().findOne<MediationHandler>();
@@ -34,10 +38,7 @@ void RewardedVideoAdz::ShowRewarded() {
 }
 
 void RewardedVideoAdz::GiveReward() {
-  Prefs& p = engine().prefs();
-  // Saturates rather than wrapping a balance that is already near the top.
-  const long long money = static_cast<long long>(p.getInt("Money", 0)) + 1000;
-  p.setInt("Money", static_cast<int>(std::min<long long>(money, std::numeric_limits<int>::max())));
+  Wallet(engine().prefs(), keys::VideoMoney).add(kVideoReward);
   hidePanel();
 }
 

@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class RewardedVideoAdz : public Behaviour<RewardedVideoAdz> {
+  VELTO_CLASS(RewardedVideoAdz)
  public:
   Ref<MediationHandler> mediation;
   Ref<GameObject> Loading;

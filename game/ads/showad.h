@@ -4,6 +4,8 @@
 
 namespace velto::game {
 
-class showad : public Behaviour<showad> {};
+class showad : public Behaviour<showad> {
+  VELTO_CLASS(showad)
+};
 
 }  // namespace velto::game

@@ -6,9 +6,7 @@
 namespace velto::game {
 
 namespace {
-constexpr float kPlacedLift = 0.25f;
 constexpr double kPlaceInterval = 0.1;
-constexpr int kPlacedLayer = 15;
 }  // namespace
 
 void Oru_AlreadyTilesSpawner::onStart() {
@@ -22,7 +20,7 @@ Routine Oru_AlreadyTilesSpawner::Oru_TPlaceGroup(std::vector<Ref<GameObject>> gr
   for (const Ref<GameObject>& t : group) {
     GameObject* tmpl = tileHolderPrefab.get();
     if (!tmpl || !t) continue;
-    Ref<GameObject> copy = e.instantiate(*tmpl, t->position() + Vec3{0, kPlacedLift, 0}, Quat::identity(), nullptr);
+    Ref<GameObject> copy = e.instantiate(*tmpl, t->position() + Vec3{0, Oru_TilesHolder::kPlacedLift, 0}, Quat::identity(), nullptr);
     // Meanwhile the copy fills itself and becomes an offered stack on its first frame.
     co_await waitSeconds(kPlaceInterval);
 
@@ -31,12 +29,7 @@ Routine Oru_AlreadyTilesSpawner::Oru_TPlaceGroup(std::vector<Ref<GameObject>> gr
     if (!stack || !cell) continue;
     // The level-start hand-out may have reached the copy while it was still offered.
     if (auto* controller = stack->get<Oru_TileController>()) e.destroy(controller);
-    if (auto* holder = stack->get<Oru_TilesHolder>()) {
-      holder->setEnabled(true);
-      holder->groundTile = cell;
-    }
-    stack->setLayer(kPlacedLayer);
-    cell->tag = "Untagged";
+    if (auto* holder = stack->get<Oru_TilesHolder>()) holder->placeOn(*cell);
   }
 }
 

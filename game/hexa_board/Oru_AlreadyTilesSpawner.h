@@ -8,6 +8,7 @@
 namespace velto::game {
 
 class Oru_AlreadyTilesSpawner : public Behaviour<Oru_AlreadyTilesSpawner> {
+  VELTO_CLASS(Oru_AlreadyTilesSpawner)
  public:
   /// One alternative set of pre-placed cells.
   struct SpawnPointGroup {

@@ -42,7 +42,7 @@ void Oru_Tile::Oru_GotoTarget(Ref<Oru_TilesHolder> tilesHolder) {
   // The target slot is captured before the spawn point moves up, so tiles landing one
   // after another go to consecutive slots while earlier jumps are still in flight.
   Vec3 slot = holder->spawnPoint ? holder->spawnPoint->localPosition() : Vec3{0, holder->yIncVal, 0};
-  tw.jumpLocal(owner(), slot, kJumpPower, kJumps, kJumpSeconds, false);
+  tw.jumpLocal(owner(), {.to = slot, .power = kJumpPower, .jumps = kJumps, .duration = kJumpSeconds});
   tw.rotateLocal(owner(), Vec3{0, 0, 0}, kTurnSeconds);
   holder->Oru_IncreaseYSpawnPointYPos();
   holder->tiles.push_back(this);

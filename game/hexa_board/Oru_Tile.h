@@ -10,6 +10,7 @@ namespace velto::game {
 class Oru_TilesHolder;
 
 class Oru_Tile : public Behaviour<Oru_Tile> {
+  VELTO_CLASS(Oru_Tile)
  public:
   /// The tile's colour; two tiles match exactly when their colour ids are equal.
   int colorId = 0;

@@ -4,14 +4,13 @@
 #include "game/hexa_board/Oru_TilesHolderChecker.h"
 #include "game/hexa_board/Oru_TilesHolderSpawner.h"
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/GameFacts.h"
 #include "game/shell/Hexa_AudioManager.h"
 
 namespace velto::game {
 
 namespace {
 constexpr float kCarryHeight = 3;      // world height of a dragged stack
-constexpr float kPlacedLift = 0.25f;   // a placed stack stands this far above its cell
-constexpr int kPlacedLayer = 15;
 constexpr float kHandOverDelay = 0.1f;
 
 bool levelStarted() {
@@ -21,7 +20,7 @@ bool levelStarted() {
 }  // namespace
 
 void Oru_TileController::onStart() {
-  if (auto* manager = engine().findOne<Hexa_GameManager>()) {
+  if (auto* manager = Hexa_GameManager::instance.get()) {
     selectedGroundMat = manager->selectedGroundMat;
     groundMat = manager->groundMat;
   }
@@ -57,13 +56,8 @@ void Oru_TileController::onPointerUp() {
   for (Oru_TileController* other : e.findAll<Oru_TileController>())
     if (other != this) e.destroy(other);
   if (auto* audio = Hexa_AudioManager::Instance.get()) audio->Play("TilePlace");
-  gameObject().setPosition(cell->position() + Vec3{0, kPlacedLift, 0});
-  cell->tag = "Untagged";  // occupied; its look stays the highlighted one
-  if (auto* holder = gameObject().get<Oru_TilesHolder>()) {
-    holder->setEnabled(true);
-    holder->groundTile = cell;
-  }
-  gameObject().setLayer(kPlacedLayer);
+  // The cell's look stays the highlighted one.
+  if (auto* holder = gameObject().get<Oru_TilesHolder>()) holder->placeOn(*cell);
   invoke("Oru_InvokeCallTilesHolder", kHandOverDelay);
   // May spawn the next set at once, before the checker has looked at this drop.
   if (auto* spawner = e.findOne<Oru_TilesHolderSpawner>()) spawner->Oru_DecreaseTileHolderCount();
@@ -73,7 +67,7 @@ void Oru_TileController::onPointerUp() {
 
 void Oru_TileController::onTriggerEnter(Collider& other) {
   GameObject& cell = other.gameObject();
-  if (cell.tag != "GroundTile" || !isMouseDown) return;
+  if (cell.tag != tags::GroundTile || !isMouseDown) return;
   targetPos = &cell;
   if (auto* r = cell.get<MeshRenderer>(); r && selectedGroundMat) r->setSharedMaterial(selectedGroundMat);
 }
@@ -81,7 +75,7 @@ void Oru_TileController::onTriggerEnter(Collider& other) {
 // Leaving any free cell clears the target, whichever cell the target was.
 void Oru_TileController::onTriggerExit(Collider& other) {
   GameObject& cell = other.gameObject();
-  if (cell.tag != "GroundTile") return;
+  if (cell.tag != tags::GroundTile) return;
   targetPos.reset();
   if (auto* r = cell.get<MeshRenderer>(); r && groundMat) r->setSharedMaterial(groundMat);
 }
@@ -100,6 +94,12 @@ void Oru_TileController::Oru_InvokeCallTilesHolder() {
   if (auto* checker = engine().findOne<Oru_TilesHolderChecker>())
     checker->Oru_CheckOneTilesHolder(gameObject().get<Oru_TilesHolder>());
   engine().destroy(this);
+}
+
+void Oru_TileController::addToOfferedStacks(Engine& e) {
+  for (Oru_TilesHolder* h : e.findAll<Oru_TilesHolder>())
+    if (!h->enabled() && !h->gameObject().get<Oru_TileController>())  // never two on one stack
+      h->gameObject().add<Oru_TileController>();
 }
 
 void Oru_TileController::reflect(ClassBuilder<Oru_TileController>& c) {

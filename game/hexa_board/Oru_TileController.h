@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class Oru_TileController : public Behaviour<Oru_TileController> {
+  VELTO_CLASS(Oru_TileController)
  public:
   /// Stack position minus the pointer's world point at touch-down.
   Vec3 mOffset{};
@@ -33,6 +34,9 @@ class Oru_TileController : public Behaviour<Oru_TileController> {
   Vec3 Oru_GetMouseAsWorldPoint();
   /// 0.1 s after a drop: hands the stack to the board checker and removes this controller.
   void Oru_InvokeCallTilesHolder();
+
+  /// Gives every offered stack (a disabled Oru_TilesHolder) without one a controller.
+  static void addToOfferedStacks(Engine& e);
 
   static void reflect(ClassBuilder<Oru_TileController>& c);
 };

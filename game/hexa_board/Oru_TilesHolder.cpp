@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/DeveloperKeys.h"
+#include "game/shell/GameFacts.h"
 
 namespace velto::game {
 
@@ -34,7 +36,7 @@ void Oru_TilesHolder::onStart() {
 
 void Oru_TilesHolder::onUpdate() {
   Engine& e = engine();
-  if (e.input.keyDown("R")) e.loadScene(e.activeSceneIndex());
+  reloadOnKeyR(e);
   // Neighbour list, replaced whole; the scratch and list keep their capacity between frames.
   GameObject& self = gameObject();
   e.physics().overlapBox(self.position(), boxSize * 0.5f, Quat::identity(), static_cast<uint32_t>(layerMask), overlap_);
@@ -47,7 +49,7 @@ void Oru_TilesHolder::onPointerDown() {
   auto* manager = Hexa_GameManager::instance.get();
   if (!manager || !manager->isHammer || !groundTile) return;
   // The cell counts as free from the tap on.
-  groundTile->tag = "GroundTile";
+  groundTile->tag = tags::GroundTile;
   hammered_ = true;
   removetime();
 }
@@ -168,8 +170,7 @@ void Oru_TilesHolder::Oru_CheckLimitReached() {
   }
   const bool wholeStack = matchedCount == static_cast<int>(tiles.size());
 
-  auto* manager = engine().findOne<Hexa_GameManager>();
-  if (manager) manager->incrementAmount = static_cast<float>(matchedCount);
+  const int cleared = matchedCount;
   isTilesMatched = true;
 
   while (matchedCount > 0) {
@@ -179,7 +180,7 @@ void Oru_TilesHolder::Oru_CheckLimitReached() {
     --matchedCount;
   }
   engine().device.vibrate(kHapticMs);
-  if (manager) manager->Oru_IncreaseLevelSlider();
+  raiseProgressBar(cleared);
   log.debug("SameColor");
 
   if (wholeStack) {
@@ -193,9 +194,25 @@ void Oru_TilesHolder::freeGroundTile() {
   // After a hammer tap the cell is free already and may hold a newly dropped stack; tagging
   // it again would offer an occupied cell.
   if (!cell || hammered_) return;
-  cell->tag = "GroundTile";
-  auto* manager = engine().findOne<Hexa_GameManager>();
+  cell->tag = tags::GroundTile;
+  auto* manager = Hexa_GameManager::instance.get();
   if (auto* r = cell->get<MeshRenderer>(); r && manager) r->setSharedMaterial(manager->groundMat);
+}
+
+void Oru_TilesHolder::raiseProgressBar(int cleared) {
+  // The level manager reads the count from its public field when it raises the bar.
+  auto* manager = Hexa_GameManager::instance.get();
+  if (!manager) return;
+  manager->incrementAmount = static_cast<float>(cleared);
+  manager->Oru_IncreaseLevelSlider();
+}
+
+void Oru_TilesHolder::placeOn(GameObject& cell) {
+  gameObject().setPosition(cell.position() + Vec3{0, kPlacedLift, 0});
+  cell.tag = tags::Untagged;  // occupied
+  setEnabled(true);
+  groundTile = &cell;
+  gameObject().setLayer(layers::PlacedStack);
 }
 
 // --- Hammer removal ---------------------------------------------------------------------------
@@ -206,7 +223,7 @@ Routine Oru_TilesHolder::Oru_TRemoveTime() {
   Engine& e = engine();
   co_await waitSeconds(kHammerWaits[0]);
 
-  Ref<Hexa_GameManager> manager = e.findOne<Hexa_GameManager>();
+  Ref<Hexa_GameManager> manager = Hexa_GameManager::instance;
   Ref<GameObject> cell = groundTile;
   Ref<GameObject> hammerObj;
   if (hammer && cell) hammerObj = e.instantiate(*hammer, cell.get());
@@ -224,7 +241,7 @@ Routine Oru_TilesHolder::Oru_TRemoveTime() {
     if (m->Hit) m->Hit->setActive(false);
     if (m->Alltool) m->Alltool->setActive(true);
     // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
-    if (GameObject* c = cell.get(); c && c->tag == "GroundTile")
+    if (GameObject* c = cell.get(); c && c->tag == tags::GroundTile)
       if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
   }
 }

@@ -10,6 +10,7 @@
 namespace velto::game {
 
 class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
+  VELTO_CLASS(Oru_TilesHolder)
  public:
   /// Most tiles a freshly spawned stack holds (at least 2 are drawn).
   int maxTiles = 2;
@@ -97,11 +98,18 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   bool isGiving() const { return giving_ > 0; }
   /// A transfer from this stack onto `receiver` is under way.
   bool isGivingTo(const Oru_TilesHolder* receiver) const;
+  /// A placed stack stands this far above its cell, world units.
+  static constexpr float kPlacedLift = 0.25f;
+  /// Places the stack on a ground cell (a drop or a pre-placement): kPlacedLift above it on
+  /// the placed-stack layer, enabled, with the cell as its groundTile and tagged occupied.
+  void placeOn(GameObject& cell);
 
  private:
   void moveSpawnPoint(float dy);
   /// Tags the cell free again and gives it the free look.
   void freeGroundTile();
+  /// Hands a clear of `cleared` tiles to the level manager: its incrementAmount, then the raise.
+  void raiseProgressBar(int cleared);
   std::vector<Collider*> overlap_;  // reused by the per-frame query
   bool hammered_ = false;           // a hammer tap freed the cell already
   int giving_ = 0;                  // transfers from this stack under way

@@ -4,6 +4,7 @@
 
 #include "game/hexa_board/Oru_TileController.h"
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/GameFacts.h"
 
 namespace velto::game {
 
@@ -42,14 +43,8 @@ void Oru_TilesHolderChecker::Oru_FindFillTilesHolderArray() {
 }
 
 void Oru_TilesHolderChecker::Oru_CheckEmptyGround() {
-  if (engine().findWithTag("GroundTile")) return;
-  if (auto* manager = engine().findOne<Hexa_GameManager>()) manager->Oru_Retry();
-}
-
-void Oru_TilesHolderChecker::giveControllers() {
-  for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>())
-    if (!h->enabled() && !h->gameObject().get<Oru_TileController>())  // never two on one stack
-      h->gameObject().add<Oru_TileController>();
+  if (engine().findWithTag(tags::GroundTile)) return;
+  if (auto* manager = Hexa_GameManager::instance.get()) manager->Oru_Retry();
 }
 
 // Single-stack check: the dropped stack P receives from every neighbour showing its top colour.
@@ -75,23 +70,25 @@ Routine Oru_TilesHolderChecker::Oru_TCheckOneTilesHolder(Ref<Oru_TilesHolder> _t
       co_await waitSeconds(speed);
     }
   }
-  log.debug("Finished processing all objects");
-
-  if (matchedTilesCount > 0) {
-    matchedTilesCount = 0;
-    runCheckAllTilesHol = true;
-  } else {
-    giveControllers();
+  if (!passAgainIfMoved()) {
+    Oru_TileController::addToOfferedStacks(engine());
     Oru_CheckEmptyGround();
   }
   // The request is served next frame, when this routine has nothing left to do but end.
   co_await nextFrame();
 }
 
+bool Oru_TilesHolderChecker::passAgainIfMoved() {
+  engine().log.debug("Finished processing all objects");
+  if (matchedTilesCount == 0) return false;
+  matchedTilesCount = 0;
+  runCheckAllTilesHol = true;  // served next frame
+  return true;
+}
+
 // Full pass: every placed stack, fewest tiles first, collects the top runs of its
 // neighbours that show its top colour; then, if nothing moved, the clear rule everywhere.
 Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
-  Log& log = engine().log;
   for (size_t k = 0; k < tilesHolders.size(); ++k) {
     if (!tilesHolders[k]) co_await nextFrame();
     if (k >= tilesHolders.size()) break;
@@ -115,12 +112,7 @@ Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
       }
     }
   }
-  log.debug("Finished processing all objects");
-
-  if (matchedTilesCount > 0) {
-    matchedTilesCount = 0;
-    runCheckAllTilesHol = true;
-  } else {
+  if (!passAgainIfMoved()) {
     for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>()) {
       h->Oru_CheckLimitReached();
       if (h->isTilesMatched) {
@@ -133,7 +125,7 @@ Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
       tilesMatched = false;
       runCheckAllTilesHol = true;
     } else {
-      giveControllers();  // the board is stable
+      Oru_TileController::addToOfferedStacks(engine());  // the board is stable
     }
   }
   tilesHolders.clear();

@@ -18,6 +18,7 @@ class TilesHolderComparer {
 };
 
 class Oru_TilesHolderChecker : public Behaviour<Oru_TilesHolderChecker> {
+  VELTO_CLASS(Oru_TilesHolderChecker)
  public:
   /// Transfers started by the running check or pass.
   int matchedTilesCount = 0;
@@ -58,8 +59,8 @@ class Oru_TilesHolderChecker : public Behaviour<Oru_TilesHolderChecker> {
   }
 
  private:
-  /// Gives every offered stack (disabled holder) a drag controller.
-  void giveControllers();
+  /// Ends a check or pass: when it started transfers, requests a full pass and returns true.
+  bool passAgainIfMoved();
 };
 
 }  // namespace velto::game

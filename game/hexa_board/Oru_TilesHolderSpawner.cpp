@@ -36,9 +36,7 @@ void Oru_TilesHolderSpawner::Oru_SpawnTileHolders() {
 }
 
 void Oru_TilesHolderSpawner::Oru_AddTileControllers() {
-  for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>())
-    if (!h->enabled() && !h->gameObject().get<Oru_TileController>())  // never two on one stack
-      h->gameObject().add<Oru_TileController>();
+  Oru_TileController::addToOfferedStacks(engine());
 }
 
 void Oru_TilesHolderSpawner::Oru_DecreaseTileHolderCount() {

@@ -8,6 +8,7 @@
 namespace velto::game {
 
 class Oru_TilesHolderSpawner : public Behaviour<Oru_TilesHolderSpawner> {
+  VELTO_CLASS(Oru_TilesHolderSpawner)
  public:
   /// Offer points, in spawn order.
   std::vector<Ref<GameObject>> spawnPoints;

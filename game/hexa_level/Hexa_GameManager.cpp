@@ -2,22 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 
 #include "game/ads/AdmobAdsManager.h"
+#include "game/shell/DeveloperKeys.h"
+#include "game/shell/GameFacts.h"
 #include "game/shell/Hexa_AudioManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/Wallet.h"
 
 namespace velto::game {
 
 namespace {
-
-// Saved progress keys (types and defaults at each use).
-const std::string kMoneyKey = "MoneyAmount";
-const std::string kLevelKey = "Level";
-const std::string kGoalKey = "maxSliderValue";
-const std::string kTextureKey = "textureCount";
 
 constexpr int kWinPrize = 150;
 constexpr int kGoalStep = 10;
@@ -57,9 +52,9 @@ void Hexa_GameManager::onCreate() {
   e.time.targetFrameRate = 60;
   instance = this;
   Startgame = false;
-  Coins = e.prefs().getInt(kMoneyKey, 0);
+  Coins = Wallet(e.prefs()).balance();
   showInt(Coinstxt, Coins);
-  levelNo = e.prefs().getInt(kLevelKey, 1);
+  levelNo = e.prefs().getInt(keys::Level, 1);
   if (Text* t = levelText.get()) t->text = "Level " + std::to_string(levelNo);
   setShown(shoppanel, false);
   setShown(Hit, false);
@@ -71,8 +66,8 @@ void Hexa_GameManager::onCreate() {
 void Hexa_GameManager::onStart() {
   Prefs& prefs = engine().prefs();
   // The start panel waits for its button only on level 1 (or a first launch).
-  if (prefs.getInt(kLevelKey, 0) >= 2) Oru_StartGame();
-  maxSliderValue = prefs.getInt(kGoalKey, 10);
+  if (prefs.getInt(keys::Level, 0) >= 2) Oru_StartGame();
+  maxSliderValue = prefs.getInt(keys::MaxSliderValue, 10);
   if (Slider* s = slider.get()) {
     s->maxValue = static_cast<float>(maxSliderValue);
     showFloat(maxValueText, s->maxValue);
@@ -84,17 +79,17 @@ void Hexa_GameManager::onStart() {
 void Hexa_GameManager::onUpdate() {
   Engine& e = engine();
   // The store is the one source of the balance and the texture: re-read every frame.
-  Coins = e.prefs().getInt(kMoneyKey, 0);
+  Coins = Wallet(e.prefs()).balance();
   showInt(Coinstxt, Coins);
-  textureCount = e.prefs().getInt(kTextureKey, 0);
+  textureCount = e.prefs().getInt(keys::TextureCount, 0);
 
   // Developer keys.
   if (e.input.keyDown("T")) e.time.timeScale = 1;
-  if (e.input.keyDown("P")) e.prefs().deleteAll();
-  if (e.input.keyDown("R")) e.loadScene(e.activeSceneIndex());
+  deleteSavesOnKeyP(e);
+  reloadOnKeyR(e);
   if (e.input.keyDown("L")) {
     levelNo += 1;
-    e.prefs().setInt(kLevelKey, levelNo);  // label and goal follow at the next load
+    e.prefs().setInt(keys::Level, levelNo);  // label and goal follow at the next load
   }
 
   refreshBoosterButtons();
@@ -219,8 +214,8 @@ void Hexa_GameManager::Oru_Next() {
   Engine& e = engine();
   e.log.debug("next");
   levelNo += 1;
-  e.prefs().setInt(kLevelKey, levelNo);
-  e.prefs().setInt(kGoalKey, maxSliderValue + kGoalStep);
+  e.prefs().setInt(keys::Level, levelNo);
+  e.prefs().setInt(keys::MaxSliderValue, maxSliderValue + kGoalStep);
   e.loadScene(e.activeSceneIndex());
 }
 
@@ -231,7 +226,7 @@ void Hexa_GameManager::Oru_Reload() {
 
 void Hexa_GameManager::Oru_Home() {
   playSound("Click");
-  engine().loadScene(scenes::kMainMenuIndex);
+  engine().loadScene(scenes::MainMenuIndex);
 }
 
 void Hexa_GameManager::Oru_OpenScene(int index) {
@@ -254,24 +249,23 @@ void Hexa_GameManager::Show_Scene() {
 
 void Hexa_GameManager::By_invok() { invoke("First_play", 0.1f); }
 
-void Hexa_GameManager::First_play() { engine().loadScene(scenes::kStoreName); }
+void Hexa_GameManager::First_play() { engine().loadScene(scenes::StoreName); }
 
 // --- Boosters --------------------------------------------------------------------------------
 
 void Hexa_GameManager::Hammer() {
   // One armed hammer removes one stack; buying a second meanwhile would pay for nothing.
   if (isHammer) return;
-  Prefs& prefs = engine().prefs();
   // Judged against the balance as saved now, not as last refreshed: a writer earlier in
   // this frame must not let the price be paid twice.
-  Coins = prefs.getInt(kMoneyKey, 0);
+  Wallet wallet(engine().prefs());
+  Coins = wallet.balance();
   if (Coins < hammer) {
     requestVideo(&Hexa_GameManager::HammerReward);
     return;
   }
   isHammer = true;
-  Coins -= hammer;
-  prefs.setInt(kMoneyKey, Coins);
+  Coins = wallet.add(-hammer);
   showInt(Coinstxt, Coins);
   hammer += kPriceStep;
   showInt(Hammers, hammer);
@@ -295,15 +289,14 @@ void Hexa_GameManager::addTile() {
   // Nothing left to reveal: neither coins nor a video are asked for.
   std::erase_if(tiles, [](const Ref<GameObject>& t) { return !t.get(); });
   if (tiles.empty()) return;
-  Prefs& prefs = engine().prefs();
-  Coins = prefs.getInt(kMoneyKey, 0);
+  Wallet wallet(engine().prefs());
+  Coins = wallet.balance();
   if (Coins < tiler) {
     requestVideo(&Hexa_GameManager::TilesReward);
     return;
   }
   revealReserveTile();
-  Coins -= tiler;
-  prefs.setInt(kMoneyKey, Coins);
+  Coins = wallet.add(-tiler);
   showInt(Coinstxt, Coins);
   tiler += kPriceStep;
   showInt(til, tiler);
@@ -321,17 +314,14 @@ bool Hexa_GameManager::revealReserveTile() {
   GameObject* tile = tiles[static_cast<size_t>(i)].get();
   tiles.erase(tiles.begin() + i);
   tile->setActive(true);
-  engine().tweens.punchScale(tile, kRevealPunch, kRevealPunchTime);  // the new cell pops in
+  engine().tweens.punchScale(tile, {.punch = kRevealPunch, .duration = kRevealPunchTime});  // the new cell pops in
   return true;
 }
 
 void Hexa_GameManager::DoubleCoins_Ad() { requestVideo(&Hexa_GameManager::DoubleCoins); }
 
 void Hexa_GameManager::DoubleCoins() {
-  Prefs& prefs = engine().prefs();
-  const int saved = prefs.getInt(kMoneyKey, 0);
-  Coins = saved > INT_MAX - kDoubleCoinsReward ? INT_MAX : saved + kDoubleCoinsReward;
-  prefs.setInt(kMoneyKey, Coins);
+  Coins = Wallet(engine().prefs()).add(kDoubleCoinsReward);
   showInt(Coinstxt, Coins);
 }
 

@@ -10,6 +10,7 @@
 namespace velto::game {
 
 class Hexa_GameManager : public Behaviour<Hexa_GameManager> {
+  VELTO_CLASS(Hexa_GameManager)
  public:
   static inline Ref<Hexa_GameManager> instance;
 

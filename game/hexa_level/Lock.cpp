@@ -1,10 +1,10 @@
 #include "game/hexa_level/Lock.h"
 
+#include "game/shell/Wallet.h"
+
 namespace velto::game {
 
 namespace {
-const std::string kMoneyKey = "MoneyAmount";
-
 void showCover(const Ref<GameObject>& cover, bool shown) {
   if (GameObject* c = cover.get()) c->setActive(shown);
 }
@@ -29,15 +29,15 @@ void Lock::UnlockTile() {
   }
   // The saved balance is the one source of coins; the level manager's copy can be a frame
   // behind a purchase made earlier in this frame.
-  const int balance = prefs.getInt(kMoneyKey, 0);
-  if (balance < requiredCoins) {
+  Wallet wallet(prefs);
+  if (wallet.balance() < requiredCoins) {
     e.log.debug("Not Enoough Money!");
     return;
   }
   prefs.setInt(k, 1);
   isUnlocked = true;
   showCover(unlockedCar, false);
-  prefs.setInt(kMoneyKey, balance - requiredCoins);
+  wallet.add(-requiredCoins);
   e.log.debug("Car unlocked successfully!");
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/shell/GameFacts.h"
 
 namespace velto::game {
 
 class Lock : public Behaviour<Lock> {
+  VELTO_CLASS(Lock)
  public:
   /// Price in coins.
   int requiredCoins = 100;
@@ -19,10 +21,8 @@ class Lock : public Behaviour<Lock> {
   /// Price label; its text belongs to the scene.
   Ref<Text> price;
 
-  static constexpr const char* kKeyPrefix = "CarUnlocked";
-
   /// The saved key of this lock's flag.
-  std::string key() const { return kKeyPrefix + gameObject().name; }
+  std::string key() const { return keys::CarUnlocked + gameObject().name; }
 
   void onStart() override;
   /// Bound to the cover's button.

@@ -2,28 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 
 #include "game/ads/AdmobAdsManager.h"
 #include "game/hexa_level/Hexa_GameManager.h"
+#include "game/shell/Wallet.h"
 
 namespace velto::game {
 
 namespace {
-
-const std::string kMoneyKey = "MoneyAmount";
-
-struct Band {
-  float from;  // inclusive
-  float to;    // exclusive
-  int multiplier;
-};
-// Left to right along the bar; the artwork of the bar matches these edges.
-constexpr Band kBands[] = {
-    {-250, -160, 2}, {-160, -52, 3}, {-52, 57, 5}, {57, 165, 4}, {165, 250, 2},
-};
-
-int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 bool sameDirection(Vec2 a, Vec2 b) {
   const Vec2 d = a - b;
@@ -111,10 +97,8 @@ void Zef_SpinPrize::Zef_button_NoThanks() {
 }
 
 void Zef_SpinPrize::credit(long long amount) {
-  Prefs& prefs = engine().prefs();
-  const int balance = clampToInt(prefs.getInt(kMoneyKey, 0) + amount);
+  const int balance = Wallet(engine().prefs()).add(amount);
   if (auto* m = Hexa_GameManager::instance.get()) m->Coins = balance;
-  prefs.setInt(kMoneyKey, balance);
 }
 
 void Zef_SpinPrize::beginNoThanksWait() { startRoutine(Zef_no_thanks_wait()); }

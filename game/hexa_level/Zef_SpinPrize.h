@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class Zef_SpinPrize : public Behaviour<Zef_SpinPrize> {
+  VELTO_CLASS(Zef_SpinPrize)
  public:
   static inline Ref<Zef_SpinPrize> instance;
 
@@ -33,6 +34,17 @@ class Zef_SpinPrize : public Behaviour<Zef_SpinPrize> {
   int multi = 2;
   /// Decoration objects of the wheel; no operation uses them.
   std::vector<Ref<GameObject>> spinobj;
+
+  /// One band of the bar: arrow positions in [from, to) pay `multiplier`.
+  struct Band {
+    float from;
+    float to;
+    int multiplier;
+  };
+  /// The bar's bands, left to right (bar units); the scene draws its bar from this table.
+  static constexpr Band kBands[] = {
+      {-250, -160, 2}, {-160, -52, 3}, {-52, 57, 5}, {57, 165, 4}, {165, 250, 2},
+  };
 
   static constexpr float kNoThanksDelay = 1.5f;
   static constexpr int kLowestMultiplier = 2;

@@ -1,14 +1,13 @@
 #include "game/hexa_level/shop.h"
 
-#include <algorithm>
 #include <charconv>
-#include <climits>
+
+#include "game/shell/GameFacts.h"
+#include "game/shell/Wallet.h"
 
 namespace velto::game {
 
 namespace {
-const std::string kMoneyKey = "MoneyAmount";
-const std::string kTextureKey = "textureCount";
 constexpr int kDoubleCoins = 200;
 }  // namespace
 
@@ -24,7 +23,7 @@ void shop::paintSelection() {
 }
 
 void shop::showBalance() {
-  shipcoins = engine().prefs().getInt(kMoneyKey, 0);
+  shipcoins = Wallet(engine().prefs()).balance();
   Text* t = textshipcoins.get();
   if (!t) return;
   // Stack buffer: the label is rewritten every frame.
@@ -37,7 +36,7 @@ void shop::onStart() {
   showBalance();
   // Open on the choice the tiles show: after a reload the highlight would otherwise sit on
   // the scene's starting choice while the board wears another texture.
-  const int saved = engine().prefs().getInt(kTextureKey, textureCount);
+  const int saved = engine().prefs().getInt(keys::TextureCount, textureCount);
   if (image(saved)) {
     textureCount = saved;
     paintSelection();
@@ -58,15 +57,13 @@ void shop::SelectTextu(int Texture) {
   }
   Prefs& prefs = engine().prefs();
   textureCount = Texture;
-  prefs.setInt(kTextureKey, Texture);
+  prefs.setInt(keys::TextureCount, Texture);
   paintSelection();
-  engine().log.debug(std::to_string(prefs.getInt(kTextureKey, 0)));
+  engine().log.debug(std::to_string(prefs.getInt(keys::TextureCount, 0)));
 }
 
 void shop::DoubleCoins() {
-  Prefs& prefs = engine().prefs();
-  shipcoins = static_cast<int>(std::min<long long>(static_cast<long long>(prefs.getInt(kMoneyKey, 0)) + kDoubleCoins, INT_MAX));
-  prefs.setInt(kMoneyKey, shipcoins);
+  shipcoins = Wallet(engine().prefs()).add(kDoubleCoins);
 }
 
 }  // namespace velto::game

@@ -8,6 +8,7 @@
 namespace velto::game {
 
 class shop : public Behaviour<shop> {
+  VELTO_CLASS(shop)
  public:
   /// The balance as last read from the saved store.
   int shipcoins = 0;

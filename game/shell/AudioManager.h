@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/shell/GameFacts.h"
 
 namespace velto::game {
 
-/// Saved mute state shared by every sound manager: present means muted.
-inline const std::string kSoundKey = "Sound";
 
 /// The shared body. `Self` provides `static inline Ref<Self> Instance`.
 template <class Self, bool ReportMissingClip>
@@ -37,7 +36,7 @@ class SoundManager : public Behaviour<Self> {
       Self::Instance = self;
     }
     // Even a manager that steps aside shows the saved state until it is removed.
-    if (this->engine().prefs().hasKey(kSoundKey)) SoundToggle();
+    if (this->engine().prefs().hasKey(keys::Sound)) SoundToggle();
   }
 
   void Play(const std::string& name) {
@@ -67,11 +66,11 @@ class SoundManager : public Behaviour<Self> {
     if (wasOn) {
       if (img) img->sprite = audioOff;
       if (bg) bg->mute = true;
-      prefs.setString(kSoundKey, "");
+      prefs.setString(keys::Sound, "");
     } else {
       if (img) img->sprite = audioOn;
       if (bg) bg->mute = false;
-      prefs.deleteKey(kSoundKey);
+      prefs.deleteKey(keys::Sound);
     }
   }
 
@@ -95,6 +94,7 @@ class SoundManager : public Behaviour<Self> {
 
 /// The main menu's and the store game's sound manager; a missing clip is an error line.
 class AudioManager : public SoundManager<AudioManager, true> {
+  VELTO_CLASS(AudioManager)
  public:
   static inline Ref<AudioManager> Instance;
 };

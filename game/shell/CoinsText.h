@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class CoinsText : public Behaviour<CoinsText> {
+  VELTO_CLASS(CoinsText)
  public:
   /// The label written.
   Ref<Text> label;

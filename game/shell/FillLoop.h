@@ -8,6 +8,7 @@
 namespace velto::game {
 
 class FillLoop : public Behaviour<FillLoop> {
+  VELTO_CLASS(FillLoop)
  public:
   /// The image whose fill amount moves.
   Ref<Image> image;

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "engine/physics.h"
+
 namespace velto::game {
 
 /// Saved keys with their types and first-launch defaults. Key families are built by plain
@@ -58,8 +60,8 @@ inline const std::string StorageShutterDoor = "StorageShutterDoor";
 
 /// Layers with a meaning of their own.
 namespace layers {
-inline constexpr int PlacedStack = 15;  ///< placed hexa stacks; the neighbour query looks only here
-inline constexpr int IgnorePointer = 2; ///< colliders the pointer's ray passes through
+inline constexpr int PlacedStack = 15;                  ///< placed hexa stacks; the neighbour query looks only here
+inline constexpr int IgnorePointer = kIgnorePointerLayer; ///< colliders the pointer's ray passes through
 }  // namespace layers
 
 /// Scenes by build index and name.

@@ -5,6 +5,7 @@
 namespace velto::game {
 
 class Hexa_AudioManager : public SoundManager<Hexa_AudioManager, false> {
+  VELTO_CLASS(Hexa_AudioManager)
  public:
   static inline Ref<Hexa_AudioManager> Instance;
 };

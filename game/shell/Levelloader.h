@@ -6,6 +6,7 @@
 namespace velto::game {
 
 class Levelloader : public Behaviour<Levelloader> {
+  VELTO_CLASS(Levelloader)
  public:
   /// The loading screen shown while a game scene is being opened.
   Ref<GameObject> Loading;

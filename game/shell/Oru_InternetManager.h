@@ -7,6 +7,7 @@
 namespace velto::game {
 
 class Oru_InternetManager : public Behaviour<Oru_InternetManager> {
+  VELTO_CLASS(Oru_InternetManager)
  public:
   /// The registered watcher.
   static inline Ref<Oru_InternetManager> Instance;

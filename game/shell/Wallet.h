@@ -1,7 +1,9 @@
 // The shared coin balance. The saved "MoneyAmount" is the authority: every change reads it,
-// changes it and writes it back at once, so no screen holds a stale copy.
+// changes it and writes it back at once, so no screen holds a stale copy. The same rules
+// serve any other saved coin count (the rewarded-video panel's own "Money").
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
@@ -10,16 +12,17 @@ namespace velto::game {
 
 class Wallet {
  public:
-  explicit Wallet(Prefs& prefs) : prefs_(prefs) {}
+  /// The balance saved under `key` (the shared coins unless told otherwise).
+  explicit Wallet(Prefs& prefs, const std::string& key = keys::Money) : prefs_(prefs), key_(key) {}
 
   /// The saved balance, in coins (may be below zero in the store).
-  int balance() const { return prefs_.getInt(keys::Money, 0); }
+  int balance() const { return prefs_.getInt(key_, 0); }
   /// Adds `delta` (negative to spend) and saves at once; the sum saturates at the int
   /// range instead of wrapping. Returns the new balance.
-  int add(int delta) {
+  int add(int64_t delta) {
     const int64_t sum = static_cast<int64_t>(balance()) + delta;
     const int next = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
-    prefs_.setInt(keys::Money, next);
+    prefs_.setInt(key_, next);
     return next;
   }
   /// Spends `price` only when the balance covers it; false (and nothing written) otherwise.
@@ -29,10 +32,11 @@ class Wallet {
     return true;
   }
   /// Writes `value` as the balance.
-  void set(int value) { prefs_.setInt(keys::Money, value); }
+  void set(int value) { prefs_.setInt(key_, value); }
 
  private:
   Prefs& prefs_;
+  std::string key_;  // short: kept inline, no allocation
 };
 
 }  // namespace velto::game

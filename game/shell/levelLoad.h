@@ -5,6 +5,7 @@
 namespace velto::game {
 
 class levelLoad : public Behaviour<levelLoad> {
+  VELTO_CLASS(levelLoad)
  public:
   /// The content shown before loading starts.
   Ref<GameObject> MainMenu;

@@ -1,0 +1,191 @@
+// Interface drawing: rounded rectangles and images, labels (screen and world space), the
+// canvases' widget trees and the ad overlay, over the lit scene.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frontend/frontend_internal.h"
+#include "engine/ads_sdk.h"
+
+namespace velto::fe {
+
+namespace {
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float easeOutBack(float t) {
+  const float c1 = 1.70158f, c3 = c1 + 1;
+  float u = t - 1;
+  return 1 + c3 * u * u * u + c1 * u * u;
+}
+
+}  // namespace
+
+void Renderer::rect(Vec4 r, Color c, float radius, int mode, GLuint tex, float softness, int fillMethod, float fill) {
+  if (c.a <= 0.001f || r.z == 0 || r.w == 0) return;
+  // Negative sizes (a mirrored scale) draw the same rectangle.
+  if (r.z < 0) { r.x += r.z; r.z = -r.z; }
+  if (r.w < 0) { r.y += r.w; r.w = -r.w; }
+  glUniform4f(uu_.rect, r.x, r.y, r.z, r.w);
+  glUniform4f(uu_.color, c.r, c.g, c.b, c.a);
+  glUniform1f(uu_.radius, std::min(radius, std::min(r.z, r.w) * 0.5f));
+  glUniform1i(uu_.mode, mode);
+  glUniform1f(uu_.softness, softness);
+  glUniform1i(uu_.fillMethod, fillMethod);
+  glUniform1f(uu_.fill, fill);
+  if (mode != 0) glBindTexture(GL_TEXTURE_2D, tex);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  ++drawCalls_;
+}
+
+void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit) {
+  if (s.empty() || c.a <= 0.001f || px < 2) return;
+  const TextTexture* t = textCache_.get(s, static_cast<int>(std::lround(px)), static_cast<int>(align), frame_);
+  if (!t) return;
+  float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+  float k = 1;
+  // Shrink long strings to their rectangle rather than spill over it.
+  if (fit && r.z > 4 && w > r.z) k = r.z / w;
+  if (fit && r.w > 4 && h * k > r.w * 1.35f) k = r.w * 1.35f / h;
+  w *= k;
+  h *= k;
+  float x = align == TextAlign::Left ? r.x : align == TextAlign::Right ? r.x + r.z - w : r.x + (r.z - w) * 0.5f;
+  float y = r.y + (r.w - h) * 0.5f;
+  x = std::round(x);
+  y = std::round(y);
+  if (outline.a > 0.001f) {
+    float o = std::max(1.0f, px * 0.07f);
+    static const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+    for (auto& d : dirs) rect({x + d[0] * o, y + d[1] * o, w, h}, {outline.r, outline.g, outline.b, outline.a * c.a}, 0, 1, t->tex);
+  } else if (c.r + c.g + c.b > 2.1f) {
+    // Light text gets a soft drop shadow so it reads on light panels.
+    rect({x, y - std::max(1.0f, px * 0.06f), w, h}, {0.1f, 0.12f, 0.25f, 0.3f * c.a}, 0, 1, t->tex);
+  }
+  rect({x, y, w, h}, c, 0, 1, t->tex);
+}
+
+void Renderer::drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen) {
+  (void)e;
+  float tanHalf = std::tan(cam->fieldOfView * kDeg2Rad * 0.5f);
+  for (Text* t : worldTexts_) {
+    Vec3 sp = cam->worldToScreen(t->owner()->position(), screen);
+    if (sp.z <= cam->nearClip) continue;
+    float unitsToPx = cam->orthographic ? screen.y / (2 * cam->orthographicSize) : screen.y / (2 * sp.z * tanHalf);
+    float px = t->fontSize / 100.0f * unitsToPx * t->owner()->lossyScale().y;
+    text(t->text, {sp.x - 2000, sp.y - px, 4000, px * 2}, px, t->color, TextAlign::Center, t->outline, false);
+  }
+}
+
+void Renderer::drawCanvases(Engine& e, Vec2 screen) {
+  canvases_.clear();
+  for (GameObject* o : e.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (auto* c = o->get<Canvas>(); c && c->enabled()) canvases_.push_back(c);
+  }
+  std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* c : canvases_) {
+    // A canvas nested in another is drawn with its parent's tree.
+    if (c->owner()->parent() && c->owner()->parent()->getInParent<Canvas>()) continue;
+    UiCtx ctx{screen, c->scaleFor(screen), 1, {}};
+    drawUiNode(c->owner(), ctx);
+  }
+}
+
+void Renderer::drawUiNode(GameObject* o, const UiCtx& parentCtx) {
+  if (!o->activeSelf()) return;
+  UiCtx ctx = parentCtx;
+  auto* rt = o->get<RectTransform>();
+  Vec4 r = rt ? rt->screenRect(ctx.screen) : Vec4{0, 0, ctx.screen.x, ctx.screen.y};
+  // Animator states show as a short pop when entered; buttons sink a little while pressed.
+  float pop = 1;
+  if (auto* an = o->get<Animator>(); an && an->enabled() && an->stateTime < 0.3f && !an->state.empty() &&
+                                     an->state != "Idle" && an->state != "idle")
+    pop = 0.75f + 0.25f * easeOutBack(an->stateTime / 0.3f);
+  auto* btn = o->get<Button>();
+  if (btn && btn->enabled() && btn->pressed && btn->interactable) pop *= 0.94f;
+  if (pop != 1) {
+    // Scale about this node's centre, composed with what the ancestors apply.
+    Vec2 cm{(r.x + r.z * 0.5f) * ctx.scale + ctx.center.x, (r.y + r.w * 0.5f) * ctx.scale + ctx.center.y};
+    ctx.scale *= pop;
+    ctx.center = ctx.center * pop + cm * (1 - pop);
+  }
+  Vec4 dr = ctx.scale == 1 && ctx.center == Vec2{} ? r
+      : Vec4{r.x * ctx.scale + ctx.center.x, r.y * ctx.scale + ctx.center.y, r.z * ctx.scale, r.w * ctx.scale};
+  float s = ctx.canvasScale * ctx.scale;
+
+  if (auto* img = o->get<Image>(); img && img->enabled()) {
+    Color c = img->color;
+    if (btn && btn->enabled())
+      c = mul(c, !btn->interactable ? btn->disabledColor : btn->pressed ? btn->pressedColor : btn->normalColor);
+    SpriteShape shape = SpriteShape::Rect;
+    std::string key;
+    if (!classifySprite(img->sprite, shape, key))
+      if (Engine* e = Engine::current()) warnOnce(*e, "renderer: no sprite named \"" + img->sprite + "\"; drawn as a rectangle");
+    int fm = img->fillAmount < 0.999f ? static_cast<int>(img->fillMethod) : -1;
+    float fill = clamp01(img->fillAmount);
+    float minSide = std::min(std::fabs(dr.z), std::fabs(dr.w));
+    switch (shape) {
+      case SpriteShape::Rect: rect(dr, c, 0, 0, 0, 1, fm, fill); break;
+      case SpriteShape::Rounded: {
+        float rad = std::min(minSide * 0.3f, 26 * s);
+        if (c.a > 0.9f && minSide > 50) rect({dr.x, dr.y - 5 * s, dr.z, dr.w}, {0.1f, 0.1f, 0.3f, 0.18f * c.a}, rad, 0, 0, 8 * s, fm, fill);
+        rect(dr, c, rad, 0, 0, 1, fm, fill);
+        break;
+      }
+      case SpriteShape::Pill: rect(dr, c, minSide * 0.5f, 0, 0, 1, fm, fill); break;
+      case SpriteShape::Circle: {
+        Vec4 sq{dr.x + (dr.z - minSide) * 0.5f, dr.y + (dr.w - minSide) * 0.5f, minSide, minSide};
+        rect(sq, c, minSide * 0.5f, 0, 0, 1, fm, fill);
+        break;
+      }
+      case SpriteShape::Tile: {
+        // A texture choice shown on a sample tile colour.
+        rect(dr, mul(c, Color::rgb(56, 132, 240)), std::min(minSide * 0.3f, 26 * s), 3, texture(key), 1, fm, fill);
+        break;
+      }
+      case SpriteShape::Texture: {
+        bool tinted = true;
+        GLuint t = icon(key, tinted);
+        Vec4 sq{dr.x + (dr.z - minSide) * 0.5f, dr.y + (dr.w - minSide) * 0.5f, minSide, minSide};
+        // Light icons get the same soft shadow as light text, so they read on a light sky.
+        if (t && tinted && c.r + c.g + c.b > 2.1f)
+          rect({sq.x, sq.y - std::max(1.0f, sq.w * 0.05f), sq.z, sq.w}, {0.1f, 0.12f, 0.25f, 0.35f * c.a}, 0, 1, t, 1, fm, fill);
+        if (t) rect(sq, tinted ? c : Color{1, 1, 1, c.a}, 0, tinted ? 1 : 2, t, 1, fm, fill);
+        else rect(dr, c, 0, 0, 0, 1, fm, fill);
+        break;
+      }
+    }
+  }
+  if (auto* t = o->get<Text>(); t && t->enabled() && !t->worldSpace) {
+    Color c = t->color;
+    if (btn && btn->enabled() && !btn->interactable) c.a *= 0.6f;
+    text(t->text, dr, t->fontSize * s, c, t->align, t->outline, true);
+  }
+  for (auto& ch : o->children()) drawUiNode(ch.get(), ctx);
+}
+
+void Renderer::drawAd(const AdOverlay& ad, Vec2 screen) {
+  float s = screen.y / 960.0f;
+  rect({0, 0, screen.x, screen.y}, {0.04f, 0.05f, 0.1f, 0.94f}, 0);
+  float cw = std::min(screen.x * 0.86f, 470 * s), ch = 300 * s;
+  Vec4 card{(screen.x - cw) * 0.5f, screen.y * 0.5f - ch * 0.5f, cw, ch};
+  rect(card, Color::rgb(66, 92, 200), 24 * s);
+  rect({card.x, card.y, card.z, card.w * 0.5f}, Color::rgb(90, 70, 190, 0.6f), 24 * s);
+  bool tinted = true;
+  if (GLuint t = icon("play", tinted)) rect({screen.x * 0.5f - 50 * s, card.y + ch * 0.5f - 30 * s, 100 * s, 100 * s}, Color::white(), 0, 1, t);
+  text("Rewarded video", {card.x, card.y + ch - 70 * s, cw, 50 * s}, 34 * s, Color::white(), TextAlign::Center, {}, true);
+  int secs = static_cast<int>(std::ceil(std::max(0.0, ad.remaining)));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Reward in %d", secs);
+  text(buf, {card.x, card.y + 14 * s, cw, 50 * s}, 30 * s, Color::rgb(255, 226, 120), TextAlign::Center, {}, true);
+  // Progress of the video along the card's foot.
+  float k = ad.total > 0 ? static_cast<float>(1 - ad.remaining / ad.total) : 1;
+  rect({card.x + 24 * s, card.y - 30 * s, cw - 48 * s, 10 * s}, {1, 1, 1, 0.2f}, 5 * s);
+  rect({card.x + 24 * s, card.y - 30 * s, (cw - 48 * s) * clamp01(k), 10 * s}, Color::rgb(255, 210, 70), 5 * s);
+  Vec4 cr = ad.closeRect;
+  rect(cr, ad.closePressed ? Color::rgb(200, 200, 210) : Color::white(), cr.z * 0.5f);
+  if (GLuint t = icon("close", tinted)) rect({cr.x + cr.z * 0.2f, cr.y + cr.w * 0.2f, cr.z * 0.6f, cr.w * 0.6f}, Color::rgb(40, 40, 60), 0, 1, t);
+}
+
+}  // namespace velto::fe

@@ -1,0 +1,323 @@
+// Navigation markers and the walkable mesh: floor and obstacle boxes, tiles built by Recast
+// (all at scene start, a few per frame after a marker changes) and swapped in together.
+#include "engine/nav_impl.h"
+
+namespace velto {
+
+using namespace nav;
+
+namespace {
+
+// Visits the world-space boxes of a marker: f(matrix, local centre, local size).
+template <class F>
+void forMeshOrCollider(GameObject& o, Vec3 center, Vec3 size, bool collidersFirst, F&& f) {
+  Mat4 m = o.localToWorld();
+  if (size.x != 0 || size.y != 0 || size.z != 0) {
+    f(m, center, size);
+    return;
+  }
+  auto fromRenderer = [&]() {
+    if (auto* r = o.get<MeshRenderer>()) {
+      f(m, r->center, r->size);
+      return true;
+    }
+    return false;
+  };
+  auto colliderBox = [&](GameObject& g, Collider& c) {
+    Mat4 gm = g.localToWorld();
+    switch (c.shape) {
+      case ColliderShape::Box: f(gm, c.center, c.size); break;
+      case ColliderShape::Sphere: f(gm, c.center, Vec3{2, 2, 2} * c.radius); break;
+      case ColliderShape::Capsule:
+        f(gm, c.center, Vec3{2 * c.radius, std::max(c.height, 2 * c.radius), 2 * c.radius});
+        break;
+    }
+  };
+  if (!collidersFirst) {
+    if (fromRenderer()) return;
+    if (auto* c = o.get<Collider>()) {
+      colliderBox(o, *c);
+      return;
+    }
+    f(m, Vec3{}, Vec3{1, 1, 1});
+    return;
+  }
+  // Obstacles: every solid collider of the object and its shown children.
+  bool any = false;
+  auto walk = [&](auto& self, GameObject& g) -> void {
+    for (auto& comp : g.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->isTrigger && c->enabled()) {
+        colliderBox(g, *c);
+        any = true;
+      }
+    for (auto& ch : g.children())
+      if (ch->activeSelf()) self(self, *ch);
+  };
+  walk(walk, o);
+  if (any) return;
+  if (fromRenderer()) return;
+  f(m, Vec3{}, Vec3{1, 1, 1});
+}
+
+void boxCorners(const Mat4& m, Vec3 c, Vec3 s, Vec3 out[8]) {
+  Vec3 h = s * 0.5f;
+  for (int i = 0; i < 8; ++i) {
+    Vec3 l{c.x + ((i & 1) ? h.x : -h.x), c.y + ((i & 2) ? h.y : -h.y), c.z + ((i & 4) ? h.z : -h.z)};
+    out[i] = m.transformPoint(l);
+  }
+}
+
+void growBounds(NavBounds& b, Vec3 p) {
+  b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+  b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+}
+
+NavBounds emptyBounds() { return {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}}; }
+
+template <class M>
+NavBounds markerBounds(M& m, bool collidersFirst) {
+  NavBounds b = emptyBounds();
+  forMeshOrCollider(m.gameObject(), m.center, m.size, collidersFirst, [&](const Mat4& mat, Vec3 c, Vec3 s) {
+    Vec3 p[8];
+    boxCorners(mat, c, s, p);
+    for (auto& q : p) growBounds(b, q);
+  });
+  return b;
+}
+
+bool overlapsXZ(const NavBounds& b, float x0, float z0, float x1, float z1) {
+  return b.max.x >= x0 && b.min.x <= x1 && b.max.z >= z0 && b.min.z <= z1;
+}
+
+}  // namespace
+
+// --- Markers ---------------------------------------------------------------------------------
+
+void NavFloor::onEnable() { engine().navigation().addFloor(this); }
+void NavFloor::onDisable() { if (nav_.owner) nav_.owner->removeFloor(this); }
+NavFloor::~NavFloor() { if (nav_.owner) nav_.owner->removeFloor(this); }
+void NavFloor::refresh() {
+  if (!nav_.owner) return;
+  Navigation* n = nav_.owner;
+  n->removeFloor(this);
+  n->addFloor(this);
+}
+
+void NavObstacle::onEnable() { engine().navigation().addObstacle(this); }
+void NavObstacle::onDisable() { if (nav_.owner) nav_.owner->removeObstacle(this); }
+NavObstacle::~NavObstacle() { if (nav_.owner) nav_.owner->removeObstacle(this); }
+void NavObstacle::refresh() {
+  if (!nav_.owner) return;
+  Navigation* n = nav_.owner;
+  n->removeObstacle(this);
+  n->addObstacle(this);
+}
+
+bool Navigation::Impl::createMesh() {
+  built = settings();
+  mesh = dtAllocNavMesh();
+  dtNavMeshParams p{};
+  p.orig[0] = p.orig[1] = p.orig[2] = 0;
+  p.tileWidth = p.tileHeight = built.tileWorld();
+  p.maxTiles = 1024;
+  p.maxPolys = 4096;
+  if (!mesh || dtStatusFailed(mesh->init(&p))) return false;
+  query = dtAllocNavMeshQuery();
+  if (!query || dtStatusFailed(query->init(mesh, 4096))) return false;
+  crowd = dtAllocCrowd();
+  if (!crowd || !crowd->init(std::max(1, nav.maxAgents), 1.0f, mesh)) return false;
+  dtObstacleAvoidanceParams ap = *crowd->getObstacleAvoidanceParams(0);
+  ap.velBias = 0.5f;
+  ap.adaptiveDivs = 5;
+  ap.adaptiveRings = 2;
+  ap.adaptiveDepth = 2;
+  crowd->setObstacleAvoidanceParams(0, &ap);
+  return true;
+}
+
+void Navigation::Impl::addBoxTriangles(const Mat4& m, Vec3 c, Vec3 s, bool floor, float cosSlope, float& ymin, float& ymax) {
+  static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                       {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+  Vec3 p[8];
+  boxCorners(m, c, s, p);
+  Vec3 mid = m.transformPoint(c);
+  for (auto& q : p) {
+    ymin = std::min(ymin, q.y);
+    ymax = std::max(ymax, q.y);
+  }
+  for (auto& f : kFaces) {
+    unsigned char area = nav::kBlocked;
+    if (floor) {
+      Vec3 a = p[f[0]], b = p[f[1]], d = p[f[2]];
+      Vec3 n = cross(b - a, d - a).normalized();
+      Vec3 fc = (p[f[0]] + p[f[2]]) * 0.5f;
+      float side = dot(n, fc - mid);
+      if (std::fabs(side) < 1e-6f) n.y = std::fabs(n.y);  // flat box: its face looks up
+      else if (side < 0) n = -n;
+      area = n.y >= cosSlope ? nav::kWalkable : nav::kBlocked;
+    }
+    const int tri[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
+    for (auto& t : tri) {
+      for (int k : t) {
+        geomVerts.push_back(p[k].x);
+        geomVerts.push_back(p[k].y);
+        geomVerts.push_back(p[k].z);
+      }
+      geomAreas.push_back(area);
+    }
+  }
+}
+
+unsigned char* Navigation::Impl::buildTile(Key k, int& size) {
+  const nav::TileSettings& s = built;
+  const float tw = s.tileWorld(), b = s.borderWorld();
+  const float x0 = k.x * tw - b, z0 = k.y * tw - b, x1 = (k.x + 1) * tw + b, z1 = (k.y + 1) * tw + b;
+  geomVerts.clear();
+  geomAreas.clear();
+  float ymin = 1e30f, ymax = -1e30f;
+  const float cosSlope = std::cos(s.maxSlope * kDeg2Rad);
+  // Floors first: see nav::kWalkable.
+  for (NavFloor* f : floors) {
+    if (!overlapsXZ(markerBounds(*f, false), x0, z0, x1, z1)) continue;
+    forMeshOrCollider(f->gameObject(), f->center, f->size, false, [&](const Mat4& m, Vec3 c, Vec3 sz) {
+      addBoxTriangles(m, c, sz, true, cosSlope, ymin, ymax);
+    });
+  }
+  if (geomAreas.empty()) return nullptr;
+  for (NavObstacle* o : obstacles) {
+    if (!overlapsXZ(markerBounds(*o, true), x0, z0, x1, z1)) continue;
+    forMeshOrCollider(o->gameObject(), o->center, o->size, true, [&](const Mat4& m, Vec3 c, Vec3 sz) {
+      addBoxTriangles(m, c, sz, false, cosSlope, ymin, ymax);
+    });
+  }
+  return nav::buildTile(ctx, s, k.x, k.y, geomVerts, geomAreas, ymin, ymax, size);
+}
+
+void Navigation::Impl::placeTile(Key k, unsigned char* data, int size) {
+  if (dtTileRef old = mesh->getTileRefAt(k.x, k.y, 0)) mesh->removeTile(old, nullptr, nullptr);
+  if (data && dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+}
+
+void Navigation::Impl::tileRange(const NavBounds& bb, float grow, int& x0, int& z0, int& x1, int& z1) const {
+  const float tw = built.tileWorld();
+  x0 = static_cast<int>(std::floor((bb.min.x - grow) / tw));
+  z0 = static_cast<int>(std::floor((bb.min.z - grow) / tw));
+  x1 = static_cast<int>(std::floor((bb.max.x + grow) / tw));
+  z1 = static_cast<int>(std::floor((bb.max.z + grow) / tw));
+}
+
+void Navigation::Impl::markDirty(const NavBounds& bb) {
+  if (!started || !bb.valid()) return;
+  int x0, z0, x1, z1;
+  tileRange(bb, built.borderWorld() + built.cellSize, x0, z0, x1, z1);
+  for (int y = z0; y <= z1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (queued.insert({x, y}).second) queue.push_back({x, y});
+}
+
+void Navigation::Impl::buildAll() {
+  NavBounds all = emptyBounds();
+  for (NavFloor* f : floors) {
+    NavBounds b = markerBounds(*f, false);
+    growBounds(all, b.min);
+    growBounds(all, b.max);
+  }
+  if (!all.valid()) return;
+  int x0, z0, x1, z1;
+  tileRange(all, 0, x0, z0, x1, z1);
+  for (int y = z0; y <= z1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      int size = 0;
+      unsigned char* data = buildTile({x, y}, size);
+      placeTile({x, y}, data, size);
+    }
+  ++version;
+}
+
+// Builds a few queued tiles; swaps them all in once the queue is empty, so agents never
+// see a half-updated mesh.
+void Navigation::Impl::processTiles() {
+  int budget = std::max(1, nav.tilesPerFrame);
+  while (queueHead < queue.size() && budget-- > 0) {
+    Key k = queue[queueHead++];
+    queued.erase(k);
+    int size = 0;
+    unsigned char* data = buildTile(k, size);
+    staged.push_back({k, data, size});
+  }
+  if (queueHead < queue.size()) return;
+  queue.clear();
+  queueHead = 0;
+  if (staged.empty()) return;
+  for (auto& s : staged) placeTile(s.key, s.data, s.size);
+  staged.clear();
+  ++version;
+  replanAll = true;
+}
+
+template <class M>
+void Navigation::addMarker(M* m, std::vector<M*>& list, bool collidersFirst) {
+  if (m->nav_.owner) return;
+  m->nav_.owner = this;
+  list.push_back(m);
+  m->nav_.bounds = markerBounds(*m, collidersFirst);
+  impl_->markDirty(m->nav_.bounds);
+}
+
+template <class M>
+void Navigation::removeMarker(M* m, std::vector<M*>& list) {
+  if (m->nav_.owner != this) return;
+  m->nav_.owner = nullptr;
+  std::erase(list, m);
+  impl_->markDirty(m->nav_.bounds);
+}
+
+// Floors take their box from the renderer first, obstacles from their solid colliders.
+void Navigation::addFloor(NavFloor* f) { addMarker(f, impl_->floors, false); }
+void Navigation::removeFloor(NavFloor* f) { removeMarker(f, impl_->floors); }
+void Navigation::addObstacle(NavObstacle* o) { addMarker(o, impl_->obstacles, true); }
+void Navigation::removeObstacle(NavObstacle* o) { removeMarker(o, impl_->obstacles); }
+
+const std::vector<Vec3>& Navigation::debugTriangles() const {
+  Impl& m = *impl_;
+  if (m.debugVersion == m.version) return m.debugTris;
+  m.debugVersion = m.version;
+  m.debugTris.clear();
+  if (!m.mesh) return m.debugTris;
+  const dtNavMesh* mesh = m.mesh;
+  for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+    const dtMeshTile* t = mesh->getTile(i);
+    if (!t || !t->header) continue;
+    for (int p = 0; p < t->header->polyCount; ++p) {
+      const dtPoly& poly = t->polys[p];
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      const dtPolyDetail& pd = t->detailMeshes[p];
+      for (int j = 0; j < pd.triCount; ++j) {
+        const unsigned char* tri = &t->detailTris[(pd.triBase + j) * 4];
+        for (int k = 0; k < 3; ++k) {
+          const float* v = tri[k] < poly.vertCount ? &t->verts[poly.verts[tri[k]] * 3]
+                                                   : &t->detailVerts[(pd.vertBase + tri[k] - poly.vertCount) * 3];
+          m.debugTris.push_back(v3(v));
+        }
+      }
+    }
+  }
+  return m.debugTris;
+}
+
+int Navigation::tileCount() const {
+  if (!impl_->mesh) return 0;
+  int n = 0;
+  const dtNavMesh* mesh = impl_->mesh;
+  for (int i = 0; i < mesh->getMaxTiles(); ++i)
+    if (const dtMeshTile* t = mesh->getTile(i); t && t->header) ++n;
+  return n;
+}
+
+int Navigation::pendingTiles() const {
+  return static_cast<int>(impl_->queue.size() - impl_->queueHead + impl_->staged.size());
+}
+
+int Navigation::meshVersion() const { return impl_->version; }
+
+}  // namespace velto
