@@ -54,6 +54,17 @@ void fillFreeCells(Engine& e) {
   }
 }
 
+/// Takes every placed stack off the board and frees its cell.
+void clearBoard(Engine& e) {
+  for (auto* h : e.findAll<Oru_TilesHolder>()) {
+    if (!h->enabled()) continue;
+    if (GameObject* c = h->groundTile.get()) c->tag = "GroundTile";
+    h->setEnabled(false);
+    e.destroy(h->owner());
+  }
+  e.frame(kDt);
+}
+
 /// The board is resolving: a drop is being handed over, a pass is requested, or the offered
 /// stacks are still waiting for their controllers (handed out when the board is stable).
 bool busy(Engine& e) {
@@ -70,6 +81,8 @@ void takeControllers(Engine& e) {
   for (auto* c : e.findAll<Oru_TileController>()) e.destroy(c);
 }
 
+/// A full board resolving: random stacks on every cell, full passes pouring and clearing
+/// until it settles, then a fresh board. Reports the frame's cost and allocations.
 void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
   Engine e(EngineConfig{.seed = 11});
   load(e);
@@ -79,8 +92,10 @@ void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
   size_t frames = 0, refills = 0, allocs = 0;
   for (auto _ : state) {
     if (!busy(e)) {
+      // Settled: a new random board on every cell, so that the passes always have work.
       state.PauseTiming();
-      fillFreeCells(e);  // every cell occupied again
+      clearBoard(e);
+      fillFreeCells(e);
       takeControllers(e);
       e.frame(kDt);
       gBoard.checker->runCheckAllTilesHol = true;
@@ -100,7 +115,7 @@ void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
   state.counters["placed_stacks"] = static_cast<double>(stacks);
   state.counters["tiles"] = static_cast<double>(tiles);
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
-  state.counters["passes_requested"] = static_cast<double>(refills);
+  state.counters["boards"] = static_cast<double>(refills);
 }
 BENCHMARK(BM_HexaFullBoardFrameDuringPass)->Unit(benchmark::kMicrosecond);
 

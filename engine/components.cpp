@@ -149,7 +149,7 @@ void ParticleSystem::onUpdate() {
 void AudioSource::play() {
   Engine& e = engine();
   isPlaying = true;
-  e.emit({{"event", "sound"}, {"manager", owner()->name}, {"name", clip.name}});
+  if (e.hasEventListeners()) e.emit({{"event", "sound"}, {"manager", owner()->name}, {"name", clip.name}});
   if (e.audio) e.audio->play(*this, clip, false);
 }
 
@@ -162,7 +162,7 @@ void AudioSource::stop() {
 
 void AudioSource::playOneShot(const AudioClip& c) {
   Engine& e = engine();
-  e.emit({{"event", "sound"}, {"manager", owner()->name}, {"name", c.name}});
+  if (e.hasEventListeners()) e.emit({{"event", "sound"}, {"manager", owner()->name}, {"name", c.name}});
   if (e.audio) e.audio->play(*this, c, true);
 }
 

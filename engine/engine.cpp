@@ -12,19 +12,9 @@ namespace velto {
 
 namespace {
 Engine* gCurrent = nullptr;
-// Deadlines are met within a microsecond: sums of 1/60 s steps and float delays (0.1f is a
-// hair above 0.1) must not slip a whole frame.
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 Engine* Engine::current() { return gCurrent; }
-
-namespace detail {
-double routineNow(bool unscaled) {
-  return gCurrent ? (unscaled ? gCurrent->time.unscaledTime : gCurrent->time.time) : 0.0;
-}
-uint64_t routineFrame() { return gCurrent ? gCurrent->time.frameCount : 0; }
-}  // namespace detail
 
 Engine::Engine(EngineConfig cfg) {
   gCurrent = this;
@@ -33,7 +23,9 @@ Engine::Engine(EngineConfig cfg) {
   device.network = cfg.network;
   device.memoryMb = cfg.memoryMb;
   device.log = &log;
-  device.onHaptic = [this](int ms) { emit({{"event", "haptic"}, {"ms", ms}}); };
+  device.onHaptic = [this](int ms) {
+    if (hasEventListeners()) emit({{"event", "haptic"}, {"ms", ms}});
+  };
   device.onUrl = [this](const std::string& url) { emit({{"event", "url"}, {"url", url}}); };
   prefs_ = std::make_unique<Prefs>(cfg.savePath, &log);
   prefs_->setListener([this](const std::string* key, const Prefs::Value* v) {
@@ -216,7 +208,7 @@ void Engine::deactivateTree(GameObject* o) {
 void Engine::destroy(GameObject* o, float delay) {
   if (!o || o->isSceneRoot_) return;
   if (delay > 0) {
-    delayed_.push_back({o->id(), time.time + delay});
+    scheduleDestroy(o->id(), delay);
     return;
   }
   if (o->pendingDestroy_) return;
@@ -227,7 +219,7 @@ void Engine::destroy(GameObject* o, float delay) {
 void Engine::destroy(Component* c, float delay) {
   if (!c) return;
   if (delay > 0) {
-    delayed_.push_back({c->id(), time.time + delay});
+    scheduleDestroy(c->id(), delay);
     return;
   }
   if (c->pendingDestroy_) return;
@@ -262,8 +254,13 @@ void collectTree(GameObject* o, std::vector<GameObject*>& objs, std::vector<Comp
 
 // Disable and destroy moments for everything in the lists, then frees the objects.
 void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>& comps) {
-  std::vector<GameObject*> allObjs;
+  // The scratch lists are borrowed (swapped out and back), so that a destroy moment that
+  // loads a scene, and with it destroys everything, works on lists of its own.
+  std::vector<GameObject*> allObjs, tops;
   std::vector<Component*> allComps;
+  allObjs.swap(allDyingObjs_);
+  allComps.swap(allDyingComps_);
+  tops.swap(dyingTops_);
   for (GameObject* o : objs) {
     bool covered = false;  // a destroyed ancestor already takes this one along
     for (GameObject* p = o->parent_; p; p = p->parent_)
@@ -294,7 +291,6 @@ void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>&
       if (it->get() == c) { v.erase(it); break; }
   }
   // Free only the tops of the destroyed trees: each frees what is below it.
-  std::vector<GameObject*> tops;
   for (GameObject* o : allObjs) {
     bool covered = false;
     for (GameObject* p = o->parent_; p; p = p->parent_)
@@ -302,29 +298,23 @@ void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>&
     if (!covered && o->parent_) tops.push_back(o);
   }
   for (GameObject* o : tops) o->parent_->detach(o).reset();
+  allObjs.clear();
+  allComps.clear();
+  tops.clear();
+  allDyingObjs_.swap(allObjs);
+  allDyingComps_.swap(allComps);
+  dyingTops_.swap(tops);
 }
 
 void Engine::endOfFrame() {
-  // Delayed destroys that are due.
-  if (!delayed_.empty()) {
-    for (size_t i = 0; i < delayed_.size();) {
-      if (time.time + kTimeEpsilon >= delayed_[i].due) {
-        Tracked* t = SlotTable::get(delayed_[i].target);
-        if (auto* o = dynamic_cast<GameObject*>(t)) destroy(o);
-        else if (auto* c = dynamic_cast<Component*>(t)) destroy(c);
-        delayed_.erase(delayed_.begin() + static_cast<long>(i));
-      } else {
-        ++i;
-      }
-    }
-  }
+  runDelayedDestroys();
   // Destroy moments may destroy more; keep going until nothing is left.
   while (!destroyObjs_.empty() || !destroyComps_.empty()) {
-    std::vector<GameObject*> objs;
-    std::vector<Component*> comps;
-    objs.swap(destroyObjs_);
-    comps.swap(destroyComps_);
-    destroyNow(objs, comps);
+    dyingObjs_.swap(destroyObjs_);
+    dyingComps_.swap(destroyComps_);
+    destroyNow(dyingObjs_, dyingComps_);
+    dyingObjs_.clear();
+    dyingComps_.clear();
   }
   if (pendingLoad_) {
     const SceneDef* def = pendingLoad_;
@@ -401,176 +391,6 @@ Camera* Engine::mainCamera() const {
     if (auto* cam = dynamic_cast<Camera*>(c))
       if (cam->isMain && cam->enabled() && !cam->pendingDestroy_ && cam->owner()->activeInHierarchy()) return cam;
   return nullptr;
-}
-
-// --- Routines --------------------------------------------------------------------------------
-
-RoutineHandle Engine::startRoutine(Component* owner, Routine r) {
-  Routine::Handle h = r.release();
-  if (!h) return {};
-  if (!owner || owner->pendingDestroy_ || !owner->owner()->activeInHierarchy()) {
-    // Routines cannot start on hidden objects.
-    log.warning("routine not started: its object is hidden or destroyed");
-    h.destroy();
-    return {};
-  }
-  uint64_t id = nextRoutine_++;
-  routines_.push_back({id, h, owner->id(), false});
-  // Runs synchronously up to its first wait.
-  h.resume();
-  for (auto& e : routines_)
-    if (e.id == id) {
-      if (h.done()) e.stopped = true;
-      break;
-    }
-  return {id};
-}
-
-void Engine::stopRoutine(RoutineHandle rh) {
-  for (auto& e : routines_)
-    if (e.id == rh.id) e.stopped = true;
-}
-
-void Engine::stopAllRoutines(const Component* owner) {
-  if (!owner) return;
-  ObjectId id = owner->id();
-  for (auto& e : routines_)
-    if (e.owner == id) e.stopped = true;
-}
-
-bool Engine::isRunning(RoutineHandle rh) const {
-  for (auto& e : routines_)
-    if (e.id == rh.id) return !e.stopped;
-  return false;
-}
-
-size_t Engine::routineCount() const {
-  size_t n = 0;
-  for (auto& e : routines_) n += !e.stopped;
-  return n;
-}
-
-void Engine::runRoutines() {
-  size_t n = routines_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (routines_[i].stopped) continue;
-    if (!SlotTable::get(routines_[i].owner)) { routines_[i].stopped = true; continue; }
-    Routine::Handle h = routines_[i].h;
-    const RoutineWait& w = h.promise().wait;
-    bool ready = false;
-    switch (w.kind) {
-      case RoutineWait::None: ready = true; break;
-      case RoutineWait::Seconds: ready = time.time + kTimeEpsilon >= w.until; break;
-      case RoutineWait::Realtime: ready = time.unscaledTime + kTimeEpsilon >= w.until; break;
-      case RoutineWait::Frame: ready = time.frameCount > w.frame; break;
-    }
-    if (!ready) continue;
-    h.resume();  // may start routines (appended) or stop this one
-    if (h.done()) routines_[i].stopped = true;
-  }
-  // Free finished and stopped routines; none of them is executing now.
-  size_t out = 0;
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    if (routines_[i].stopped) {
-      routines_[i].h.destroy();
-    } else {
-      routines_[out++] = routines_[i];
-    }
-  }
-  routines_.resize(out);
-}
-
-// --- Calls by name ---------------------------------------------------------------------------
-
-void Engine::invoke(Component* owner, std::string op, float delay, float repeatRate) {
-  if (!owner) return;
-  if (!owner->classInfo().op(op)) {
-    log.error("invoke: " + owner->classInfo().name + " has no operation \"" + op + "\"");
-    return;
-  }
-  invokes_.push_back({owner->id(), std::move(op), time.time + std::max(0.0f, delay), repeatRate, true});
-}
-
-void Engine::cancelInvoke(const Component* owner, std::string_view op) {
-  if (!owner) return;
-  for (auto& e : invokes_)
-    if (e.owner == owner->id() && (op.empty() || e.op == op)) e.alive = false;
-}
-
-bool Engine::isInvoking(const Component* owner, std::string_view op) const {
-  if (!owner) return false;
-  for (auto& e : invokes_)
-    if (e.alive && e.owner == owner->id() && (op.empty() || e.op == op)) return true;
-  return false;
-}
-
-void Engine::runInvokes() {
-  size_t n = invokes_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (!invokes_[i].alive) continue;
-    if (time.time + kTimeEpsilon < invokes_[i].due) continue;
-    auto* c = dynamic_cast<Component*>(SlotTable::get(invokes_[i].owner));
-    if (!c || c->pendingDestroy_) { invokes_[i].alive = false; continue; }
-    std::string op = invokes_[i].op;  // the call may add invokes and move the list
-    if (invokes_[i].repeat > 0) invokes_[i].due += invokes_[i].repeat;
-    else invokes_[i].alive = false;
-    callOperation(*c, op);
-  }
-  std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.alive; });
-}
-
-// --- Interface pointer ---------------------------------------------------------------------
-
-namespace {
-// Draw order: canvases by sort order, then depth-first within each. The last hit is on top.
-void collectUi(GameObject* o, std::vector<Component*>& out) {
-  if (!o->activeSelf()) return;
-  for (auto& c : o->components())
-    if (c->enabled() && (dynamic_cast<Button*>(c.get()) || dynamic_cast<Image*>(c.get()))) out.push_back(c.get());
-  for (auto& ch : o->children()) collectUi(ch.get(), out);
-}
-}  // namespace
-
-void Engine::routeInterfacePointer() {
-  if (input.pointerDown()) {
-    uiPress_ = false;
-    pressedButton_.reset();
-    std::vector<std::pair<int, GameObject*>> canvases;
-    for (Component* c : comps_)
-      if (auto* cv = dynamic_cast<Canvas*>(c))
-        if (cv->enabled() && cv->owner()->activeInHierarchy() && !cv->pendingDestroy_)
-          canvases.emplace_back(cv->sortOrder, cv->owner());
-    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    scratch_.clear();
-    for (auto& [order, root] : canvases) collectUi(root, scratch_);
-    Vec2 p = input.pointerPosition();
-    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
-      auto* rt = (*it)->owner()->get<RectTransform>();
-      if (!rt || !rt->contains(p, screenSize)) continue;
-      if (auto* b = dynamic_cast<Button*>(*it)) {
-        uiPress_ = true;
-        if (b->interactable) {
-          pressedButton_ = b;
-          b->pressed = true;
-        }
-        break;
-      }
-      if (auto* img = dynamic_cast<Image*>(*it); img && img->raycastTarget) {
-        uiPress_ = true;
-        break;
-      }
-    }
-  }
-  if (input.pointerUp()) {
-    if (Button* b = pressedButton_.get()) {
-      b->pressed = false;
-      auto* rt = b->owner()->get<RectTransform>();
-      if (b->interactable && b->isActiveAndEnabled() && rt && rt->contains(input.pointerPosition(), screenSize) &&
-          !input.pointerCancelled())
-        b->click();
-    }
-    pressedButton_.reset();
-  }
 }
 
 // --- Scenes ----------------------------------------------------------------------------------

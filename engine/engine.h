@@ -100,6 +100,14 @@ class Engine {
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
+  /// The same into `out` (cleared first; its capacity is reused).
+  template <class T>
+  void findAll(std::vector<T*>& out) const {
+    out.clear();
+    for (Component* c : comps_)
+      if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
   /// The first such component, or nullptr.
   template <class T>
   T* findOne() const {
@@ -170,6 +178,8 @@ class Engine {
   void removeEventListener(int id) {
     std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
   }
+  /// Whether anyone listens (callers skip building events nobody reads).
+  bool hasEventListeners() const { return !listeners_.empty(); }
   /// Stamps `ev` with frame and time and hands it to every listener.
   void emit(Json ev);
 
@@ -179,6 +189,9 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
+  // Deadlines are met within a microsecond: sums of 1/60 s steps and float delays (0.1f is
+  // a hair above 0.1) must not slip a whole frame.
+  static constexpr double kTimeEpsilon = 1e-6;
   struct RoutineEntry {
     uint64_t id;
     Routine::Handle h;
@@ -209,6 +222,8 @@ class Engine {
   void unloadScene();
   void runRoutines();
   void runInvokes();
+  void scheduleDestroy(ObjectId target, float delay);
+  void runDelayedDestroys();
   void routeInterfacePointer();
   void doLoad(const SceneDef* def);
 
@@ -226,6 +241,9 @@ class Engine {
   std::vector<DelayedDestroy> delayed_;
   std::vector<GameObject*> destroyObjs_;
   std::vector<Component*> destroyComps_;
+  // Scratch of the destroy phase, kept between frames so that destroying allocates nothing.
+  std::vector<GameObject*> dyingObjs_, allDyingObjs_, dyingTops_;
+  std::vector<Component*> dyingComps_, allDyingComps_;
   std::vector<std::pair<int, EventListener>> listeners_;
   int nextListener_ = 1;
   std::vector<Component*> scratch_;

@@ -16,16 +16,19 @@ const char* logLevelName(LogLevel l) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-  LogEntry e{level, std::string(text), frame, time};
   if (toStderr) {
     static const bool enabled = [] {
       const char* v = std::getenv("VELTO_LOG_STDERR");
       return !(v && std::strcmp(v, "0") == 0);
     }();
     if (enabled)
-      std::fprintf(stderr, "[%llu %.3f] %s: %s\n", static_cast<unsigned long long>(frame), time, logLevelName(level),
-                   e.text.c_str());
+      std::fprintf(stderr, "[%llu %.3f] %s: %.*s\n", static_cast<unsigned long long>(frame), time, logLevelName(level),
+                   static_cast<int>(text.size()), text.data());
   }
+  // The entry (and its copy of the text) only when someone reads it: debug lines are
+  // written from hot paths.
+  if (sinks_.empty() && !keep) return;
+  LogEntry e{level, std::string(text), frame, time};
   for (auto& [id, s] : sinks_) s(e);
   if (keep) entries.push_back(std::move(e));
 }

@@ -39,6 +39,8 @@ class GameObject final : public Tracked {
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
   size_t childCount() const { return children_.size(); }
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+  /// Room for `n` children without reallocating (objects that gather children, like stacks).
+  void reserveChildren(size_t n) { children_.reserve(n); }
   /// First direct child with this name, or nullptr.
   GameObject* findChild(std::string_view name) const;
   /// Moves this object under `newParent` (nullptr: to the root of its scene). With

@@ -6,6 +6,10 @@
 // pair whose colliders did not change since the last step reuses its last narrow-phase
 // answer, cached in the broadphase pair itself. Touching pairs are sorted by registration
 // numbers and merged with the previous step's list to give exits, enters and stays.
+//
+// Overlap queries: the answer for a query box against a collider is kept (keyed by the exact
+// box and the collider's version, which changes with its placement, shape and presence in
+// the world), so stacks asking the same question of a board at rest test nothing.
 #include "engine/physics.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/engine.h"
 
@@ -50,6 +55,7 @@ struct ColliderEntry {
   bool trigger = false;
   bool inWorld = false;
   bool dirty = true;  // changed since the last contact pass
+  uint32_t version = 0;  // bumped whenever its placement, shape or presence in the world changes
 };
 
 namespace {
@@ -97,6 +103,154 @@ bool blocksController(const GameObject* self, const ColliderEntry* o) {
   if (!o || !o->inWorld || o->trigger) return false;
   const GameObject* g = o->c->owner();
   return g != self && !g->isChildOf(self);
+}
+
+// --- Closed-form overlap tests for the common pairs ---------------------------------------
+//
+// Spheres, capsules and boxes meet by simple geometry: centre and segment distances, and
+// the separating-axis test for two boxes (the tests Bullet's dedicated algorithms are built on,
+// without building contact manifolds). Every other pair goes to GJK. Like GJK, they count
+// shapes closer than kTouch as touching.
+
+struct Prim {
+  enum Kind { Box, Sphere, Capsule, Other } kind = Other;
+  btVector3 c{0, 0, 0};   // centre
+  btMatrix3x3 basis;      // world rotation
+  btVector3 half{0, 0, 0};  // box half extents
+  btScalar r = 0;         // sphere or capsule radius
+  btScalar hh = 0;        // capsule: half the distance between its end centres (local y)
+};
+
+Prim primOf(const btCollisionObject* o) {
+  Prim p;
+  const btCollisionShape* sh = o->getCollisionShape();
+  const btTransform& tr = o->getWorldTransform();
+  p.c = tr.getOrigin();
+  p.basis = tr.getBasis();
+  switch (sh->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      p.kind = Prim::Box;
+      p.half = static_cast<const btBoxShape*>(sh)->getHalfExtentsWithMargin();
+      break;
+    case SPHERE_SHAPE_PROXYTYPE:
+      p.kind = Prim::Sphere;
+      p.r = static_cast<const btSphereShape*>(sh)->getRadius();
+      break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* cap = static_cast<const btCapsuleShape*>(sh);
+      if (cap->getUpAxis() != 1) break;
+      p.kind = Prim::Capsule;
+      p.r = cap->getRadius();
+      p.hh = cap->getHalfHeight();
+      break;
+    }
+    default: break;
+  }
+  return p;
+}
+
+// A sphere is a capsule whose end centres coincide.
+void segmentOf(const Prim& p, btVector3& a, btVector3& b) {
+  const btVector3 up = p.kind == Prim::Capsule ? p.basis.getColumn(1) * p.hh : btVector3(0, 0, 0);
+  a = p.c - up;
+  b = p.c + up;
+}
+
+// Squared distance between segments [p1, q1] and [p2, q2] (closest points by clamping).
+btScalar segmentDistanceSq(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+  const btScalar eps = 1e-12f;
+  const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+  btScalar s = 0, t = 0;
+  if (a <= eps && e <= eps) return r.dot(r);
+  if (a <= eps) {
+    t = btClamped(f / e, btScalar(0), btScalar(1));
+  } else {
+    const btScalar c = d1.dot(r);
+    if (e <= eps) {
+      s = btClamped(-c / a, btScalar(0), btScalar(1));
+    } else {
+      const btScalar b = d1.dot(d2), denom = a * e - b * b;
+      s = denom > eps ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = btClamped(-c / a, btScalar(0), btScalar(1));
+      } else if (t > 1) {
+        t = 1;
+        s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+      }
+    }
+  }
+  const btVector3 gap = (p1 + d1 * s) - (p2 + d2 * t);
+  return gap.dot(gap);
+}
+
+bool roundTouch(const Prim& x, const Prim& y) {  // spheres and capsules
+  btVector3 a1, b1, a2, b2;
+  segmentOf(x, a1, b1);
+  segmentOf(y, a2, b2);
+  const btScalar reach = x.r + y.r + kTouch;
+  return segmentDistanceSq(a1, b1, a2, b2) <= reach * reach;
+}
+
+bool sphereBoxTouch(const Prim& s, const Prim& b) {
+  const btVector3 local = (s.c - b.c) * b.basis;  // into the box's frame
+  const btVector3 nearest(btClamped(local.x(), -b.half.x(), b.half.x()), btClamped(local.y(), -b.half.y(), b.half.y()),
+                          btClamped(local.z(), -b.half.z(), b.half.z()));
+  const btScalar reach = s.r + kTouch;
+  return (local - nearest).length2() <= reach * reach;
+}
+
+// Separating axes of two oriented boxes: three face normals of each and the nine edge
+// crosses. Apart when any axis shows a gap wider than kTouch.
+bool boxBoxTouch(const Prim& a, const Prim& b) {
+  btScalar R[3][3], AR[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      R[i][j] = a.basis.getColumn(i).dot(b.basis.getColumn(j));
+      AR[i][j] = btFabs(R[i][j]) + btScalar(1e-6);  // near-parallel edges give no false axis
+    }
+  const btVector3 d = b.c - a.c;
+  const btScalar t[3] = {d.dot(a.basis.getColumn(0)), d.dot(a.basis.getColumn(1)), d.dot(a.basis.getColumn(2))};
+  const btScalar ha[3] = {a.half.x(), a.half.y(), a.half.z()}, hb[3] = {b.half.x(), b.half.y(), b.half.z()};
+  for (int i = 0; i < 3; ++i) {
+    const btScalar rb = hb[0] * AR[i][0] + hb[1] * AR[i][1] + hb[2] * AR[i][2];
+    if (btFabs(t[i]) > ha[i] + rb + kTouch) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const btScalar ra = ha[0] * AR[0][j] + ha[1] * AR[1][j] + ha[2] * AR[2][j];
+    const btScalar tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+    if (btFabs(tj) > ra + hb[j] + kTouch) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      // Axis a_i x b_j; its length turns the gap into world units.
+      const btScalar len = btSqrt(btMax(btScalar(0), 1 - R[i][j] * R[i][j]));
+      if (len < btScalar(1e-4)) continue;  // parallel edges: the face axes decide
+      const btScalar ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
+      const btScalar rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
+      const btScalar tl = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+      if (btFabs(tl) > ra + rb + kTouch * len) return false;
+    }
+  }
+  return true;
+}
+
+// The answer for a pair the closed forms cover; false in `known` otherwise.
+bool primitiveTouch(const btCollisionObject* oa, const btCollisionObject* ob, bool& known) {
+  const Prim a = primOf(oa), b = primOf(ob);
+  known = true;
+  const bool roundA = a.kind == Prim::Sphere || a.kind == Prim::Capsule;
+  const bool roundB = b.kind == Prim::Sphere || b.kind == Prim::Capsule;
+  if (roundA && roundB) return roundTouch(a, b);
+  if (a.kind == Prim::Box && b.kind == Prim::Box) return boxBoxTouch(a, b);
+  if (a.kind == Prim::Sphere && b.kind == Prim::Box) return sphereBoxTouch(a, b);
+  if (a.kind == Prim::Box && b.kind == Prim::Sphere) return sphereBoxTouch(b, a);
+  known = false;
+  return false;
 }
 
 float boxMargin(Vec3 half) {
@@ -154,6 +308,48 @@ struct Physics::Impl {
   bool dispatching = false;
   uint64_t querySyncFrame = ~0ull;
 
+  // Overlap queries at rest: the answer for one query box against one collider, kept while
+  // neither changes. Two-way buckets; a miss replaces the slot of the two used least lately.
+  struct QueryKey {
+    float box[10];  // centre, half extents, rotation, exactly as asked
+    bool operator==(const QueryKey& o) const { return std::memcmp(box, o.box, sizeof box) == 0; }
+  };
+  struct QuerySlot {
+    QueryKey key;
+    uint32_t reg = 0;  // 0: empty
+    uint32_t version = 0;
+    bool touching = false;
+    uint64_t used = 0;  // query serial of the last use
+  };
+  static constexpr size_t kQuerySlots = 4096;
+  std::vector<QuerySlot> queryCache = std::vector<QuerySlot>(kQuerySlots);
+  uint64_t querySerial = 0;
+  // The cached answer for the current probe against `en`, testing only on a miss.
+  bool probeTouches(const QueryKey& k, ColliderEntry& en) {
+    uint64_t h = 1469598103934665603ULL ^ en.reg;
+    uint32_t bits[10];
+    std::memcpy(bits, k.box, sizeof bits);
+    for (uint32_t b : bits) h = (h ^ b) * 1099511628211ULL;
+    QuerySlot* bucket = &queryCache[static_cast<size_t>(h ^ (h >> 29)) & (kQuerySlots - 2)];
+    ++querySerial;
+    for (int w = 0; w < 2; ++w) {
+      QuerySlot& sl = bucket[w];
+      if (sl.reg == en.reg && sl.version == en.version && sl.key == k) {
+        sl.used = querySerial;
+        return sl.touching;
+      }
+    }
+    QuerySlot& sl = bucket[0].used <= bucket[1].used ? bucket[0] : bucket[1];
+    sl.key = k;
+    sl.reg = en.reg;
+    sl.version = en.version;
+    sl.used = querySerial;
+    sl.touching = touches(&probe, &en.obj);
+    return sl.touching;
+  }
+
+  struct Owed { ObjectId a, b; uint8_t sides; };
+  std::vector<Owed> owedScratch;
   std::vector<ColliderEntry*> candidates, hits;
   std::vector<const btDbvtNode*> stack;
 
@@ -216,6 +412,7 @@ struct Physics::Impl {
       en.obj.setWorldTransform(btTransform(toBt(en.rot), toBt(en.pos)));
       if (en.inWorld) world.updateSingleAabb(&en.obj);
       en.dirty = true;
+      ++en.version;
     }
     bool trig = c.isTrigger && !en.controller;
     if (trig != en.trigger) {
@@ -225,6 +422,7 @@ struct Physics::Impl {
         world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
       }
       en.dirty = true;
+      ++en.version;
       changed = true;
     }
     return changed;
@@ -243,9 +441,12 @@ struct Physics::Impl {
 
   // --- Narrow phase and candidates -------------------------------------------------------
 
-  // Overlap test by GJK alone (no penetration depth needed): the solver measures the
-  // shapes' cores, so their margins are taken off the distance.
+  // Overlap test: closed forms where they apply, else GJK alone (no penetration depth
+  // needed); the solver measures the shapes' cores, so their margins are taken off.
   static bool touches(const btCollisionObject* a, const btCollisionObject* b) {
+    bool known = false;
+    const bool t = primitiveTouch(a, b, known);
+    if (known) return t;
     auto* sa = static_cast<const btConvexShape*>(a->getCollisionShape());
     auto* sb = static_cast<const btConvexShape*>(b->getCollisionShape());
     btGjkEpaSolver2::sResults r;
@@ -410,8 +611,10 @@ struct Physics::Impl {
     if (!en.inWorld) return;
     world.removeCollisionObject(&en.obj);
     en.inWorld = false;
-    struct Owed { ObjectId a, b; uint8_t sides; };
-    std::vector<Owed> owed;  // rare (a collider leaving), so a local list is fine
+    // Borrowed scratch: an exit call-back may remove further colliders (and come back here).
+    std::vector<Owed> owed;
+    owed.swap(owedScratch);
+    owed.clear();
     for (auto& k : contacts) {
       if (!k.live || (k.a != en.id && k.b != en.id)) continue;
       if (k.entered && notify) owed.push_back({k.a, k.b, k.entered});
@@ -423,6 +626,8 @@ struct Physics::Impl {
       if (o.sides & 1) deliverSide(o.a, o.b, Event::Exit, ~size_t{0}, true);
       if (o.sides & 2) deliverSide(o.b, o.a, Event::Exit, ~size_t{0}, true);
     }
+    owed.clear();
+    if (owed.capacity() > owedScratch.capacity()) owed.swap(owedScratch);
   }
 
   void forget(ColliderEntry* en) {
@@ -488,6 +693,7 @@ void Physics::add(Collider* c) {
   im.world.addCollisionObject(&en->obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   en->inWorld = true;
   en->dirty = true;
+  ++en->version;
 }
 
 void Physics::remove(Collider* c) {
@@ -510,17 +716,22 @@ void Physics::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t 
   im.syncForQuery();
   Vec3 h = absVec(halfExtents);
   h = {std::max(kMinExtent, h.x), std::max(kMinExtent, h.y), std::max(kMinExtent, h.z)};
+  const Quat rot = rotation.normalized();
   btBoxShape box(toBt(h));
   box.setMargin(boxMargin(h));
-  btTransform tr(toBt(rotation.normalized()), toBt(center));
+  btTransform tr(toBt(rot), toBt(center));
   im.probe.setCollisionShape(&box);
   im.probe.setWorldTransform(tr);
   btVector3 mn, mx;
   box.getAabb(tr, mn, mx);
   im.gather(mn, mx);
   im.hits.clear();
-  for (ColliderEntry* en : im.candidates)
-    if ((layerMask & layerBit(en->c->owner()->layer())) && im.touches(&im.probe, &en->obj)) im.hits.push_back(en);
+  const Impl::QueryKey key{{center.x, center.y, center.z, h.x, h.y, h.z, rot.x, rot.y, rot.z, rot.w}};
+  for (ColliderEntry* en : im.candidates) {
+    if (!(layerMask & layerBit(en->c->owner()->layer()))) continue;
+    // A box and a collider that have not changed since they were last tested touch as they did.
+    if (im.probeTouches(key, *en)) im.hits.push_back(en);
+  }
   im.probe.setCollisionShape(nullptr);
   std::sort(im.hits.begin(), im.hits.end(), [](auto* a, auto* b) { return a->reg < b->reg; });
   for (ColliderEntry* en : im.hits) out.push_back(en->c);
@@ -704,8 +915,11 @@ void Physics::moveController(CharacterController& cc, Vec3 delta) {
 // --- Components ------------------------------------------------------------------------------
 
 GameObject* Collider::body() const {
+  // Asked for every contact call-back: compare class records, not dynamic casts.
+  const ClassInfo* bodyInfo = &Body::staticInfo();
   for (GameObject* o = owner(); o; o = o->parent())
-    if (o->get<Body>()) return o;
+    for (auto& c : o->components())
+      if (&c->classInfo() == bodyInfo) return o;
   return owner();
 }
 void Collider::onEnable() { engine().physics().add(this); }

@@ -40,7 +40,7 @@ inline constexpr int kIgnorePointerLayer = 2;
 constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
 
 /// Marks the object whose child colliders act as one body (like a rigid body).
-class Body : public Behaviour<Body> {
+class Body final : public Behaviour<Body> {
   VELTO_CLASS(Body)
 };
 

@@ -12,12 +12,23 @@
 // resumed again) when stopped by handle, by stopAllRoutines, when its owner's object is
 // hidden, or when its owner is destroyed. A routine that hides its own object runs on to
 // its next wait and ends there.
+//
+// Routine frames come from a per-thread pool of free lists by size: once a routine of a
+// given size has run, starting another allocates nothing.
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
 namespace velto {
+
+namespace detail {
+/// A block of at least `size` bytes for a routine frame (pooled by size class).
+void* allocateRoutineFrame(std::size_t size);
+/// Gives a block back to its free list; `size` is the size it was asked for.
+void freeRoutineFrame(void* p, std::size_t size) noexcept;
+}  // namespace detail
 
 struct RoutineWait {
   enum Kind : uint8_t { None, Seconds, Frame, Realtime } kind = None;
@@ -29,6 +40,8 @@ class Routine {
  public:
   struct promise_type {
     RoutineWait wait;
+    static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::freeRoutineFrame(p, size); }
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

@@ -66,7 +66,9 @@ game::Zef_SpinPrize* buildPrizeWheel(Engine& e, GameObject* winPanel, game::Hexa
   for (const game::Zef_SpinPrize::Band& b : game::Zef_SpinPrize::kBands) {
     GameObject* seg = rect(e, "Band", bar, {(b.from + b.to) / 2, 0}, {b.to - b.from - 4, kBarHeight - 8});
     image(seg, bandColor(b.multiplier));
-    label(e, "Label", seg, {0, 0}, {b.to - b.from, kBarHeight}, "x" + std::to_string(b.multiplier), 30, kWhite);
+    std::string text = "x";  // appended, not prefixed: GCC 12 at -O3 warns falsely on "x" + string
+    text += std::to_string(b.multiplier);
+    label(e, "Label", seg, {0, 0}, {b.to - b.from, kBarHeight}, text, 30, kWhite);
   }
   // The arrow rides above the bar; its x is a position on the band table.
   GameObject* arrow = rect(e, "Arrow", bar, {kArrowStart, kBarHeight / 2 + 20}, {30, 38});

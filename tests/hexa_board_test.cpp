@@ -728,6 +728,81 @@ TEST_F(Board, LongRunsDoNotFlowBackAndForthForever) {
   EXPECT_EQ(s[0]->Oru_GetListSize() + s[1]->Oru_GetListSize(), 2);
 }
 
+TEST_F(Board, AStackStillGivingTakesFromEveryNeighbourButItsReceiver) {
+  // The middle stack's turn comes while its nine-tile run still flows into the smallest
+  // stack: it takes the right stack's run meanwhile, and gives nothing back to the left.
+  load();
+  std::vector<int> middle(10, 2), right(11, 0);
+  middle[0] = 0;
+  right[9] = right[10] = 2;
+  auto s = stacks({{cell(0, 0), {1, 2}}, {cell(1, 0), middle}, {cell(2, 0), right}});
+  Ref<Oru_TilesHolder> left = s[0], mid = s[1], rightStack = s[2];
+  checker->Oru_CheckAllTilesHolder();
+  seconds(0.5);
+  std::vector<int> leftNow(11, 2);
+  leftNow[0] = 1;
+  EXPECT_EQ(colors(*left), leftNow);
+  EXPECT_EQ(colors(*rightStack), std::vector<int>(9, 0)) << "taken while the middle stack was still giving";
+  EXPECT_EQ(colors(*mid).size(), 3u);
+  // Later passes pour and clear the rest; the board settles.
+  EXPECT_GT(settle(20), 0);
+  EXPECT_EQ(e.log.count("SameColor"), 2);
+  EXPECT_EQ(colors(*left), std::vector<int>{1});
+  seconds(1.1);  // emptied stacks linger a second
+  EXPECT_FALSE(mid.get());
+  EXPECT_FALSE(rightStack.get());
+}
+
+TEST_F(Board, EveryRandomFullBoardSettles) {
+  // A bot fills every cell of the full-size board with random stacks, seed after seed, and
+  // lets the passes run: each board comes to rest with no tile lost but for clears, no two
+  // neighbours showing one top colour, and nothing left to clear.
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    e.random.reseed(seed);
+    hexa::BoardOptions o = small();
+    o.radius = hexa::kBoardRadius;
+    load(o);
+    events.clear();
+    std::vector<Ref<GameObject>> made;
+    for (GameObject* c : gBoard.cells)
+      made.push_back(e.instantiate(*gBoard.stackTemplate, c->position() + Vec3{0, 0.25f, 0}, Quat::identity()));
+    frames(1);  // each fills itself
+    size_t before = 0;
+    for (size_t i = 0; i < made.size(); ++i) {
+      auto* h = made[i]->get<Oru_TilesHolder>();
+      before += h->tiles.size();
+      h->setEnabled(true);
+      h->groundTile = gBoard.cells[i];
+      made[i]->setLayer(15);
+      gBoard.cells[i]->tag = "Untagged";
+    }
+    frames(1);
+    checker->Oru_CheckAllTilesHolder();
+    ASSERT_GT(settle(120), 0);
+    frames(2);  // neighbour lists of the board at rest
+    size_t after = 0;
+    std::vector<Oru_TilesHolder*> placed;
+    for (auto* h : e.findAll<Oru_TilesHolder>())
+      if (h->enabled()) {
+        placed.push_back(h);
+        after += h->tiles.size();
+      }
+    EXPECT_EQ(after + soundTimes("TileDestroy").size(), before);
+    for (auto* h : placed) {
+      for (const Ref<Collider>& n : h->colliders) {
+        auto* o = n->gameObject().get<Oru_TilesHolder>();
+        if (o && !o->tiles.empty()) {
+          EXPECT_NE(o->topColorId(), h->topColorId()) << "matching neighbours left";
+        }
+      }
+      int run = 0;
+      for (auto it = h->tiles.rbegin(); it != h->tiles.rend() && (*it)->colorId == h->topColorId(); ++it) ++run;
+      EXPECT_LT(run, 10) << "a clearable run left on the board";
+    }
+  }
+}
+
 TEST_F(Board, TwoStacksNeverPourIntoEachOtherAtOnce) {
   // Started in the same frame, the two transfers would hand the same tiles back and forth.
   load();
@@ -740,4 +815,34 @@ TEST_F(Board, TwoStacksNeverPourIntoEachOtherAtOnce) {
   EXPECT_TRUE(s[0]->Oru_GetListSize() == 12 || s[1]->Oru_GetListSize() == 12 || !s[0] || !s[1] ||
               s[0]->Oru_GetListSize() == 0 || s[1]->Oru_GetListSize() == 0)
       << "one stack takes the whole run";
+}
+
+// --- Hammer -------------------------------------------------------------------------------------
+
+TEST_F(Board, AHammeredStackThatGivesItsLastTileAwayStillEndsTheRemoval) {
+  // The stack pours its whole run into a neighbour before, during and after the hammer's
+  // swing; its removal must end all the same.
+  for (double pourAfter : {0.0, 0.3, 0.6}) {
+    SCOPED_TRACE(pourAfter);
+    load();
+    manager->Hit = e.create("Hit");
+    manager->Alltool = e.create("Alltool");
+    auto s = stacks({{cell(0, 0), {2, 3}}, {cell(1, 0), {3, 3, 3}}});
+    GameObject* freed = cell(1, 0);
+    freed->get<MeshRenderer>()->setSharedMaterial(makeMaterial(Color::rgb(200, 40, 40)));  // the occupied look
+    manager->isHammer = true;
+    manager->Alltool->setActive(false);
+    s[1]->onPointerDown();
+    EXPECT_EQ(freed->tag, "GroundTile");
+    seconds(pourAfter);
+    checker->Oru_CheckAllTilesHolder();  // the smaller stack takes the hammered one's run
+    seconds(2);
+    EXPECT_EQ(s[0]->Oru_GetListSize(), 5);
+    EXPECT_FALSE(manager->isHammer);
+    EXPECT_FALSE(manager->Hit->activeSelf());
+    EXPECT_TRUE(manager->Alltool->activeSelf());
+    EXPECT_EQ(e.find("Hammer"), nullptr) << "no hammer left on the board";
+    EXPECT_EQ(freed->get<MeshRenderer>()->sharedMaterial.get(), manager->groundMat.get());
+    EXPECT_EQ(freed->tag, "GroundTile");
+  }
 }

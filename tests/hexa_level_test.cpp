@@ -5,7 +5,7 @@
 #include "tests/script_driver.h"
 
 #ifndef VELTO_PLAY_SEEDS
-#define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99
+#define VELTO_PLAY_SEEDS 7, 11, 23, 42, 99, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 16, 17
 #endif
 
 #include <memory>
@@ -38,13 +38,6 @@ const SceneRegistrar fixtureScene{{kFixtureScene, 902, [](Engine& e) {
                                      m->selectedGroundMat = makeMaterial(Color::rgb(120, 220, 120));
                                      scenes::buildHexaUi(e, *m);
                                    }}};
-// The store game, where the rewarded video leads; only when its real scene is not built in.
-const bool storeStandIn = [] {
-  if (!SceneRegistry::find(game::scenes::StoreName))
-    SceneRegistry::add({game::scenes::StoreName, 903, [](Engine& e) { e.create("StoreStandIn"); }});
-  return true;
-}();
-
 const char* hexaScene() { return SceneRegistry::find(game::scenes::HexaGameName) ? game::scenes::HexaGameName : kFixtureScene; }
 
 struct Sound {

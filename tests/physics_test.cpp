@@ -2,6 +2,8 @@
 // bodies, overlap queries, the character controller, pointer events and camera conversion.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine.h"
 #include "engine/physics.h"
 
@@ -170,6 +172,105 @@ TEST_F(PhysicsTest, OverlapBoxKeepsTheMaskedLayersInCreationOrder) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider->owner()->name, "B0");
   EXPECT_NEAR(hit->normal.x, -1, 1e-3);
+}
+
+TEST_F(PhysicsTest, ARepeatedOverlapQuerySeesEveryChangeOfWhatItFinds) {
+  // The same query every frame keeps its answers while nothing changes; each change of a
+  // collider it tested must show in the next frame's answer. The query box is turned 45
+  // degrees, so the collider stays within its bounds on the diagonal while touching or not.
+  Collider* c = box("C", {0.7f, 0, 0.7f}, {0.5f, 0.5f, 0.5f}, false);
+  box("Still", {-0.9f, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+  Ref<Collider> ref = c;
+  auto query = [&] {
+    e->frame(kStep);
+    std::string s;
+    for (Collider* f : e->physics().overlapBox({0, 0, 0}, {0.7f, 0.5f, 0.7f}, Quat::euler({0, 45, 0}), ~0u))
+      s += f->owner()->name + " ";
+    return s;
+  };
+  struct Step { const char* what; std::function<void()> change; const char* found; };
+  const Step steps[] = {
+      {"at rest", [] {}, "C Still "},
+      {"moved off the box", [&] { ref->owner()->setPosition({0.78f, 0, 0.78f}); }, "Still "},
+      {"grown back in", [&] { ref->size = {0.7f, 0.5f, 0.7f}; }, "C Still "},
+      {"disabled", [&] { ref->setEnabled(false); }, "Still "},
+      {"enabled", [&] { ref->setEnabled(true); }, "C Still "},
+      {"a small sphere now", [&] { ref->shape = ColliderShape::Sphere; ref->radius = 0.2f; }, "Still "},
+      {"its parent moved it in", [&] {
+         GameObject* p = e->create("P");
+         p->setPosition({-0.2f, 0, -0.2f});
+         ref->owner()->setParent(p, false);
+       }, "C Still "},
+      {"destroyed", [&] { e->destroy(ref->owner()); }, "Still "},
+      {"another in its place", [&] { box("D", {0.7f, 0, 0.7f}, {0.5f, 0.5f, 0.5f}, false); }, "Still D "},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    st.change();
+    EXPECT_EQ(query(), st.found);
+    EXPECT_EQ(query(), st.found) << "and the frame after";
+  }
+}
+
+TEST_F(PhysicsTest, ShapesTouchExactlyWhereTheyMeet) {
+  // Pairs just touching and just apart, for every pair of shapes; the turned boxes meet
+  // corner to face and edge to edge. A 1 cm gap is apart.
+  struct Shape {
+    ColliderShape kind;
+    Vec3 pos;
+    Quat rot = Quat::identity();
+    Vec3 size{1, 1, 1};
+    float radius = 0.5f, height = 2;
+  };
+  struct Case {
+    const char* name;
+    Shape a, b;
+    bool touch;
+  };
+  const auto B = ColliderShape::Box, S = ColliderShape::Sphere, C = ColliderShape::Capsule;
+  const float corner = 0.70711f;  // half diagonal of a unit square
+  const Quat y45 = Quat::euler({0, 45, 0}), z45 = Quat::euler({0, 0, 45}), z90 = Quat::euler({0, 0, 90});
+  const Case cases[] = {
+      {"boxes face to face", {B, {}}, {B, {1, 0, 0}}, true},
+      {"boxes 1 cm apart", {B, {}}, {B, {1.01f, 0, 0}}, false},
+      {"turned box, corner in the face", {B, {}}, {B, {0.5f + corner - 0.005f, 0, 0}, y45}, true},
+      {"turned box, corner short of the face", {B, {}}, {B, {0.5f + corner + 0.01f, 0, 0}, y45}, false},
+      {"crossed edges meeting", {B, {}, z45}, {B, {2 * corner - 0.005f, 0, 0}, y45}, true},
+      {"crossed edges apart", {B, {}, z45}, {B, {2 * corner + 0.01f, 0, 0}, y45}, false},
+      {"turned boxes deep in each other",
+       {B, {0.82779f, -1.565087f, 1.884736f}, {0.216022f, 0.716011f, -0.61667f, 0.245726f}, {0.938542f, 1.925284f, 0.34627f}},
+       {B, {0.778522f, -1.162698f, -0.042756f}, {0.511457f, 0.589637f, 0.143496f, 0.608398f}, {1.768444f, 1.395682f, 1.620398f}},
+       true},
+      {"sphere at the box corner", {B, {}}, {S, {0.67f, 0.67f, 0.67f}, {}, {}, 0.3f}, true},
+      {"sphere off the box corner", {B, {}}, {S, {0.675f, 0.675f, 0.675f}, {}, {}, 0.3f}, false},
+      {"spheres meeting", {S, {}}, {S, {1, 0, 0}}, true},
+      {"spheres 1 cm apart", {S, {}}, {S, {1.01f, 0, 0}}, false},
+      {"crossed capsules meeting", {C, {}, {}, {}, 0.2f}, {C, {0, 0, 0.4f}, z90, {}, 0.2f}, true},
+      {"crossed capsules apart", {C, {}, {}, {}, 0.2f}, {C, {0, 0, 0.41f}, z90, {}, 0.2f}, false},
+      {"sphere on the capsule's cap", {C, {}, {}, {}, 0.2f}, {S, {0, 1.3f, 0}, {}, {}, 0.3f}, true},
+      {"sphere above the capsule's cap", {C, {}, {}, {}, 0.2f}, {S, {0, 1.31f, 0}, {}, {}, 0.3f}, false},
+      {"capsule against a box", {B, {}}, {C, {0.7f, 0, 0}, {}, {}, 0.2f}, true},
+      {"capsule off a box", {B, {}}, {C, {0.71f, 0, 0}, {}, {}, 0.2f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    Rec* rec = nullptr;
+    for (const Shape* sh : {&c.a, &c.b}) {
+      GameObject* o = e->create(sh == &c.a ? "A" : "B");
+      o->setPosition(sh->pos);
+      o->setRotation(sh->rot);
+      auto* col = o->add<Collider>();
+      col->shape = sh->kind;
+      col->size = sh->size;
+      col->radius = sh->radius;
+      col->height = sh->height;
+      col->isTrigger = sh == &c.b;
+      if (sh == &c.b) rec = o->add<Rec>();
+    }
+    frames(1);
+    EXPECT_EQ(rec->kinds(), c.touch ? "e" : "");
+  }
 }
 
 TEST_F(PhysicsTest, ChildCollidersReportToTheirBody) {

@@ -76,6 +76,11 @@ struct Pixmap {
 /// Texture by material texture name ("tile/plain", "tile/gloss", "tile/symbols/<id>", ...);
 /// false for a name with no generator.
 bool makeTexture(const std::string& name, Pixmap& out);
+/// The store scene's textures ("store/floor", "store/storage", "store/sidewalk").
+bool makeStoreTexture(const std::string& name, Pixmap& out);
+/// World offset of a mesh's object while the walker it belongs to runs (a stride's bob):
+/// the nearest Animator on it or above it with the boolean "Run" set; zero otherwise.
+Vec3 motionOffset(const GameObject& o, double time);
 
 enum class SpriteShape { Rect, Rounded, Circle, Pill, Texture, Tile };
 

@@ -376,7 +376,6 @@ void Renderer::setMeshUniforms(GLuint prog, const Mat4& model, bool normals) {
 }
 
 void Renderer::drawShadowPass(Engine& e, const Mat4& lightVP) {
-  (void)e;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -387,7 +386,8 @@ void Renderer::drawShadowPass(Engine& e, const Mat4& lightVP) {
   for (const DrawItem& it : items_) {
     const MeshRenderer& mr = *it.mr;
     if (!mr.castShadow || it.transparent) continue;
-    Mat4 model = mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
+    Mat4 model = scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) * mr.owner()->localToWorld() *
+                 scaleTranslate(mr.center, meshScale(mr));
     setMeshUniforms(shadowProg_, model, false);
     const GpuMesh& m = meshes_[static_cast<int>(mr.mesh)];
     glBindVertexArray(m.vao);
@@ -426,7 +426,8 @@ void Renderer::drawMeshes(Engine& e, const Mat4& viewProj, const Mat4& lightVP, 
     const MeshRenderer& mr = *it.mr;
     static const Material kDefault{};
     const Material& mat = mr.sharedMaterial ? *mr.sharedMaterial : kDefault;
-    Mat4 model = mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
+    Mat4 model = scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) * mr.owner()->localToWorld() *
+                 scaleTranslate(mr.center, meshScale(mr));
     setMeshUniforms(meshProg_, model, true);
     glUniform4f(mu_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
     glUniform2f(mu_.texOffset, mat.textureOffset.x, mat.textureOffset.y);

@@ -97,7 +97,9 @@ void Oru_TileController::Oru_InvokeCallTilesHolder() {
 }
 
 void Oru_TileController::addToOfferedStacks(Engine& e) {
-  for (Oru_TilesHolder* h : e.findAll<Oru_TilesHolder>())
+  static thread_local std::vector<Oru_TilesHolder*> stacks;  // reused: the hand-out ends every pass
+  e.findAll(stacks);
+  for (Oru_TilesHolder* h : stacks)
     if (!h->enabled() && !h->gameObject().get<Oru_TileController>())  // never two on one stack
       h->gameObject().add<Oru_TileController>();
 }

@@ -12,6 +12,7 @@ namespace {
 constexpr float kTileStep = 0.45f;       // local height of one tile slot
 constexpr double kTileInterval = 0.05;   // between the tiles of one transfer
 constexpr int kClearThreshold = 10;      // tiles in the stack and in its top run
+constexpr size_t kRoomForTiles = 24;
 constexpr int kHapticMs = 50;
 constexpr float kEmptiedLifetime = 1.0f; // an emptied or fully cleared stack lingers this long
 constexpr double kHammerWaits[] = {0.2, 0.3, 0.5};
@@ -25,6 +26,10 @@ constexpr float kStackAfterHammer = 0.3f;
 // Creation: a bottom run and a top run (the top run at least one tile), then the stack
 // waits as an offered stack doing no per-frame work until it is placed.
 void Oru_TilesHolder::onStart() {
+  // Room for a tall stack and a transfer per neighbour: pouring allocates nothing.
+  tiles.reserve(kRoomForTiles);
+  gameObject().reserveChildren(kRoomForTiles + 1);  // the tiles and the spawn point
+  givingTo_.reserve(6);
   auto& rnd = engine().random;
   totalTilesCount = rnd.range(2, maxTiles + 1);
   firstColorTilesCount = rnd.range(0, totalTilesCount);
@@ -43,6 +48,12 @@ void Oru_TilesHolder::onUpdate() {
   colliders.clear();
   for (Collider* c : overlap_)
     if (c->owner() != &self) colliders.push_back(c);  // the same rule as Oru_FilterOutSelfColliders
+}
+
+// A stack that leaves the board while its hammer removal runs (it gave its last tile away
+// and was hidden, or it is destroyed) takes the routine with it: the removal ends here.
+void Oru_TilesHolder::onDisable() {
+  if (hammerPending_) endHammerRemoval();
 }
 
 void Oru_TilesHolder::onPointerDown() {
@@ -221,29 +232,41 @@ void Oru_TilesHolder::removetime() { startRoutine(Oru_TRemoveTime()); }
 
 Routine Oru_TilesHolder::Oru_TRemoveTime() {
   Engine& e = engine();
+  hammerPending_ = true;
   co_await waitSeconds(kHammerWaits[0]);
 
-  Ref<Hexa_GameManager> manager = Hexa_GameManager::instance;
   Ref<GameObject> cell = groundTile;
-  Ref<GameObject> hammerObj;
-  if (hammer && cell) hammerObj = e.instantiate(*hammer, cell.get());
+  if (hammer && cell) hammerObj_ = e.instantiate(*hammer, cell.get());
   co_await waitSeconds(kHammerWaits[1]);
 
-  if (manager) manager->isHammer = false;
-  if (hammerObj) e.destroy(hammerObj.get(), kHammerLifetime);
-  Ref<GameObject> particleObj;
-  if (particles && cell) particleObj = e.instantiate(*particles, cell.get());
+  if (auto* m = Hexa_GameManager::instance.get()) m->isHammer = false;
+  if (hammerObj_) e.destroy(hammerObj_.get(), kHammerLifetime);
+  if (particles && cell) particleObj_ = e.instantiate(*particles, cell.get());
   co_await waitSeconds(kHammerWaits[2]);
 
-  if (particleObj) e.destroy(particleObj.get(), kParticlesLifetime);
+  if (particleObj_) e.destroy(particleObj_.get(), kParticlesLifetime);
+  hammerObj_.reset();  // both effects go on their own timers now
+  particleObj_.reset();
   e.destroy(owner(), kStackAfterHammer);
-  if (auto* m = manager.get()) {
-    if (m->Hit) m->Hit->setActive(false);
-    if (m->Alltool) m->Alltool->setActive(true);
-    // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
-    if (GameObject* c = cell.get(); c && c->tag == tags::GroundTile)
-      if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
-  }
+  endHammerRemoval();
+}
+
+void Oru_TilesHolder::endHammerRemoval() {
+  hammerPending_ = false;
+  Engine& e = engine();
+  // Cut short: the hammer goes with the stack, a burst already shown plays out.
+  if (GameObject* h = hammerObj_.get()) e.destroy(h);
+  if (GameObject* p = particleObj_.get()) e.destroy(p, kParticlesLifetime);
+  hammerObj_.reset();
+  particleObj_.reset();
+  auto* m = Hexa_GameManager::instance.get();
+  if (!m || m->pendingDestroy()) return;  // the scene is ending
+  m->isHammer = false;
+  if (m->Hit) m->Hit->setActive(false);
+  if (m->Alltool) m->Alltool->setActive(true);
+  // A stack dropped on the freed cell meanwhile keeps the cell's occupied look.
+  if (GameObject* c = groundTile.get(); c && c->tag == tags::GroundTile)
+    if (auto* r = c->get<MeshRenderer>()) r->setSharedMaterial(m->groundMat);
 }
 
 }  // namespace velto::game

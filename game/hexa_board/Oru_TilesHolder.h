@@ -44,6 +44,7 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
 
   void onStart() override;
   void onUpdate() override;
+  void onDisable() override;
   void onPointerDown() override;
 
   /// Adds `tilesToSpawn` tiles of one randomly chosen template.
@@ -110,8 +111,12 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   void freeGroundTile();
   /// Hands a clear of `cleared` tiles to the level manager: its incrementAmount, then the raise.
   void raiseProgressBar(int cleared);
+  /// The last steps of a hammer removal: disarm, bar back, effects gone, the cell's free look.
+  void endHammerRemoval();
   std::vector<Collider*> overlap_;  // reused by the per-frame query
   bool hammered_ = false;           // a hammer tap freed the cell already
+  bool hammerPending_ = false;      // the removal has not reached its last step
+  Ref<GameObject> hammerObj_, particleObj_;  // the removal's effects on the cell
   int giving_ = 0;                  // transfers from this stack under way
   std::vector<ObjectId> givingTo_;  // their receivers (one entry per transfer)
 };

@@ -8,6 +8,20 @@
 
 namespace velto::game {
 
+// A walk's copy of a neighbour list in a buffer borrowed from the checker: the buffers keep
+// their capacity from pass to pass, so a pass allocates nothing once they have grown.
+Oru_TilesHolderChecker::NeighbourList::NeighbourList(Oru_TilesHolderChecker& c) : checker_(c) {
+  if (!c.spareLists_.empty()) {
+    list_.swap(c.spareLists_.back());
+    c.spareLists_.pop_back();
+  }
+}
+
+Oru_TilesHolderChecker::NeighbourList::~NeighbourList() {
+  list_.clear();
+  if (checker_) checker_->spareLists_.push_back(std::move(list_));
+}
+
 namespace {
 Oru_TilesHolder* holderOf(const Ref<Collider>& c) {
   Collider* col = c.get();
@@ -33,9 +47,9 @@ void Oru_TilesHolderChecker::Oru_CheckAllTilesHolder() {
 }
 
 void Oru_TilesHolderChecker::Oru_FindFillTilesHolderArray() {
-  std::vector<Oru_TilesHolder*> placed;
-  for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>())
-    if (h->enabled()) placed.push_back(h);
+  std::vector<Oru_TilesHolder*>& placed = placed_;
+  engine().findAll(placed);
+  std::erase_if(placed, [](Oru_TilesHolder* h) { return !h->enabled(); });
   TilesHolderComparer comparer;
   std::sort(placed.begin(), placed.end(),
             [&comparer](Oru_TilesHolder* x, Oru_TilesHolder* y) { return comparer.Compare(x, y) < 0; });
@@ -51,10 +65,10 @@ void Oru_TilesHolderChecker::Oru_CheckEmptyGround() {
 Routine Oru_TilesHolderChecker::Oru_TCheckOneTilesHolder(Ref<Oru_TilesHolder> _tilesHolder) {
   Log& log = engine().log;
   // A copy: the walk keeps this list even when later frames give P a new one.
-  std::vector<Ref<Collider>> neighbours;
-  if (Oru_TilesHolder* p = _tilesHolder.get()) neighbours = p->colliders;
+  NeighbourList neighbours(*this);
+  if (Oru_TilesHolder* p = _tilesHolder.get()) neighbours->assign(p->colliders.begin(), p->colliders.end());
 
-  for (const Ref<Collider>& n : neighbours) {
+  for (const Ref<Collider>& n : *neighbours) {
     Oru_TilesHolder* h = holderOf(n);
     if (!h) continue;
     if (h->tiles.empty()) {
@@ -89,6 +103,7 @@ bool Oru_TilesHolderChecker::passAgainIfMoved() {
 // Full pass: every placed stack, fewest tiles first, collects the top runs of its
 // neighbours that show its top colour; then, if nothing moved, the clear rule everywhere.
 Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
+  NeighbourList neighbours(*this);
   for (size_t k = 0; k < tilesHolders.size(); ++k) {
     if (!tilesHolders[k]) co_await nextFrame();
     if (k >= tilesHolders.size()) break;
@@ -97,15 +112,15 @@ Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
       co_await nextFrame();
       continue;
     }
-    std::vector<Ref<Collider>> neighbours = s->colliders;
-    for (const Ref<Collider>& n : neighbours) {
+    neighbours->assign(s->colliders.begin(), s->colliders.end());
+    for (const Ref<Collider>& n : *neighbours) {
       // Read again after every wait: S or H may have changed or gone.
       s = k < tilesHolders.size() ? tilesHolders[k].get() : nullptr;
       Oru_TilesHolder* h = holderOf(n);
-      // A stack still giving its run to an earlier stack does not take a run back: two
-      // transfers in opposite directions swap tiles and leave both tops unchanged, so the
-      // passes would never end.
-      if (s && !s->tiles.empty() && !s->isGiving() && h && !h->tiles.empty() && s->topColorId() == h->topColorId()) {
+      // A stack never takes from the stack it is still pouring into: the two transfers
+      // would swap tiles and leave both tops unchanged, so the passes would never end.
+      // Taking from any other neighbour meanwhile is allowed.
+      if (s && !s->tiles.empty() && h && !h->tiles.empty() && !s->isGivingTo(h) && s->topColorId() == h->topColorId()) {
         ++matchedTilesCount;
         h->startRoutine(h->Oru_TThrowTiles(s));
         co_await waitSeconds(speed);
@@ -113,7 +128,8 @@ Routine Oru_TilesHolderChecker::Oru_TCheckAllTilesHolder() {
     }
   }
   if (!passAgainIfMoved()) {
-    for (Oru_TilesHolder* h : engine().findAll<Oru_TilesHolder>()) {
+    engine().findAll(scan_);
+    for (Oru_TilesHolder* h : scan_) {
       h->Oru_CheckLimitReached();
       if (h->isTilesMatched) {
         h->isTilesMatched = false;

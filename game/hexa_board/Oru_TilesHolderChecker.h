@@ -61,6 +61,24 @@ class Oru_TilesHolderChecker : public Behaviour<Oru_TilesHolderChecker> {
  private:
   /// Ends a check or pass: when it started transfers, requests a full pass and returns true.
   bool passAgainIfMoved();
+
+  /// A neighbour list copy for one walk, on a reused buffer (given back when the walk ends,
+  /// or dropped when the checker is gone first).
+  class NeighbourList {
+   public:
+    explicit NeighbourList(Oru_TilesHolderChecker& c);
+    ~NeighbourList();
+    NeighbourList(const NeighbourList&) = delete;
+    NeighbourList& operator=(const NeighbourList&) = delete;
+    std::vector<Ref<Collider>>* operator->() { return &list_; }
+    std::vector<Ref<Collider>>& operator*() { return list_; }
+
+   private:
+    Ref<Oru_TilesHolderChecker> checker_;
+    std::vector<Ref<Collider>> list_;
+  };
+  std::vector<std::vector<Ref<Collider>>> spareLists_;
+  std::vector<Oru_TilesHolder*> placed_, scan_;  // reused by every pass
 };
 
 }  // namespace velto::game

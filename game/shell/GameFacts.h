@@ -35,6 +35,9 @@ inline const std::string Skin = "Skin";                    ///< int, written, ne
 
 /// A numbered family key: `n` in decimal followed by `word` ("3" + "Unlocked").
 inline std::string numbered(int n, const std::string& word) { return std::to_string(n) + word; }
+/// A scene family key: the scene's name followed by `word` (the store's carry limit is
+/// "Velto-Store-Game Play" + "PlayerCapacity").
+inline std::string ofScene(const std::string& sceneName, const std::string& word) { return sceneName + word; }
 }  // namespace keys
 
 /// Collider tags compared by trigger handlers.

@@ -1,0 +1,59 @@
+// The store scene per frame at its normal size: every production point stocked, the avatar
+// standing, and the avatar walking circles with the joystick held (movement, camera, the
+// pile's contacts and the stocking checks every physics step).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bench/alloc_counter.h"
+#include "engine/engine.h"
+#include "game/shell/GameFacts.h"
+
+using namespace velto;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+void load(Engine& e) {
+  e.log.toStderr = false;
+  e.loadSceneNow(game::scenes::StoreName);
+  for (int i = 0; i < 120; ++i) e.frame(kDt);  // the first refills land; lists reach their size
+}
+
+void BM_StoreFrameStanding(benchmark::State& state) {
+  Engine e;
+  load(e);
+  size_t frames = 0;
+  const size_t before = bench::allocations();
+  for (auto _ : state) {
+    e.frame(kDt);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["objects"] = static_cast<double>(e.objects().size());
+}
+BENCHMARK(BM_StoreFrameStanding);
+
+void BM_StoreFrameWalking(benchmark::State& state) {
+  Engine e;
+  load(e);
+  if (GameObject* a = e.findPath("Player")) a->setPosition({0, 0, -6});
+  e.input.queuePointer(Input::PointerAction::Down, 270, 300);
+  e.frame(kDt);
+  size_t frames = 0, allocs = 0;
+  for (auto _ : state) {
+    // The finger circles the base once every two seconds: the avatar walks a loop.
+    const double t = static_cast<double>(frames) * kDt * 3.14159265;
+    e.input.queuePointer(Input::PointerAction::Move, 270 + 60 * static_cast<float>(std::cos(t)),
+                         300 + 60 * static_cast<float>(std::sin(t)));
+    const size_t before = bench::allocations();
+    e.frame(kDt);
+    allocs += bench::allocations() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_StoreFrameWalking);
+
+}  // namespace

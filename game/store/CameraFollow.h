@@ -1,0 +1,37 @@
+// Keeps the camera at a fixed offset behind and above the avatar, smoothing each axis; the
+// camera's rotation is the scene's and never changes.
+#pragma once
+#include "engine/engine.h"
+
+namespace velto::game {
+
+class CameraFollow : public Behaviour<CameraFollow> {
+  VELTO_CLASS(CameraFollow)
+ public:
+  /// Behind the avatar along world -Z, world units.
+  float distance = 0;
+  /// Above the avatar along world +Y, world units.
+  float height = 0;
+  /// Smoothing time, seconds.
+  float smoothness = 0;
+  /// The followed avatar, found at the first frame.
+  Ref<GameObject> camTarget;
+  /// The smoothing's velocity, carried between frames.
+  Vec3 velocity{};
+  /// Sideways offset; only x is used.
+  Vec3 offset{};
+
+  void onStart() override;
+  void onLateUpdate() override;
+
+  static void reflect(ClassBuilder<CameraFollow>& c) {
+    c.field("distance", &CameraFollow::distance)
+        .field("height", &CameraFollow::height)
+        .field("smoothness", &CameraFollow::smoothness)
+        .field("camTarget", &CameraFollow::camTarget)
+        .field("velocity", &CameraFollow::velocity)
+        .field("offset", &CameraFollow::offset);
+  }
+};
+
+}  // namespace velto::game

@@ -1,0 +1,40 @@
+// A shelf: goods of one kind in a fixed row of slots, filled in order; the last stocked good
+// is the top, the one a customer takes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace velto::game {
+
+class Item;
+class PlayerManager;
+
+class FoodPlaceManager : public Behaviour<FoodPlaceManager> {
+  VELTO_CLASS(FoodPlaceManager)
+ public:
+  /// Where a staff helper stands to stock this shelf.
+  Ref<GameObject> HelperPos;
+  /// Number of slots: the count of shelfPos, set when the shelf is created.
+  int collectFoodCapacity = 0;
+  /// The goods kind the shelf accepts.
+  std::string shelfFoodName;
+  /// Marker where the next stocked good lands (slot number = goods count while not full).
+  Ref<GameObject> shelfTopTransform;
+  /// Goods in stocking order; the last is the top.
+  std::vector<Ref<Item>> collectedItems;
+  /// Slot positions in filling order.
+  std::vector<Ref<GameObject>> shelfPos;
+
+  void onCreate() override;
+  /// Moves the marker to the first free slot; a full shelf leaves it where it is.
+  void MoveShelfTopTransform();
+  /// Stocks `item` from `carrier`'s pile, the contract every stocker follows: the good jumps
+  /// to the marker in its shelf look, joins the goods, the marker moves on, the pile lets go.
+  void Stock(Item& item, PlayerManager& carrier);
+
+  static void reflect(ClassBuilder<FoodPlaceManager>& c);
+};
+
+}  // namespace velto::game

@@ -1,0 +1,23 @@
+#include "game/store/ItemSpawner.h"
+
+#include "game/store/Item.h"
+#include "game/store/ItemSpawnerManager.h"
+
+namespace velto::game {
+
+void ItemSpawner::SpawnFood() {
+  Item* tmpl = item.get();
+  if (!tmpl) {
+    engine().log.warning(gameObject().path() + ": a spawn slot has no goods template");
+    return;
+  }
+  GameObject& slot = gameObject();
+  itemObj = engine().instantiate(tmpl->gameObject(), slot.position(), slot.rotation(), &slot);
+}
+
+void ItemSpawner::ReadyToSpawn() {
+  itemObj.reset();
+  if (auto* point = gameObject().getInParent<ItemSpawnerManager>()) point->isItemSpaceAvailable = true;
+}
+
+}  // namespace velto::game

@@ -1,0 +1,47 @@
+#include "game/store/ItemSpawnerManager.h"
+
+#include "game/store/Item.h"
+#include "game/store/ItemSpawner.h"
+
+namespace velto::game {
+
+namespace {
+constexpr float kRefillDelay = 0.4f;
+
+void gatherSlots(const GameObject& o, std::vector<Ref<ItemSpawner>>& out) {
+  if (!o.activeInHierarchy()) return;
+  std::vector<ItemSpawner*> own;
+  o.getAll(own);
+  for (ItemSpawner* s : own)
+    if (s->enabled()) out.push_back(s);
+  for (auto& child : o.children()) gatherSlots(*child, out);
+}
+}  // namespace
+
+void ItemSpawnerManager::onStart() {
+  isItemSpaceAvailable = true;
+  gatherSlots(gameObject(), itemSpawners);
+}
+
+void ItemSpawnerManager::SpawnAllItems() { invoke("SpawnInvoke", kRefillDelay); }
+
+void ItemSpawnerManager::SpawnInvoke() { startRoutine(spawnRoutine()); }
+
+// Every slot gets a new copy, whether or not it still holds one.
+Routine ItemSpawnerManager::spawnRoutine() {
+  if (itemPrefabs.empty()) {
+    engine().log.warning(gameObject().path() + ": a production point has no goods templates");
+    co_return;
+  }
+  for (Ref<ItemSpawner>& ref : itemSpawners) {
+    ItemSpawner* slot = ref.get();
+    if (!slot) continue;
+    int pick = engine().random.range(0, static_cast<int>(itemPrefabs.size()));
+    slot->item = itemPrefabs[static_cast<size_t>(pick)];
+    slot->SpawnFood();
+    isItemSpaceAvailable = false;
+  }
+  co_await nextFrame();
+}
+
+}  // namespace velto::game

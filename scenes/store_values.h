@@ -1,0 +1,225 @@
+// Scene values of the store "Velto-Store-Game Play", in one place: the floor plan, the goods,
+// shelves, production points, money stacks, the avatar, camera and joystick, prices and sounds.
+//
+// Floor plan (top view; x to the right, z away from the camera; one character ~ 2 units):
+//
+//   z=15  +------------------------------------------+   north wall
+//         |  STORAGE   crew home (0,13)   truck dock |
+//   z=10  +=================[shutter]================+   storage wall, shutter at x = 0
+//   z=8   |  P  P  P  P       ·       P  P  P     bin|   production points, trash bin
+//         | upg                                      |   upgrade spot west
+//   z=3   |  TShirt  [Dress]  [Jacket]  [Lipstick] H |   shelves ([..] behind buy points),
+//   z=-3  |  Shoe    [Pant]   [Blush]              H |   helper stations H east
+//         |                                  desk Q  |   billing desk, queue runs south
+//   z=-9  | D1 [D2]                          Q  $    |   dressing rooms, desk money stack
+//         | D1 [D2]             Q  Q  Q  Q  Q        |
+//   z=-15 +------------------[doors]-----------------+   entrance, automatic doors at x = 0
+//   z=-18      spawn (-6)              exit (6)          sidewalk: customers come and go
+//
+// Everything stands on one walkable floor (the store and its sidewalk); walls, shelves,
+// counters, production tables and the closed shutter are obstacles of the walkable mesh.
+#pragma once
+#include <array>
+
+#include "engine/math.h"
+
+namespace velto::scenes::store {
+
+// --- Floor and walls -------------------------------------------------------------------------
+inline constexpr float kHalfWidth = 20;   ///< store spans x in [-20, 20]
+inline constexpr float kHalfDepth = 15;   ///< store spans z in [-15, 15]
+inline constexpr float kSidewalkDepth = 6;///< outside the entrance, z in [-21, -15]
+inline constexpr float kWallHeight = 2.6f;
+inline constexpr float kWallThickness = 0.4f;
+inline constexpr Color kFloorColor = Color::rgb(214, 186, 150);
+inline constexpr Color kSidewalkColor = Color::rgb(128, 134, 146);
+inline constexpr Color kWallColor = Color::rgb(232, 236, 244);
+inline constexpr Color kStorageFloorColor = Color::rgb(150, 150, 156);
+/// Floor textures the front-end draws: a tile every 2 units inside, 1 unit outside.
+inline constexpr const char* kFloorTexture = "store/floor";
+inline constexpr const char* kStorageTexture = "store/storage";
+inline constexpr const char* kSidewalkTexture = "store/sidewalk";
+
+// --- Entrance and its automatic doors --------------------------------------------------------
+inline constexpr float kEntranceX = 0;
+inline constexpr float kEntranceWidth = 4;
+/// Seconds of one opening or closing turn of the door leaves.
+inline constexpr float kDoorDuration = 0.35f;
+inline constexpr Color kDoorColor = Color::rgb(160, 210, 235, 0.55f);
+
+// --- Storage, shutter, crew ------------------------------------------------------------------
+inline constexpr float kStorageWallZ = 10;
+inline constexpr float kShutterWidth = 3;
+inline constexpr Color kShutterColor = Color::rgb(150, 156, 168);
+/// The crew's route: entry 0 is home; it walks out through the shutter along the production
+/// row and back.
+inline constexpr std::array<Vec3, 5> kCrewRoute{{{0, 0, 13}, {0, 0, 11.5f}, {0, 0, 8.6f}, {-17, 0, 8.6f}, {13, 0, 8.6f}}};
+inline constexpr float kCrewSpeed = 5;
+inline constexpr Vec3 kTruckPosition{8, 0, 12.5f};
+
+// --- Goods -----------------------------------------------------------------------------------
+struct GoodsKind {
+  const char* name;
+  Color color;
+};
+/// Every kind the store sells, in production-row order. The clothes kinds have a hand look
+/// (child 0, folded) and a shelf look (child 1, on a hanger); shoes are one box.
+inline constexpr std::array<GoodsKind, 7> kGoods{{
+    {"TShirt", Color::rgb(66, 133, 244)},
+    {"Shoe", Color::rgb(120, 78, 52)},
+    {"Dress", Color::rgb(233, 84, 140)},
+    {"Pant", Color::rgb(52, 73, 110)},
+    {"Jacket", Color::rgb(60, 150, 90)},
+    {"Lipstick", Color::rgb(200, 30, 60)},
+    {"Blush", Color::rgb(245, 160, 170)},
+}};
+/// Pick-up jump: seconds and height.
+inline constexpr float kGoodsJumpTime = 0.3f;
+inline constexpr float kGoodsJumpPower = 2;
+/// Taken goods wait for the crew's next refill.
+inline constexpr bool kGoodsNotSpawnAuto = true;
+/// The goods' trigger box (world units) and visual size.
+inline constexpr Vec3 kGoodsTrigger{0.6f, 0.6f, 0.6f};
+inline constexpr Vec3 kGoodsSize{0.55f, 0.3f, 0.45f};
+
+// --- Production points -----------------------------------------------------------------------
+/// A low table per kind in front of the storage wall; x positions in kGoods order.
+inline constexpr std::array<float, 7> kProductionX{-17, -13, -9, -5, 5, 9, 13};
+inline constexpr float kProductionZ = 8;
+inline constexpr Vec3 kProductionTableSize{3, 0.12f, 2};
+inline constexpr int kSlotColumns = 3, kSlotRows = 2;
+inline constexpr float kSlotSpacing = 0.85f;
+inline constexpr Color kProductionColor = Color::rgb(206, 168, 120);
+
+// --- Trash bin -------------------------------------------------------------------------------
+inline constexpr Vec3 kTrashBinPosition{17.5f, 0, 8};
+inline constexpr Color kTrashBinColor = Color::rgb(90, 96, 104);
+
+// --- Shelves ---------------------------------------------------------------------------------
+struct ShelfSpec {
+  const char* kind;
+  Vec3 position;
+  /// Area that opens it; nullptr = open from the start.
+  const char* area;
+};
+inline constexpr std::array<ShelfSpec, 7> kShelves{{
+    {"TShirt", {-12, 0, 3}, nullptr},
+    {"Shoe", {-12, 0, -3}, nullptr},
+    {"Dress", {-5, 0, 3}, "Area Dress Pant"},
+    {"Pant", {-5, 0, -3}, "Area Dress Pant"},
+    {"Jacket", {2, 0, 3}, "Area Jacket Blush"},
+    {"Blush", {2, 0, -3}, "Area Jacket Blush"},
+    {"Lipstick", {9, 0, 3}, "Area Lipstick"},
+}};
+/// Shelf body: length along x, height, depth along z.
+inline constexpr Vec3 kShelfSize{4, 1.3f, 1};
+inline constexpr int kShelfSlots = 6;
+/// The stocking volume reaches this far beyond the body on every side.
+inline constexpr float kShelfReach = 0.9f;
+/// Customers' standing spots per shelf (south side, facing the shelf).
+inline constexpr int kShelfSpots = 2;
+inline constexpr Color kShelfColor = Color::rgb(250, 250, 252);
+
+// --- Buy points and what they open -----------------------------------------------------------
+struct BuyPointSpec {
+  int srNo;
+  int price;  ///< a multiple of 5
+  const char* unlocks;  ///< the guarded object's name
+  Vec3 position;
+};
+inline constexpr std::array<BuyPointSpec, 6> kBuyPoints{{
+    {1, 100, "Area Dress Pant", {-5, 0, 0}},
+    {2, 300, "Area Jacket Blush", {2, 0, 0}},
+    {3, 500, "Area Lipstick", {9, 0, 0}},
+    {4, 200, "DressingRoom 2", {-15.5f, 0, -7.6f}},
+    {5, 250, "HelperStation 1", {17.5f, 0, 0.5f}},
+    {6, 400, "HelperStation 2", {17.5f, 0, 4}},
+}};
+inline constexpr float kBuyPointSize = 1.6f;
+inline constexpr Color kBuyPointColor = Color::rgb(255, 196, 60);
+
+// --- Billing desk, queue, money --------------------------------------------------------------
+inline constexpr Vec3 kDeskPosition{15, 0, -7};
+inline constexpr Vec3 kCounterSize{1.2f, 1, 4};
+/// Where the avatar stands to serve (inside the desk's volume, behind the counter).
+inline constexpr Vec3 kCashierSpot{17, 0, -7};
+/// The desk's volume: the counter, the cashier spot and queue slot 0 only.
+inline constexpr Vec3 kDeskVolumeCenter{15.3f, 1, -7};
+inline constexpr Vec3 kDeskVolumeSize{5.2f, 2, 1.6f};
+inline constexpr Vec3 kPackageBoxPos{15, 1.05f, -7};
+/// Queue slots, head first; each faces the slot ahead (slot 0 faces the counter).
+inline constexpr std::array<Vec3, 12> kQueueSlots{{{13.4f, 0, -7}, {13.4f, 0, -8.6f}, {13.4f, 0, -10.2f},
+    {13.4f, 0, -11.8f}, {11.8f, 0, -12.8f}, {10.2f, 0, -12.8f}, {8.6f, 0, -12.8f}, {7, 0, -12.8f},
+    {5.4f, 0, -12.8f}, {3.8f, 0, -11.6f}, {3.8f, 0, -10}, {3.8f, 0, -8.4f}}};
+inline constexpr Vec3 kDeskMoneyPosition{16.8f, 0, -3.9f};
+inline constexpr Color kCounterColor = Color::rgb(120, 84, 60);
+
+/// A money stack's layer: 4 columns x 3 rows of notes, spacing in x and z.
+inline constexpr int kNoteColumns = 4, kNoteRows = 3;
+inline constexpr float kNoteSpacingX = 0.36f, kNoteSpacingZ = 0.56f;
+inline constexpr Vec3 kNoteSize{0.3f, 0.06f, 0.5f};
+inline constexpr Vec3 kMoneyVolumeSize{2, 2, 2.2f};
+inline constexpr Color kNoteColor = Color::rgb(90, 180, 90);
+
+// --- Dressing rooms --------------------------------------------------------------------------
+struct DressingRoomSpec {
+  const char* name;
+  Vec3 position;  ///< centre of the cubicle's floor
+  bool open;      ///< false: a buy point opens it
+};
+inline constexpr std::array<DressingRoomSpec, 2> kDressingRooms{{
+    {"DressingRoom 1", {-18.5f, 0, -12}, true},
+    {"DressingRoom 2", {-15.5f, 0, -12}, false},
+}};
+inline constexpr Vec3 kCubicleSize{3, 2.4f, 6};
+/// The room's money stack stands in front of it (relative to the room).
+inline constexpr Vec3 kRoomMoneyOffset{0, 0, 4.6f};
+inline constexpr Color kCurtainColor = Color::rgb(170, 60, 90);
+
+// --- Helper stations and the upgrade spot ----------------------------------------------------
+inline constexpr std::array<Vec3, 2> kHelperStations{{{17.5f, 0, 0.5f}, {17.5f, 0, 4}}};
+inline constexpr Vec3 kPlayerUpgradePosition{-17.5f, 0, 5.5f};
+
+// --- Customers -------------------------------------------------------------------------------
+inline constexpr Vec3 kCustomerSpawn{-6, 0, -18};
+inline constexpr Vec3 kExitVolume{7, 1, -18.5f};
+inline constexpr Vec3 kExitVolumeSize{3, 2, 3};
+inline constexpr Vec3 kExitPoint{7, 0, -19};
+
+// --- Avatar ----------------------------------------------------------------------------------
+/// Just inside the entrance.
+inline constexpr Vec3 kAvatarStart{0, 0, -12.5f};
+/// World units per second: the production row is about 4 s from the entrance.
+inline constexpr float kAvatarSpeed = 6;
+inline constexpr float kAvatarGravity = 9.81f;
+inline constexpr float kAvatarRadius = 0.45f;
+inline constexpr float kAvatarHeight = 1.8f;
+inline constexpr int kAvatarCarryLimit = 4;
+inline constexpr int kCarryUpgradePrice = 300;
+/// The pile's foot (local to the avatar): in front of the chest.
+inline constexpr Vec3 kCollectPoint{0, 1.05f, 0.6f};
+inline constexpr Color kAvatarColor = Color::rgb(255, 140, 60);
+inline constexpr Color kSkinColor = Color::rgb(250, 214, 180);
+inline constexpr Color kHairColor = Color::rgb(90, 58, 40);
+
+// --- Camera ----------------------------------------------------------------------------------
+// A phone held upright: the avatar in the lower middle, a good part of the store ahead.
+inline constexpr float kCameraDistance = 9;
+inline constexpr float kCameraHeight = 15;
+inline constexpr float kCameraSmoothness = 0.15f;
+inline constexpr Vec3 kCameraEuler{50, 0, 0};
+inline constexpr float kCameraFov = 50;
+inline constexpr Vec3 kLightEuler{55, -35, 0};
+
+// --- Joystick --------------------------------------------------------------------------------
+/// Base and knob diameters, canvas pixels; the knob travels up to range x the base width.
+inline constexpr float kJoystickBase = 170;
+inline constexpr float kJoystickKnob = 76;
+inline constexpr float kJoystickRange = 0.5f;
+
+// --- Sounds ----------------------------------------------------------------------------------
+inline constexpr std::array<const char*, 7> kEffectClips{"Click", "BuyPoint", "Unlock", "Upgrade",
+                                                         "ItemCollect", "ItemPlace", "MoneyCollect"};
+inline constexpr const char* kMusicClip = "Music";
+
+}  // namespace velto::scenes::store

@@ -1,0 +1,427 @@
+// The store's player side through the engine as the game runs it: the floating joystick and
+// the avatar's walk, goods picked up into the pile, shelves stocked from it, money stacks and
+// the coin balance; and a headless script from the entrance to a stocked shelf.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "game/shell/GameFacts.h"
+#include "game/store/CoinsManager.h"
+#include "game/store/FoodPlaceManager.h"
+#include "game/store/Item.h"
+#include "game/store/ItemSpawner.h"
+#include "game/store/ItemSpawnerManager.h"
+#include "game/store/Joystick.h"
+#include "game/store/MoneyStackManager.h"
+#include "game/store/PlayerController.h"
+#include "game/store/PlayerManager.h"
+#include "game/shell/GameFacts.h"
+#include "scenes/store_values.h"
+#include "tests/script_driver.h"
+
+using namespace velto;
+using namespace velto::game;
+namespace st = velto::scenes::store;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr double kStep = 0.02;  // one frame of this length runs exactly one physics step
+
+struct StorePlayer : ::testing::Test {
+  std::unique_ptr<Engine> e;
+  std::vector<std::string> sounds;
+  std::vector<int> haptics;
+
+  void SetUp() override {
+    e = std::make_unique<Engine>();
+    e->addEventListener([this](const Json& ev) {
+      if (ev["event"] == "sound" && ev["manager"] == "AudioManager") sounds.push_back(ev["name"]);
+      if (ev["event"] == "haptic") haptics.push_back(ev["ms"]);
+    });
+    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
+    run(2);
+  }
+  void run(int frames, double dt = kDt) {
+    for (int i = 0; i < frames; ++i) e->frame(dt);
+  }
+  GameObject* at(const std::string& path) {
+    GameObject* o = e->findPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o;
+  }
+  GameObject* avatar() { return at("Player"); }
+  PlayerManager* pile() { return avatar()->get<PlayerManager>(); }
+  Joystick* joystick() { return at("Canvas/Joystick")->get<Joystick>(); }
+  FoodPlaceManager* shelf(const std::string& kind) { return at("Shelves/Shelf " + kind)->get<FoodPlaceManager>(); }
+  ItemSpawnerManager* point(const std::string& kind) {
+    return at("Production/ProductionPoint " + kind)->get<ItemSpawnerManager>();
+  }
+  GameObject* slot(const std::string& kind, int i) {
+    return at("Production/ProductionPoint " + kind + "/Slot " + std::to_string(i));
+  }
+  void pointer(Input::PointerAction a, float x, float y) { e->input.queuePointer(a, x, y); }
+  /// A good of `kind` put on the avatar's pile as a pick-up would leave it.
+  Item* carry(const std::string& kind) {
+    // The template a production point copies.
+    Item* t = point(kind)->itemPrefabs.at(0).get();
+    GameObject* o = e->instantiate(t->gameObject(), avatar());
+    auto* item = o->get<Item>();
+    item->goToPlayer = false;
+    item->itemCollectPos = pile()->itemCollectPos;
+    pile()->collectedItem.push_back(item);
+    pile()->RebuildPile();
+    return item;
+  }
+  /// Stands the avatar inside a shelf's stocking volume, on its north side.
+  void standAt(FoodPlaceManager* s) {
+    Vec3 p = s->gameObject().position();
+    avatar()->setPosition({p.x, 0, p.z + st::kShelfSize.z * 0.5f + 0.6f});
+  }
+};
+
+// --- Joystick and walking ---------------------------------------------------------------------
+
+TEST_F(StorePlayer, TouchThatDoesNotMoveKeepsTheAvatarStill) {
+  const Vec3 start = avatar()->position();
+  pointer(Input::PointerAction::Down, 300, 300);
+  run(1);
+  EXPECT_TRUE(at("Canvas/Joystick/Base")->activeSelf());
+  run(30);  // held in place
+  EXPECT_EQ(joystick()->direction, (Vec2{0, 0}));
+  EXPECT_EQ(avatar()->position(), start);
+  EXPECT_FALSE(avatar()->get<Animator>()->getBool("Run"));
+  const Vec2 knob = joystick()->screenPosition(*joystick()->knob.get());
+  EXPECT_NEAR(knob.x, 300, 1e-3);
+  EXPECT_NEAR(knob.y, 300, 1e-3);
+}
+
+TEST_F(StorePlayer, DraggingBeyondTheDiscDragsTheBaseAndWalksAwayFromTheCamera) {
+  Joystick* j = joystick();
+  const Vec3 start = avatar()->position();
+  pointer(Input::PointerAction::Down, 300, 300);
+  run(1);
+  EXPECT_EQ(avatar()->position(), start) << "the touch-down frame never moves the avatar";
+  pointer(Input::PointerAction::Move, 300, 700);
+  run(2);
+  const float limit = st::kJoystickRange * st::kJoystickBase;  // canvas scale 1 at 540 x 960
+  const Vec2 base = j->screenPosition(*j->center.get()), knob = j->screenPosition(*j->knob.get());
+  EXPECT_NEAR((knob - base).length(), limit, 1e-2);
+  EXPECT_NEAR(base.y, 700 - limit, 1e-2) << "the base trails the finger";
+  EXPECT_NEAR(j->direction.y, 1, 1e-6);
+  run(30);
+  EXPECT_TRUE(avatar()->get<Animator>()->getBool("Run"));
+  EXPECT_GT(avatar()->position().z, start.z + 2.5f) << "up walks away from the camera (+z)";
+  EXPECT_NEAR(avatar()->position().x, start.x, 1e-3);
+  // Full speed whatever the knob's travel.
+  const float before = avatar()->position().z;
+  run(6);
+  EXPECT_NEAR(avatar()->position().z - before, st::kAvatarSpeed * 6 * kDt, 0.05f);
+}
+
+TEST_F(StorePlayer, HalfTurnTakesTheShorterWayAndWalksAnArc) {
+  GameObject* a = avatar();
+  pointer(Input::PointerAction::Down, 270, 300);
+  pointer(Input::PointerAction::Move, 270, 400);  // north
+  run(30);
+  // Back down and a little to the right: turning right is the shorter way.
+  pointer(Input::PointerAction::Move, 270 + 34, 300 - 94);
+  const Vec3 turnStart = a->position();
+  float maxX = -1e9f;
+  bool wentLeft = false;
+  for (int i = 0; i < 40; ++i) {
+    run(1);
+    const float yaw = a->eulerAngles().y;
+    if (yaw > 180.5f && yaw < 359.5f) wentLeft = true;
+    maxX = std::max(maxX, a->position().x);
+  }
+  EXPECT_FALSE(wentLeft) << "the heading never passes through the left half";
+  const Vec2 d = joystick()->direction;
+  const float wanted = std::atan2(d.x, d.y) * kRad2Deg;
+  EXPECT_GT(wanted, 150);
+  EXPECT_NEAR(a->eulerAngles().y, wanted, 0.5f);
+  EXPECT_GT(maxX - turnStart.x, 0.2f) << "it walks along its facing through the turn: an arc";
+}
+
+TEST_F(StorePlayer, ReleaseStopsWithinAFrame) {
+  pointer(Input::PointerAction::Down, 270, 300);
+  pointer(Input::PointerAction::Move, 200, 400);
+  run(20);
+  pointer(Input::PointerAction::Up, 200, 400);
+  run(1);
+  const Vec3 stopped = avatar()->position();
+  EXPECT_EQ(joystick()->direction, (Vec2{0, 0}));
+  EXPECT_FALSE(avatar()->get<Animator>()->getBool("Run"));
+  EXPECT_FALSE(at("Canvas/Joystick/Knob")->activeSelf());
+  run(10);
+  EXPECT_EQ(avatar()->position(), stopped);
+}
+
+TEST_F(StorePlayer, CameraKeepsItsOffsetAndRotation) {
+  GameObject* cam = at("Main Camera");
+  const Vec3 euler = cam->eulerAngles();
+  avatar()->setPosition({-10, 0, 0});
+  run(120);
+  const Vec3 c = cam->position();
+  EXPECT_NEAR(c.x, -10, 0.01f);
+  EXPECT_NEAR(c.y, st::kCameraHeight, 0.01f);
+  EXPECT_NEAR(c.z, -st::kCameraDistance, 0.01f);
+  EXPECT_EQ(cam->eulerAngles(), euler);
+  // The avatar shows in the lower middle of an upright phone screen.
+  const Vec3 sp = cam->get<Camera>()->worldToScreen(avatar()->position(), e->screenSize);
+  EXPECT_NEAR(sp.x, 270, 1);
+  EXPECT_GT(sp.y, 960 * 0.2f);
+  EXPECT_LT(sp.y, 960 * 0.45f);
+}
+
+// --- Goods ------------------------------------------------------------------------------------
+
+TEST_F(StorePlayer, ProductionPointsAreRefilledAndPickUpsPile) {
+  run(40);  // the first refill, 0.4 s after the crew's call
+  ItemSpawnerManager* tshirts = point("TShirt");
+  EXPECT_FALSE(tshirts->isItemSpaceAvailable);
+  GameObject* s0 = slot("TShirt", 0);
+  GameObject* s1 = slot("TShirt", 1);
+  Ref<GameObject> first = s0->get<ItemSpawner>()->itemObj;
+  Ref<GameObject> second = s1->get<ItemSpawner>()->itemObj;
+  ASSERT_TRUE(first && second);
+
+  // Two pick-ups within one jump aim at the same spot and land one step apart.
+  avatar()->setPosition(s0->position());
+  run(1, kStep);
+  avatar()->setPosition(s1->position());
+  run(1, kStep);
+  ASSERT_EQ(pile()->collectedItem.size(), 2u);
+  EXPECT_EQ(haptics, (std::vector<int>{30, 30}));
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ItemCollect"), 2);
+  EXPECT_TRUE(tshirts->isItemSpaceAvailable) << "taking a crew-delivered good flags its point";
+  EXPECT_FALSE(s0->get<ItemSpawner>()->itemObj);
+  avatar()->setPosition({-17, 0, 5});  // off the pallet
+  run(30);
+  const float foot = st::kCollectPoint.y;
+  EXPECT_NEAR(first->localPosition().y, foot, 1e-4);
+  EXPECT_NEAR(second->localPosition().y, foot + 0.5f, 1e-4);
+  EXPECT_NEAR(pile()->itemCollectPos->localPosition().y, foot + 1.0f, 1e-4);
+  EXPECT_TRUE(avatar()->get<Animator>()->getBool("Carry"));
+
+  // The trash bin takes every carried kind and returns the collect point to the foot.
+  sounds.clear();
+  avatar()->setPosition(st::kTrashBinPosition + Vec3{-1.3f, 0, 0});
+  run(1, kStep);
+  EXPECT_TRUE(pile()->collectedItem.empty());
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ItemPlace"), 2);
+  EXPECT_NEAR(pile()->itemCollectPos->localPosition().y, foot, 1e-4);
+  run(30);
+  EXPECT_FALSE(first) << "the bin destroys what lands in it";
+  EXPECT_FALSE(avatar()->get<Animator>()->getBool("Carry"));
+}
+
+TEST_F(StorePlayer, CarryLimitRefusesAFifthGoodAndLeavesItsSlotAlone) {
+  run(40);
+  for (int i = 0; i < 4; ++i) carry("Shoe");
+  ItemSpawnerManager* shoes = point("Shoe");
+  GameObject* s = slot("Shoe", 0);
+  Ref<GameObject> waiting = s->get<ItemSpawner>()->itemObj;
+  haptics.clear();
+  avatar()->setPosition(s->position());
+  run(3, kStep);
+  EXPECT_EQ(pile()->collectedItem.size(), 4u);
+  EXPECT_EQ(s->get<ItemSpawner>()->itemObj.get(), waiting.get());
+  EXPECT_TRUE(waiting->get<Item>()->goToPlayer);
+  EXPECT_FALSE(shoes->isItemSpaceAvailable);
+  EXPECT_TRUE(haptics.empty());
+}
+
+TEST_F(StorePlayer, SelfRefillingGoodLeavesACopyAtOnce) {
+  run(40);
+  GameObject* s = slot("Dress", 2);
+  Ref<GameObject> good = s->get<ItemSpawner>()->itemObj;
+  good->get<Item>()->notSpawnAuto = false;
+  avatar()->setPosition(s->position());
+  run(1, kStep);
+  Ref<GameObject> copy = s->get<ItemSpawner>()->itemObj;
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy.get(), good.get());
+  EXPECT_EQ(copy->parent(), s);
+  EXPECT_EQ(copy->get<Item>()->itemName, "Dress");
+  EXPECT_FALSE(point("Dress")->isItemSpaceAvailable);
+}
+
+// --- Shelves ----------------------------------------------------------------------------------
+
+TEST_F(StorePlayer, SixSlotShelfTakesFourOfFiveOnePerPhysicsStep) {
+  FoodPlaceManager* sh = shelf("TShirt");
+  ASSERT_EQ(sh->collectFoodCapacity, 6);
+  pile()->maxItemPlayerCarry = 7;
+  for (int i = 0; i < 2; ++i) carry("TShirt");
+  standAt(sh);
+  run(4, kStep);
+  ASSERT_EQ(sh->collectedItems.size(), 2u);
+  avatar()->setPosition({-16, 0, -8});  // out of the volume
+  run(2, kStep);
+  for (int i = 0; i < 5; ++i) carry("TShirt");
+  sounds.clear();
+  standAt(sh);
+  run(1, kStep);  // the enter step stocks nothing
+  for (size_t expected = 3; expected <= 6; ++expected) {
+    run(1, kStep);
+    EXPECT_EQ(sh->collectedItems.size(), expected);
+  }
+  run(3, kStep);
+  EXPECT_EQ(sh->collectedItems.size(), 6u);
+  EXPECT_EQ(pile()->collectedItem.size(), 1u);
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ItemPlace"), 4);
+  EXPECT_EQ(sh->shelfTopTransform->position(), sh->shelfPos[5]->position()) << "a full shelf keeps its marker";
+  run(30);
+  for (size_t i = 0; i < 6; ++i) {
+    Item* it = sh->collectedItems[i].get();
+    EXPECT_TRUE(it->goToCustomer);
+    EXPECT_EQ(it->gameObject().parent(), &sh->gameObject());
+    EXPECT_FALSE(it->gameObject().child(0)->activeSelf()) << "shelf look";
+    EXPECT_TRUE(it->gameObject().child(1)->activeSelf());
+  }
+  EXPECT_NEAR(distance(sh->collectedItems[5]->gameObject().position(), sh->shelfPos[5]->position()), 0, 1e-3);
+
+  // A customer takes the top good: the marker steps back, and the next good lands there.
+  Ref<Item> taken = sh->collectedItems.back();
+  sh->collectedItems.pop_back();
+  sh->MoveShelfTopTransform();
+  EXPECT_EQ(sh->shelfTopTransform->position(), sh->shelfPos[5]->position());
+  taken->GotoCustomer(at("Player/Head"), {});
+  EXPECT_TRUE(taken->gameObject().child(0)->activeSelf()) << "hand look";
+}
+
+TEST_F(StorePlayer, TopMostMatchingGoodGoesFirst) {
+  FoodPlaceManager* dresses = shelf("TShirt");
+  dresses->shelfFoodName = "Dress";  // the Dress shelf opens later; same shelf record
+  Item* bottom = carry("Dress");
+  Item* pant = carry("Pant");
+  Item* top = carry("Dress");
+  standAt(dresses);
+  run(2, kStep);
+  ASSERT_EQ(dresses->collectedItems.size(), 1u);
+  EXPECT_EQ(dresses->collectedItems[0].get(), top);
+  run(1, kStep);
+  ASSERT_EQ(dresses->collectedItems.size(), 2u);
+  EXPECT_EQ(dresses->collectedItems[1].get(), bottom);
+  run(3, kStep);
+  ASSERT_EQ(pile()->collectedItem.size(), 1u);
+  EXPECT_EQ(pile()->collectedItem[0].get(), pant);
+  EXPECT_NEAR(pant->gameObject().localPosition().y, st::kCollectPoint.y, 1e-4) << "at the foot after the rebuild";
+  EXPECT_NEAR(pile()->itemCollectPos->localPosition().y, st::kCollectPoint.y + 0.5f, 1e-4);
+}
+
+// --- Money ------------------------------------------------------------------------------------
+
+TEST_F(StorePlayer, NotesFillLayersOfTwelveAndCollectFiveCoinsEach) {
+  MoneyStackManager* stack = at("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  const Vec3 p0 = stack->moneyPos[0]->position();
+  for (int i = 0; i < 12; ++i) stack->TakeNextNotePosition();
+  EXPECT_EQ(stack->moneyPosCount, 0);
+  EXPECT_NEAR(distance(stack->TakeNextNotePosition(), p0 + Vec3{0, 0.3f, 0}), 0, 1e-5) << "13th: a layer up";
+
+  // Seven landed notes; the avatar walks in.
+  for (int i = 0; i < 7; ++i) {
+    GameObject* n = e->create("Note");
+    n->setPosition(stack->TakeNextNotePosition());
+    stack->money.push_back(n);
+  }
+  e->prefs().setInt(keys::Money, 100);
+  run(1);
+  sounds.clear();
+  CoinsManager* coins = at("CoinsManager")->get<CoinsManager>();
+  avatar()->setPosition(stack->gameObject().position());
+  run(1, kStep);
+  run(1, kStep);
+  EXPECT_TRUE(stack->money.empty()) << "empty for new payments at once";
+  EXPECT_EQ(stack->moneyPosCount, 0);
+  EXPECT_EQ(stack->moneyPosParent->position().y, 0);
+  EXPECT_EQ(coins->collectedMoney, 100) << "nothing before the notes land";
+  run(30);
+  EXPECT_EQ(coins->collectedMoney, 135);
+  EXPECT_EQ(e->prefs().getInt(keys::Money), 135);
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "MoneyCollect"), 7);
+  EXPECT_EQ(coins->collectedMoneyText->text, "$135");
+  EXPECT_NEAR(distance(stack->TakeNextNotePosition(), {p0.x, st::kNoteSize.y * 0.5f, p0.z}), 0, 1e-4)
+      << "the next payment starts the base layer at height 0";
+}
+
+TEST_F(StorePlayer, BalanceIsTheSavedKeyEveryFrame) {
+  CoinsManager* coins = at("CoinsManager")->get<CoinsManager>();
+  Text* label = coins->collectedMoneyText.get();
+  e->prefs().setInt(keys::Money, 120);  // written behind the balance's back
+  run(1);
+  EXPECT_EQ(coins->collectedMoney, 120);
+  EXPECT_EQ(label->text, "$120");
+  e->input.queueKey("M");
+  run(1);
+  EXPECT_EQ(e->prefs().getInt(keys::Money), 50120);
+  EXPECT_EQ(label->text, "$50120");
+  e->prefs().setInt(keys::Money, 3);
+  run(1);
+  coins->LessMoney(5);
+  EXPECT_EQ(label->text, "$-2");
+  EXPECT_EQ(e->prefs().getInt(keys::Money), -2);
+  e->prefs().setInt(keys::Money, INT32_MAX - 1);
+  run(1);
+  coins->AddMoney(5);
+  EXPECT_EQ(e->prefs().getInt(keys::Money), INT32_MAX) << "saturates instead of wrapping";
+}
+
+// --- The headless script ------------------------------------------------------------------------
+
+TEST(StoreScript, WalksFromTheEntranceToAProductionPointAndStocksAShelf) {
+  Engine e;
+  velto::testing::ScriptDriver script(e);
+  ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
+  std::ifstream in(std::string(VELTO_SOURCE_DIR) + "/tests/scripts/store_walk.jsonl");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, Json> seen;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    Json r = script.ok(Json::parse(line));
+    if (r.contains("id")) seen[r["id"].get<std::string>()] = r["object"];
+  }
+  auto fields = [](const Json& o, const char* type) {
+    for (const Json& b : o["behaviours"])
+      if (b["type"] == type) return b["fields"];
+    return Json();
+  };
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen["at the entrance"]["position"], Json::array({0.0, 0.0, -12.5}));
+  EXPECT_GE(fields(seen["over the TShirt production point"], "PlayerManager")["collectedItem"].size(), 2u);
+  Json onShelf = fields(seen["the TShirt shelf"], "FoodPlaceManager")["collectedItems"];
+  EXPECT_GE(onShelf.size(), 2u);
+  for (const Json& p : onShelf) EXPECT_EQ(e.findPath(p.get<std::string>())->get<Item>()->itemName, "TShirt");
+  EXPECT_TRUE(fields(seen["at the TShirt shelf"], "PlayerManager")["collectedItem"].empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreScript, SameSeedAndInputsGiveTheSameStoreFrameByFrame) {
+  auto run = [](std::vector<uint64_t>& hashes) {
+    Engine e(EngineConfig{.seed = 5});
+    ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
+    e.input.queuePointer(Input::PointerAction::Down, 270, 300);
+    for (int f = 0; f < 240; ++f) {
+      const float a = static_cast<float>(f) * 0.05f;
+      e.input.queuePointer(Input::PointerAction::Move, 270 + 80 * std::sin(a), 300 + 80 * std::cos(a));
+      e.frame(kDt);
+      if (f % 20 == 0) hashes.push_back(e.stateHash());
+    }
+  };
+  std::vector<uint64_t> first, second;
+  run(first);
+  run(second);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
