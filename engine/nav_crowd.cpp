@@ -111,7 +111,7 @@ bool Navigation::Impl::join(NavAgent* a, Vec3 at) {
   a->nav_.crowdIndex = idx;
   a->nav_.velocity = {};
   writeObject(a, p);
-  if (a->nav_.hasTarget && !a->nav_.arrived) submit(a, a->nav_.destination);
+  if (a->nav_.hasTarget && !a->nav_.arrived) submit(a, a->nav_.requested);
   return true;
 }
 
@@ -189,7 +189,18 @@ void Navigation::Impl::update(float dt) {
         join(a, a->owner()->position());
         continue;
       }
-      if (a->nav_.hasTarget && !a->nav_.arrived) submit(a, a->nav_.destination);
+      // Re-plan to the point asked for, not its old substitute: an agent that stands at the
+      // nearest reachable point walks on once a shown floor or a hidden obstacle lets it
+      // reach the point itself.
+      if (!a->nav_.hasTarget) continue;
+      if (a->nav_.arrived) {
+        dtPolyRef ref;
+        Vec3 p;
+        if (!nearest(a->nav_.requested, ref, p) || distance(p, a->nav_.pathEnd) < 0.05f) continue;
+        a->nav_.arrived = false;
+        a->nav_.remainingFrame = ~0ull;
+      }
+      submit(a, a->nav_.requested);
     }
   }
   if (!(dt > 0)) return;
@@ -282,6 +293,7 @@ void Navigation::removeAgent(NavAgent* a) {
 
 bool Navigation::requestDestination(NavAgent* a, Vec3 target) {
   Impl& m = *impl_;
+  a->nav_.requested = target;
   a->nav_.remainingFrame = ~0ull;
   a->nav_.arrived = false;
   if (m.started && a->nav_.owner == this && a->nav_.crowdIndex < 0 && !m.join(a, a->owner()->position())) {

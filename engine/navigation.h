@@ -152,6 +152,7 @@ class NavAgent : public Behaviour<NavAgent>, public NavAgentDef {
     bool hasPath = false;
     bool arrived = false;     // reached the end of its path; stands without being shoved
     Vec3 destination{};
+    Vec3 requested{};         // the point asked for; re-snapped when the mesh changes
     Vec3 pathEnd{};           // end of the current path (nearest reachable point)
     Vec3 velocity{};
     Vec3 lastWritten{};       // position the agent last gave its object

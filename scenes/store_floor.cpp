@@ -10,6 +10,9 @@
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
 #include "game/store/ItemSpawnerManager.h"
+#include "game/staff/WaypointManager.h"
+#include "game/store/DoorSliding.h"
+#include "game/store/Scroll.h"
 #include "game/store/StorageCrew.h"
 #include "scenes/store_game.h"
 #include "scenes/store_values.h"
@@ -57,12 +60,15 @@ void buildEntrance(Engine& e, StoreScene& s) {
   door->setPosition({kEntranceX, 0, -kHalfDepth});
   volume(door, {kEntranceWidth, 2.4f, 3.2f}, {0, 1.2f, 0});
   const float half = kEntranceWidth * 0.5f;
+  auto* sliding = door->add<game::DoorSliding>();
+  sliding->duration = kDoorDuration;
   for (int side = 0; side < 2; ++side) {
     // Each leaf turns about its hinge at the door frame.
     GameObject* leaf = e.create(side == 0 ? "DoorL" : "DoorR", door);
     leaf->setLocalPosition({side == 0 ? -half : half, 0, 0});
     box(e, "Glass", leaf, {side == 0 ? half * 0.5f : -half * 0.5f, 1.1f, 0}, {half - 0.05f, 2.2f, 0.08f}, kDoorColor,
         false);
+    (side == 0 ? sliding->doorL : sliding->doorR) = leaf;
   }
   s.entranceDoor = door;
   s.all.push_back(door);
@@ -90,7 +96,8 @@ void buildStorage(Engine& e, StoreScene& s) {
 
   GameObject* truck = e.create("Truck");
   truck->setPosition(kTruckPosition);
-  truck->add<Animator>()->states = {"Idle", "Move"};
+  auto* truckAnim = truck->add<Animator>();
+  truckAnim->states = {"Idle", "Move"};
   box(e, "Cargo", truck, {0, 1.2f, 0}, {2.4f, 2, 4}, Color::rgb(230, 230, 236));
   box(e, "Cab", truck, {0, 0.9f, -2.7f}, {2.4f, 1.6f, 1.4f}, Color::rgb(220, 80, 70));
   s.truck = truck;
@@ -111,8 +118,18 @@ void buildStorage(Engine& e, StoreScene& s) {
   box(e, "Load", crew, {0, 1.1f, 0.45f}, {0.6f, 0.5f, 0.4f}, kProductionColor, false);
   GameObject* load = e.create("ItemSpawnPoint", crew);
   load->setLocalPosition({0, 1.4f, 0.45f});
+  auto* walker = crew->add<game::WaypointManager>();
+  for (GameObject* wp : s.crewRoute) walker->waypoints.push_back(wp);
+  walker->speed = kCrewSpeed;
+  walker->truckAnim = truckAnim;
+  walker->crewAnim = crewAnim;
   auto* sc = crew->add<game::StorageCrew>();
   sc->itemSpawnPoint = load;
+  // The conveyor that brings the truck's load in.
+  GameObject* belt = box(e, "Conveyor", storageFloor, {kConveyorX, 0.1f, 0}, kConveyorSize, kConveyorColor,
+                         false);
+  belt->get<MeshRenderer>()->setSharedMaterial(makeMaterial(kConveyorColor, "tile/stripes"));
+  belt->add<game::Scroll>()->scrollSpeed = kConveyorSpeed;
   s.crew = crew;
   s.all.push_back(crew);
 }
@@ -239,6 +256,16 @@ void buildShelves(Engine& e, StoreScene& s) {
       parent = s.named(spec.area);
       if (!parent) {
         parent = e.create(spec.area);
+        // Its pivot among its customers' spots: the unlock punch scales the area about it, so
+        // a customer choosing a spot mid-punch aims close to where the spot settles.
+        Vec3 sum{};
+        int n = 0;
+        for (const ShelfSpec& other : kShelves)
+          if (other.area && std::string(other.area) == spec.area) {
+            sum = sum + Vec3{other.position.x, 0, other.position.z - kShelfSize.z * 0.5f - 0.9f};
+            ++n;
+          }
+        parent->setPosition(sum * (1.0f / static_cast<float>(n)));
         s.areas.push_back(parent);
         s.all.push_back(parent);
       }

@@ -10,9 +10,10 @@
 //         | upg                                      |   upgrade spot west
 //   z=3   |  TShirt  [Dress]  [Jacket]  [Lipstick] H |   shelves ([..] behind buy points),
 //   z=-3  |  Shoe    [Pant]   [Blush]              H |   helper stations H east
-//         |                                  desk Q  |   billing desk, queue runs south
-//   z=-9  | D1 [D2]                          Q  $    |   dressing rooms, desk money stack
-//         | D1 [D2]             Q  Q  Q  Q  Q        |
+//         |                                    $     |   desk money stack
+//   z=-7  |        Q  Q  Q  Q  Q  Q  Q  Q  Q desk    |   the queue runs west from the desk
+//   z=-9  | D1 [D2]                                  |   dressing rooms
+//         | D1 [D2]                                  |
 //   z=-15 +------------------[doors]-----------------+   entrance, automatic doors at x = 0
 //   z=-18      spawn (-6)              exit (6)          sidewalk: customers come and go
 //
@@ -56,6 +57,11 @@ inline constexpr Color kShutterColor = Color::rgb(150, 156, 168);
 inline constexpr std::array<Vec3, 5> kCrewRoute{{{0, 0, 13}, {0, 0, 11.5f}, {0, 0, 8.6f}, {-17, 0, 8.6f}, {13, 0, 8.6f}}};
 inline constexpr float kCrewSpeed = 5;
 inline constexpr Vec3 kTruckPosition{8, 0, 12.5f};
+/// The conveyor from the truck dock to the crew's home, along x; texture lengths per second.
+inline constexpr float kConveyorX = 4;
+inline constexpr Vec3 kConveyorSize{5, 0.2f, 1.2f};
+inline constexpr float kConveyorSpeed = 0.5f;
+inline constexpr Color kConveyorColor = Color::rgb(70, 74, 82);
 
 // --- Goods -----------------------------------------------------------------------------------
 struct GoodsKind {
@@ -121,22 +127,45 @@ inline constexpr int kShelfSpots = 2;
 inline constexpr Color kShelfColor = Color::rgb(250, 250, 252);
 
 // --- Buy points and what they open -----------------------------------------------------------
+// The store opens in a chain: each area brings the next buy points with it, so the crowd (one
+// customer per shelf shown at the start plus one per completed point) never outgrows the
+// customer spots of the shelves shown (kShelfSpots each): 2 customers / 4 spots at the start,
+// then 3/8, 4-5/8-12, 6-7/12-14, 8/14.
 struct BuyPointSpec {
   int srNo;
   int price;  ///< a multiple of 5
   const char* unlocks;  ///< the guarded object's name
   Vec3 position;
+  /// The area that brings this point with it; nullptr = shown from the start.
+  const char* shownBy;
+  /// The guarded part of the floor, kept off the walkable mesh while the point stands
+  /// (centre and size, world units); zero size = nothing to keep off.
+  Vec3 closedCenter, closedSize;
 };
 inline constexpr std::array<BuyPointSpec, 6> kBuyPoints{{
-    {1, 100, "Area Dress Pant", {-5, 0, 0}},
-    {2, 300, "Area Jacket Blush", {2, 0, 0}},
-    {3, 500, "Area Lipstick", {9, 0, 0}},
-    {4, 200, "DressingRoom 2", {-15.5f, 0, -7.6f}},
-    {5, 250, "HelperStation 1", {17.5f, 0, 0.5f}},
-    {6, 400, "HelperStation 2", {17.5f, 0, 4}},
+    {1, 50, "Area Dress Pant", {-5, 0, 0}, nullptr, {-5, 0, -0.55f}, {5.2f, 2, 8.9f}},
+    {2, 150, "DressingRoom 2", {-15.5f, 0, -7.6f}, "Area Dress Pant", {}, {}},
+    {3, 250, "Area Jacket Blush", {2, 0, 0}, "Area Dress Pant", {2, 0, -0.55f}, {5.2f, 2, 8.9f}},
+    {4, 300, "HelperStation 1", {17.5f, 0, 0.5f}, "Area Jacket Blush", {}, {}},
+    {5, 400, "Area Lipstick", {9, 0, 0}, "Area Jacket Blush", {9, 0, 2.45f}, {5.2f, 2, 2.9f}},
+    {6, 500, "HelperStation 2", {17.5f, 0, 4}, "Area Lipstick", {}, {}},
 }};
 inline constexpr float kBuyPointSize = 1.6f;
 inline constexpr Color kBuyPointColor = Color::rgb(255, 196, 60);
+inline constexpr Color kClosedFloorColor = Color::rgb(255, 196, 60, 0.35f);
+inline constexpr Color kUnlockBurstColor = Color::rgb(255, 214, 90);
+inline constexpr int kUnlockBurstCount = 48;
+
+// --- Carry-limit upgrade window --------------------------------------------------------------
+inline constexpr Vec2 kUpgradeWindowSize{400, 300};
+inline constexpr Color kWindowColor = Color::rgb(30, 34, 56, 0.9f);
+inline constexpr Color kUpgradeButtonColor = Color::rgb(80, 190, 100);
+
+// --- Leaving the store -----------------------------------------------------------------------
+/// A mat on the sidewalk that opens the main menu.
+inline constexpr Vec3 kMenuMatPosition{-16, 0, -18};
+inline constexpr Vec3 kMenuMatSize{3, 0.04f, 3};
+inline constexpr Color kMenuMatColor = Color::rgb(120, 130, 220);
 
 // --- Billing desk, queue, money --------------------------------------------------------------
 inline constexpr Vec3 kDeskPosition{15, 0, -7};
@@ -145,12 +174,15 @@ inline constexpr Vec3 kCounterSize{1.2f, 1, 4};
 inline constexpr Vec3 kCashierSpot{17, 0, -7};
 /// The desk's volume: the counter, the cashier spot and queue slot 0 only.
 inline constexpr Vec3 kDeskVolumeCenter{15.3f, 1, -7};
-inline constexpr Vec3 kDeskVolumeSize{5.2f, 2, 1.6f};
+inline constexpr Vec3 kDeskVolumeSize{5.2f, 2, 1.6f};  ///< x from 12.7: slot 1 stays outside
 inline constexpr Vec3 kPackageBoxPos{15, 1.05f, -7};
-/// Queue slots, head first; each faces the slot ahead (slot 0 faces the counter).
-inline constexpr std::array<Vec3, 12> kQueueSlots{{{13.4f, 0, -7}, {13.4f, 0, -8.6f}, {13.4f, 0, -10.2f},
-    {13.4f, 0, -11.8f}, {11.8f, 0, -12.8f}, {10.2f, 0, -12.8f}, {8.6f, 0, -12.8f}, {7, 0, -12.8f},
-    {5.4f, 0, -12.8f}, {3.8f, 0, -11.6f}, {3.8f, 0, -10}, {3.8f, 0, -8.4f}}};
+/// Queue slots, head first: the line runs west from the counter along the desk's aisle, so a
+/// customer joining the tail never crosses the slots ahead, and a served one leaves south
+/// without crossing the line. Each faces the slot ahead (slot 0 faces the counter). Slot 1
+/// stands clear of the desk's volume.
+inline constexpr std::array<Vec3, 12> kQueueSlots{{{13.4f, 0, -7}, {11.9f, 0, -7}, {10.5f, 0, -7},
+    {9.1f, 0, -7}, {7.7f, 0, -7}, {6.3f, 0, -7}, {4.9f, 0, -7}, {3.5f, 0, -7}, {2.1f, 0, -7},
+    {0.7f, 0, -7}, {-0.7f, 0, -7}, {-2.1f, 0, -7}}};
 inline constexpr Vec3 kDeskMoneyPosition{16.8f, 0, -3.9f};
 inline constexpr Color kCounterColor = Color::rgb(120, 84, 60);
 
@@ -175,6 +207,8 @@ inline constexpr Vec3 kCubicleSize{3, 2.4f, 6};
 /// The room's money stack stands in front of it (relative to the room).
 inline constexpr Vec3 kRoomMoneyOffset{0, 0, 4.6f};
 inline constexpr Color kCurtainColor = Color::rgb(170, 60, 90);
+/// Depth of the barrier across a room's entrance (thinner than the avatar is wide).
+inline constexpr float kBoundaryThickness = 0.2f;
 
 // --- Helper stations and the upgrade spot ----------------------------------------------------
 inline constexpr std::array<Vec3, 2> kHelperStations{{{17.5f, 0, 0.5f}, {17.5f, 0, 4}}};
@@ -185,6 +219,43 @@ inline constexpr Vec3 kCustomerSpawn{-6, 0, -18};
 inline constexpr Vec3 kExitVolume{7, 1, -18.5f};
 inline constexpr Vec3 kExitVolumeSize{3, 2, 3};
 inline constexpr Vec3 kExitPoint{7, 0, -19};
+/// Walking: units/s, units/s², degrees/s, and how near the goal counts as there.
+inline constexpr float kCustomerSpeed = 3.2f;
+inline constexpr float kCustomerAcceleration = 10;
+inline constexpr float kCustomerAngularSpeed = 540;
+inline constexpr float kCustomerStoppingDistance = 0.1f;
+/// Room kept to other walkers (the walkable mesh itself is built for a radius of 0.5).
+inline constexpr float kCustomerRadius = 0.35f;
+/// Half the width of the body's trigger box.
+inline constexpr float kCustomerBodyRadius = 0.3f;
+inline constexpr float kCustomerHeight = 1.75f;
+/// The hand point, in front of the chest: a taken good and the package box sit here.
+inline constexpr Vec3 kCustomerHand{0, 1.0f, 0.45f};
+
+enum class Hair { Short, Cap, Bun, Long, Bald };
+struct CustomerLook {
+  Color shirt, trousers, skin, hair;
+  Hair style;
+  float height;  ///< scale of the whole figure
+};
+/// One template per look: "Customers/Customer 0" onward.
+inline constexpr std::array<CustomerLook, 6> kCustomerLooks{{
+    {Color::rgb(220, 70, 70), Color::rgb(50, 60, 90), Color::rgb(247, 210, 178), Color::rgb(70, 45, 30), Hair::Short, 1.0f},
+    {Color::rgb(90, 170, 230), Color::rgb(230, 226, 210), Color::rgb(198, 140, 100), Color::rgb(25, 25, 30), Hair::Bun, 0.95f},
+    {Color::rgb(250, 200, 60), Color::rgb(80, 80, 86), Color::rgb(140, 96, 66), Color::rgb(20, 20, 24), Hair::Cap, 1.04f},
+    {Color::rgb(150, 90, 200), Color::rgb(40, 40, 48), Color::rgb(250, 222, 196), Color::rgb(230, 190, 90), Hair::Long, 0.97f},
+    {Color::rgb(80, 180, 120), Color::rgb(120, 84, 60), Color::rgb(222, 176, 140), Color::rgb(120, 120, 126), Hair::Bald, 1.02f},
+    {Color::rgb(255, 140, 180), Color::rgb(70, 110, 160), Color::rgb(176, 120, 84), Color::rgb(110, 50, 30), Hair::Long, 0.92f},
+}};
+
+/// The package box on the counter, its closed lid and the till's sound.
+inline constexpr Vec3 kPackageBoxSize{0.55f, 0.4f, 0.45f};
+inline constexpr Color kPackageBoxColor = Color::rgb(196, 150, 96);
+inline constexpr const char* kTillClip = "Till";
+
+/// The garbage a fitting leaves: a crumpled shoe box.
+inline constexpr Vec3 kGarbageSize{0.45f, 0.2f, 0.35f};
+inline constexpr Color kGarbageColor = Color::rgb(150, 130, 110);
 
 // --- Avatar ----------------------------------------------------------------------------------
 /// Just inside the entrance.

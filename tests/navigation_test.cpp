@@ -195,6 +195,20 @@ TEST_F(NavFixture, ShowingAFloorConnectsTheIsland) {
   EXPECT_LT(flat(a->owner()->position(), {14, 0, 0}), 0.25f);
 }
 
+TEST_F(NavFixture, AgentAtTheNearestSubstituteWalksOnWhenItsPointBecomesReachable) {
+  NavAgent* a = spawn({7, 0, -4});
+  a->setDestination({14, 0, 0});
+  ASSERT_TRUE(runUntil([&] { return reachedOrGaveUp(*a); }, 15));
+  NavAgent* late = spawn({7, 0, -2});
+  late->setDestination({14, 0, 0});  // asked while the island is still cut off
+  e->frame(kDt);
+  e->findPath("Bridge")->setActive(true);
+  // No new request: both re-plan to the point they asked for.
+  ASSERT_TRUE(runUntil([&] { return flat(a->owner()->position(), {14, 0, 0}) < 0.25f &&
+                                    flat(late->owner()->position(), {14, 0, 0}) < 1.0f; }, 20));
+  EXPECT_LT(flat(a->destination(), {14, 0, 0}), 0.05f);
+}
+
 TEST_F(NavFixture, HidingAnObstacleOpensAWayAWalkingAgentTakes) {
   NavAgent* a = spawn({-7, 0, -3}, 0.3f);
   a->setDestination({7, 0, -3});

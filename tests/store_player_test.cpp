@@ -65,6 +65,16 @@ struct StorePlayer : ::testing::Test {
   GameObject* slot(const std::string& kind, int i) {
     return at("Production/ProductionPoint " + kind + "/Slot " + std::to_string(i));
   }
+  /// Runs until the crew's first trip has refilled every production point.
+  void stocked() {
+    for (int i = 0; i < 1200; ++i) {
+      bool wanted = false;
+      for (ItemSpawnerManager* p : e->findAll<ItemSpawnerManager>()) wanted = wanted || p->isItemSpaceAvailable;
+      if (!wanted && i > 1) return run(30);  // and the 0.4 s until the goods stand in their slots
+      run(1);
+    }
+    ADD_FAILURE() << "the crew never refilled every production point";
+  }
   void pointer(Input::PointerAction a, float x, float y) { e->input.queuePointer(a, x, y); }
   /// A good of `kind` put on the avatar's pile as a pick-up would leave it.
   Item* carry(const std::string& kind) {
@@ -182,7 +192,7 @@ TEST_F(StorePlayer, CameraKeepsItsOffsetAndRotation) {
 // --- Goods ------------------------------------------------------------------------------------
 
 TEST_F(StorePlayer, ProductionPointsAreRefilledAndPickUpsPile) {
-  run(40);  // the first refill, 0.4 s after the crew's call
+  stocked();
   ItemSpawnerManager* tshirts = point("TShirt");
   EXPECT_FALSE(tshirts->isItemSpaceAvailable);
   GameObject* s0 = slot("TShirt", 0);
@@ -222,7 +232,7 @@ TEST_F(StorePlayer, ProductionPointsAreRefilledAndPickUpsPile) {
 }
 
 TEST_F(StorePlayer, CarryLimitRefusesAFifthGoodAndLeavesItsSlotAlone) {
-  run(40);
+  stocked();
   for (int i = 0; i < 4; ++i) carry("Shoe");
   ItemSpawnerManager* shoes = point("Shoe");
   GameObject* s = slot("Shoe", 0);
@@ -238,7 +248,7 @@ TEST_F(StorePlayer, CarryLimitRefusesAFifthGoodAndLeavesItsSlotAlone) {
 }
 
 TEST_F(StorePlayer, SelfRefillingGoodLeavesACopyAtOnce) {
-  run(40);
+  stocked();
   GameObject* s = slot("Dress", 2);
   Ref<GameObject> good = s->get<ItemSpawner>()->itemObj;
   good->get<Item>()->notSpawnAuto = false;

@@ -122,6 +122,10 @@ bool synthesize(const std::string& name, std::vector<int16_t>& out) {
     s.note(0, 0.09, 660, 990, 0.45, 28, 3);
   } else if (name == "ItemPlace") {
     s.note(0, 0.1, 520, 360, 0.5, 26, 3); s.noise(0, 0.015, 0.15, 200, 11);
+  } else if (name == "Till") {
+    // The billing desk's register: a drawer's knock and a bright two-tone bell.
+    s.noise(0, 0.04, 0.3, 90, 17); s.note(0.03, 0.25, midi(88), midi(88), 0.3, 12, 3);
+    s.note(0.1, 0.35, midi(93), midi(93), 0.25, 9, 3);
   } else if (name == "MoneyCollect") {
     s.note(0, 0.2, midi(91), midi(91), 0.25, 16); s.note(0.04, 0.22, midi(96), midi(96), 0.2, 14);
   } else if (name == "StacksSpawn") {

@@ -146,6 +146,9 @@ struct ConsentOverlay {
   int hit(Vec2 p) const;
 };
 
+/// The world offset an animator on `o` or above it gives its meshes (identity for most).
+Mat4 animatorPose(const Engine& e, const GameObject& o);
+
 class Renderer {
  public:
   bool init(std::string& error);
@@ -174,6 +177,7 @@ class Renderer {
     const MeshRenderer* mr;
     float depth;
     bool transparent;
+    Mat4 pose;  ///< world offset of an animator above it (animator_poses.cpp)
   };
   struct UiCtx {
     Vec2 screen;

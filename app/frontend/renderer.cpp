@@ -263,7 +263,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
         const Material* m = mr->sharedMaterial.get();
         bool transparent = m && m->color.a < 0.999f;
         Vec3 p = o->position();
-        items_.push_back({mr, view.transformPoint(p).z, transparent});
+        items_.push_back({mr, view.transformPoint(p).z, transparent, animatorPose(e, *o)});
         if (mr->castShadow) {
           lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
           hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
@@ -386,8 +386,8 @@ void Renderer::drawShadowPass(Engine& e, const Mat4& lightVP) {
   for (const DrawItem& it : items_) {
     const MeshRenderer& mr = *it.mr;
     if (!mr.castShadow || it.transparent) continue;
-    Mat4 model = scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) * mr.owner()->localToWorld() *
-                 scaleTranslate(mr.center, meshScale(mr));
+    Mat4 model = it.pose * scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) *
+                 mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
     setMeshUniforms(shadowProg_, model, false);
     const GpuMesh& m = meshes_[static_cast<int>(mr.mesh)];
     glBindVertexArray(m.vao);
@@ -426,8 +426,8 @@ void Renderer::drawMeshes(Engine& e, const Mat4& viewProj, const Mat4& lightVP, 
     const MeshRenderer& mr = *it.mr;
     static const Material kDefault{};
     const Material& mat = mr.sharedMaterial ? *mr.sharedMaterial : kDefault;
-    Mat4 model = scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) * mr.owner()->localToWorld() *
-                 scaleTranslate(mr.center, meshScale(mr));
+    Mat4 model = it.pose * scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) *
+                 mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
     setMeshUniforms(meshProg_, model, true);
     glUniform4f(mu_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
     glUniform2f(mu_.texOffset, mat.textureOffset.x, mat.textureOffset.y);

@@ -1,26 +1,81 @@
-// A shopper. For now only what goods call into: the landing of a taken good in its hand.
+// A shopper: reserves a spot at a random shelf, takes the top good there, tries shoes on in a
+// free dressing room, queues at the billing desk, pays and walks out by the exit.
 #pragma once
+#include <vector>
+
 #include "engine/engine.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
 #include "game/store/Item.h"
 
 namespace velto::game {
 
+class BillingDesk;
+class CustomerPoints;
+class MoneyStackManager;
+
 class Customer : public Behaviour<Customer> {
   VELTO_CLASS(Customer)
  public:
-  /// The good the customer holds, or none.
+  /// Every shown shelf object at the first frame.
+  std::vector<Ref<GameObject>> availableShelfs;
+  /// The good the customer holds; none before the shelf and after the desk took it.
   Ref<Item> collectedFood;
+  /// Has left its spot for the billing desk.
+  bool goToBillingCounter = false;
+  /// May still take a good (one in a life).
+  bool canCollect = true;
+  /// Just sent to a queue slot: faces the slot's way on arrival.
+  bool counterLook = false;
+  /// The scene's billing desk.
+  Ref<BillingDesk> billingDesk;
   /// Where a held good and the package box sit.
   Ref<GameObject> handPos;
+  /// Where to walk when leaving.
+  Ref<GameObject> exitTransform;
+  /// The queue slot last sent to.
+  Ref<GameObject> target;
+  /// The note thrown when paying.
+  Ref<GameObject> moneyPrefab;
+  Ref<NavAgent> agent;
+  /// Booleans "Run", "Carry", "Dressing".
+  Ref<Animator> anim;
+  /// The reserved spot.
+  Ref<CustomerPoints> customerPoints;
 
+  /// Seconds before a customer that found every spot taken looks again.
+  static constexpr float kNoSpotRetry = 1.0f;
+  /// Notes per payment.
+  static constexpr int kNotesPerPayment = 2;
+
+  void onStart() override;
+  void onUpdate() override;
+  void onDestroy() override;
+  void onTriggerEnter(Collider& other) override;
+  void onTriggerStay(Collider& other) override;
+
+  /// Reserves a free spot at a random shelf; returns its world position. With every spot
+  /// taken it reserves nothing, returns where the customer stands and looks again later.
+  Vec3 FindShelf();
   /// The taken good has landed in the hand.
-  void FoodColected() {}
+  void FoodColected();
+  /// Frees the spot and joins the billing queue.
+  void GoToBillingCounter();
+  /// Leaves the queue and walks to the exit.
+  void GoToExit();
+  /// Throws two notes onto the stack.
+  void PayMoney(Ref<MoneyStackManager> moneyStackManager);
+  /// Arrived: no path pending, within the stopping distance and standing (or without a path).
+  bool ReachedDestinationOrGaveUp();
+  /// Writes "Run" when walking and standing differ from it (one update per frame).
+  void SetAnimation();
+  /// Walks to the spot FindShelf reserves (first frame, and again while none is free).
+  void WalkToShelf();
 
-  static void reflect(ClassBuilder<Customer>& c) {
-    c.field("collectedFood", &Customer::collectedFood)
-        .field("handPos", &Customer::handPos)
-        .op("FoodColected", &Customer::FoodColected);
-  }
+  static void reflect(ClassBuilder<Customer>& c);
+
+ private:
+  bool leaving_ = false;
 };
 
 }  // namespace velto::game

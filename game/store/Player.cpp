@@ -2,11 +2,17 @@
 
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
+#include "game/shell/Mycolliders.h"
+#include "game/shell/Toutorial.h"
+#include "game/staff/HelperBuy_UpgradePoint.h"
+#include "game/store/BuyPoint.h"
 #include "game/store/CoinsManager.h"
 #include "game/store/FoodPlaceManager.h"
 #include "game/store/Item.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
+#include "game/store/PlayerUpgrade.h"
+#include "game/store/StoreSceneLoader.h"
 
 namespace velto::game {
 
@@ -15,7 +21,97 @@ constexpr float kNotePower = 4;
 constexpr float kNoteTime = 0.4f;
 }  // namespace
 
-void Player::onStart() { coinsManager = engine().findOne<CoinsManager>(); }
+void Player::onStart() {
+  Engine& e = engine();
+  Prefs& prefs = e.prefs();
+  const std::string& scene = e.activeSceneName();
+  if (PlayerManager* pile = _PlayerManager.get())
+    pile->maxItemPlayerCarry = prefs.getInt(scene + keys::PlayerCapacity, pile->maxItemPlayerCarry);
+  playerCapacityBuyAmount = prefs.getInt(scene + keys::PlayerCapacityBuyAmount, playerCapacityBuyAmount);
+  if (Text* t = playerCapaciyText.get()) t->text = std::to_string(playerCapacityBuyAmount);
+  CheckUpgradeButtonsActive();
+  coinsManager = e.findOne<CoinsManager>();
+}
+
+void Player::CheckUpgradeButtonsActive() {
+  PlayerManager* pile = _PlayerManager.get();
+  if (!pile || pile->maxItemPlayerCarry != kTopCarryLimit) return;
+  if (GameObject* b = buyCapacityBtn.get()) b->setActive(false);
+  if (GameObject* f = capacityFull.get()) f->setActive(true);
+}
+
+void Player::IncreasePlayerCapacity() {
+  CoinsManager* coins = coinsManager.get();
+  PlayerManager* pile = _PlayerManager.get();
+  if (!coins || !pile || coins->collectedMoney < playerCapacityBuyAmount) return;
+  Engine& e = engine();
+  if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
+  coins->LessMoneyinBulk(playerCapacityBuyAmount);
+  const std::string& scene = e.activeSceneName();
+  pile->maxItemPlayerCarry += 1;
+  e.prefs().setInt(scene + keys::PlayerCapacity, pile->maxItemPlayerCarry);
+  playerCapacityBuyAmount += kUpgradePriceStep;
+  e.prefs().setInt(scene + keys::PlayerCapacityBuyAmount, playerCapacityBuyAmount);
+  if (Text* t = playerCapaciyText.get()) t->text = std::to_string(playerCapacityBuyAmount);
+  CheckUpgradeButtonsActive();
+}
+
+namespace {
+void showEntry(const std::vector<Ref<GameObject>>& list, size_t i, bool shown) {
+  if (i < list.size())
+    if (GameObject* o = list[i].get()) o->setActive(shown);
+}
+
+/// A tutorial marker: hides prompt `hide` (and `hide2`), shows prompt and marker `next`.
+void tutorialStep(size_t hide, long hide2, long next) {
+  if (Toutorial* t = Toutorial::ins.get()) {
+    showEntry(t->conversation, hide, false);
+    if (hide2 >= 0) showEntry(t->conversation, static_cast<size_t>(hide2), false);
+    if (next >= 0) showEntry(t->conversation, static_cast<size_t>(next), true);
+  }
+  if (next >= 0)
+    if (Mycolliders* m = Mycolliders::ins.get()) showEntry(m->colliders, static_cast<size_t>(next), true);
+}
+}  // namespace
+
+// Every row is tested against the same collider, in this order.
+void Player::onTriggerEnter(Collider& other) {
+  GameObject& o = other.gameObject();
+  Engine& e = engine();
+  if (o.tag == tags::Shoes) {
+    tutorialStep(0, -1, 1);
+    e.destroy(&o);
+  }
+  if (o.tag == tags::ShoesPut) {
+    tutorialStep(1, -1, 2);
+    e.destroy(&o);
+  }
+  if (o.tag == tags::Taible) {
+    tutorialStep(2, -1, 3);
+    e.destroy(&o);
+  }
+  if (o.tag == tags::MoneyMarker) {
+    tutorialStep(3, 4, -1);
+    e.destroy(&o);
+  }
+  if (o.tag == tags::BuyPoint)
+    if (BuyPoint* p = o.get<BuyPoint>()) p->StartSpend();
+  if (o.tag == tags::HelperSpawner)
+    if (auto* h = o.get<HelperBuy_UpgradePoint>()) h->OpenWindow();
+  if (o.tag == tags::PlayerUpgrade)
+    if (PlayerUpgrade* u = o.get<PlayerUpgrade>()) u->OpenWindow();
+  if (StoreSceneLoader* loader = o.get<StoreSceneLoader>()) loader->LoadScene();
+}
+
+void Player::onTriggerExit(Collider& other) {
+  GameObject& o = other.gameObject();
+  if (o.tag == tags::BuyPoint)
+    if (BuyPoint* p = o.get<BuyPoint>()) p->StopSpend();
+  if (o.tag == tags::HelperSpawner)
+    if (auto* h = o.get<HelperBuy_UpgradePoint>()) h->CloseWindow();
+  if (o.tag == tags::PlayerUpgrade)
+    if (PlayerUpgrade* u = o.get<PlayerUpgrade>()) u->CloseWindow();
+}
 
 // Called once per physics step for each collider overlapping the avatar.
 void Player::onTriggerStay(Collider& other) {
@@ -88,7 +184,9 @@ void Player::reflect(ClassBuilder<Player>& c) {
       .field("playerCapacityBuyAmount", &Player::playerCapacityBuyAmount)
       .field("playerCapaciyText", &Player::playerCapaciyText)
       .field("capacityFull", &Player::capacityFull)
-      .field("buyCapacityBtn", &Player::buyCapacityBtn);
+      .field("buyCapacityBtn", &Player::buyCapacityBtn)
+      .op("IncreasePlayerCapacity", &Player::IncreasePlayerCapacity)
+      .op("CheckUpgradeButtonsActive", &Player::CheckUpgradeButtonsActive);
 }
 
 }  // namespace velto::game

@@ -1,5 +1,6 @@
 // The avatar's trigger handling: stocking shelves and collecting money stacks while it stands
-// in them, and the carry-limit upgrade's state.
+// in them; stepping onto buy points, the upgrade spot, helper stations, tutorial markers and
+// scene loaders; and the carry-limit upgrade with its saved price.
 #pragma once
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -27,8 +28,20 @@ class Player : public Behaviour<Player> {
   /// The upgrade button.
   Ref<GameObject> buyCapacityBtn;
 
+  /// The avatar's top carry limit.
+  static constexpr int kTopCarryLimit = 6;
+  /// Each upgrade makes the next one this much dearer.
+  static constexpr int kUpgradePriceStep = 100;
+
   void onStart() override;
+  void onTriggerEnter(Collider& other) override;
   void onTriggerStay(Collider& other) override;
+  void onTriggerExit(Collider& other) override;
+
+  /// The upgrade button: one more carried good for the price shown, if the balance covers it.
+  void IncreasePlayerCapacity();
+  /// At the top limit the button gives way to the full sign.
+  void CheckUpgradeButtonsActive();
 
   /// One stocking step at a shelf: the top-most good of its kind goes, the pile closes up.
   void StockShelf(Collider& other);

@@ -1,20 +1,90 @@
 #include "game/store/StorageCrew.h"
 
+#include "game/shell/GameFacts.h"
+#include "game/staff/WaypointManager.h"
+#include "game/store/Item.h"
 #include "game/store/ItemSpawnerManager.h"
 
 namespace velto::game {
 
-void StorageCrew::onStart() {
-  for (ItemSpawnerManager* point : engine().findAll<ItemSpawnerManager>()) points_.push_back(point);
+namespace {
+bool anyPointWantsGoods(const Engine& e) {
+  for (Component* c : e.components())
+    if (auto* p = dynamic_cast<ItemSpawnerManager*>(c))
+      if (!p->pendingDestroy() && p->gameObject().activeInHierarchy() && p->isItemSpaceAvailable) return true;
+  return false;
+}
+}  // namespace
+
+// A routine that would only wait a frame and end is not started: idle frames allocate nothing.
+void StorageCrew::onUpdate() {
+  if (canMove && anyPointWantsGoods(engine())) startRoutine(CorotineMove());
 }
 
-void StorageCrew::onUpdate() {
-  for (Ref<ItemSpawnerManager>& ref : points_) {
+Routine StorageCrew::CorotineMove() {
+  if (!canMove) {
+    co_await nextFrame();
+    co_return;
+  }
+  std::vector<Ref<ItemSpawnerManager>> points;
+  for (ItemSpawnerManager* p : engine().findAll<ItemSpawnerManager>()) points.push_back(p);
+  for (Ref<ItemSpawnerManager>& ref : points) {
     ItemSpawnerManager* point = ref.get();
-    if (!point) continue;
-    if (!point->started() || !point->isItemSpaceAvailable || point->isInvoking("SpawnInvoke")) continue;
+    if (!point || !point->isItemSpaceAvailable) continue;
+    // The trip begins: the walker drives the crew out and back.
+    if (auto* walker = gameObject().get<WaypointManager>()) {
+      walker->setEnabled(true);
+      if (Animator* a = walker->crewAnim.get()) a->setEnabled(true);
+    }
+    canMove = false;
+    co_await nextFrame();
+  }
+  co_await nextFrame();
+}
+
+void StorageCrew::onTriggerEnter(Collider& other) {
+  GameObject& o = other.gameObject();
+  if (ItemSpawnerManager* point = o.get<ItemSpawnerManager>()) {
     itemSpawnerManager = point;
-    point->SpawnAllItems();
+    if (point->isItemSpaceAvailable) {
+      point->SpawnAllItems();
+      throwBoxes(*point);
+    }
+  }
+  if (o.tag == tags::StorageShutterDoor) {
+    myBool = !myBool;
+    if (Animator* shutter = o.get<Animator>()) shutter->setBool("Open", myBool);
+  }
+}
+
+void StorageCrew::throwBoxes(ItemSpawnerManager& point) {
+  Item* first = point.itemPrefabs.empty() ? nullptr : point.itemPrefabs[0].get();
+  GameObject* from = itemSpawnPoint.get();
+  if (!first) {
+    engine().log.warning(point.gameObject().path() + ": a production point has no goods templates");
+    return;
+  }
+  Engine& e = engine();
+  const Vec3 start = from ? from->position() : gameObject().position();
+  const Vec3 to = point.gameObject().position();
+  for (int i = 0; i < kBoxes; ++i) {
+    GameObject* box = e.instantiate(first->gameObject(), start, Quat{});
+    box->tag = tags::Untagged;
+    // Only a look: it can be neither picked up nor counted.
+    if (Item* item = box->get<Item>()) {
+      item->setEnabled(false);
+      e.destroy(item);
+    }
+    if (Collider* col = box->get<Collider>()) {
+      col->setEnabled(false);
+      e.destroy(col);
+    }
+    Ref<GameObject> ref = box;
+    e.tweens.jump(box, JumpDef{.to = to, .power = kBoxJumpPower, .jumps = 1,
+                                  .duration = e.random.range(kBoxMinTime, kBoxMaxTime)}).onComplete([ref] {
+      if (GameObject* b = ref.get())
+        if (Engine* eng = Engine::current()) eng->destroy(b);
+    });
   }
 }
 

@@ -1,9 +1,9 @@
-// The storage crew. Until it walks its route, it refills every production point that wants a
-// refill as soon as the point asks, so the store always has goods to carry.
+// The storage crew: whenever a production point wants a refill it walks out along its
+// waypoint route, refills every point it passes that wants goods (with five decorative boxes
+// thrown onto it), opens the shutter on the way out and closes it on the way back.
 #pragma once
-#include <vector>
-
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "game/store/ItemSpawnerManager.h"
 
 namespace velto::game {
@@ -11,20 +11,26 @@ namespace velto::game {
 class StorageCrew : public Behaviour<StorageCrew> {
   VELTO_CLASS(StorageCrew)
  public:
-  /// The production point most recently served.
+  /// Decorative boxes thrown onto a point at each refill.
+  static constexpr int kBoxes = 5;
+  static constexpr float kBoxJumpPower = 4;
+  /// A box's flight time is drawn from this range, seconds (bounds included).
+  static constexpr float kBoxMinTime = 0.4f, kBoxMaxTime = 0.9f;
+
+  /// The production point most recently reached.
   Ref<ItemSpawnerManager> itemSpawnerManager;
-  /// At home and free to start a trip.
+  /// At home and free to start a trip; the walker sets it again when it gets home.
   bool canMove = true;
   /// The shutter's last commanded state (true = open).
   bool myBool = false;
-  /// Where the crew's load starts.
+  /// Where the decorative boxes start (the crew's load).
   Ref<GameObject> itemSpawnPoint;
 
-  void onStart() override;
   void onUpdate() override;
+  void onTriggerEnter(Collider& other) override;
 
- private:
-  std::vector<Ref<ItemSpawnerManager>> points_;
+  /// Starts a trip when a production point wants a refill (started every frame).
+  Routine CorotineMove();
 
   static void reflect(ClassBuilder<StorageCrew>& c) {
     c.field("itemSpawnerManager", &StorageCrew::itemSpawnerManager)
@@ -32,6 +38,9 @@ class StorageCrew : public Behaviour<StorageCrew> {
         .field("myBool", &StorageCrew::myBool)
         .field("itemSpawnPoint", &StorageCrew::itemSpawnPoint);
   }
+
+ private:
+  void throwBoxes(ItemSpawnerManager& point);
 };
 
 }  // namespace velto::game

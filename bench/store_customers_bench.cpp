@@ -1,0 +1,149 @@
+// The store per frame with its customers: at its normal size (the customers of the start
+// shopping, the avatar serving at the desk, shelves kept stocked), and under stress: every
+// area open, every shelf full, 200 customers and 10 helpers' worth of agents walking the whole
+// store (shelf spots, the queue line, the production row, the dressing rooms, the entrance)
+// on top of the store's own customers.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "engine/engine.h"
+#include "engine/navigation.h"
+#include "game/staff/Customer.h"
+#include "game/staff/CustomerPoints.h"
+#include "game/store/FoodPlaceManager.h"
+#include "game/store/Item.h"
+#include "game/store/ItemSpawnerManager.h"
+#include "game/store/PlayerManager.h"
+#include "game/shell/GameFacts.h"
+#include "scenes/store_values.h"
+
+using namespace velto;
+using namespace velto::game;
+namespace st = velto::scenes::store;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+void load(Engine& e) {
+  e.log.toStderr = false;
+  e.loadSceneNow(velto::game::scenes::StoreName);
+  for (int i = 0; i < 30; ++i) e.frame(kDt);
+}
+
+/// Tops every shown shelf up to full, as a carrier would stock it.
+void stockShelves(Engine& e) {
+  GameObject* avatar = e.findPath("Player");
+  PlayerManager* pile = avatar->get<PlayerManager>();
+  for (FoodPlaceManager* shelf : e.findAll<FoodPlaceManager>()) {
+    Item* tmpl = nullptr;
+    for (ItemSpawnerManager* p : e.findAll<ItemSpawnerManager>())
+      if (!p->itemPrefabs.empty() && p->itemPrefabs[0]->itemName == shelf->shelfFoodName) tmpl = p->itemPrefabs[0].get();
+    if (!tmpl) continue;
+    while (static_cast<int>(shelf->collectedItems.size()) < shelf->collectFoodCapacity) {
+      auto* item = e.instantiate(tmpl->gameObject(), avatar)->get<Item>();
+      item->goToPlayer = false;
+      item->itemCollectPos = pile->itemCollectPos;
+      pile->collectedItem.push_back(item);
+      shelf->Stock(*item, *pile);
+    }
+  }
+  pile->RebuildPile();
+}
+
+/// Agents that walk from one of the store's busy places to another for as long as they live.
+struct Walkers {
+  std::vector<Vec3> places;
+  std::vector<NavAgent*> agents;
+  uint32_t seed = 12345;
+
+  uint32_t next() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  }
+  void collectPlaces(Engine& e) {
+    for (CustomerPoints* p : e.findAll<CustomerPoints>()) places.push_back(p->gameObject().position());
+    for (const Vec3& q : st::kQueueSlots) places.push_back(q);
+    for (float x : st::kProductionX) places.push_back({x, 0, 6});
+    for (const auto& r : st::kDressingRooms) places.push_back(r.position + Vec3{0, 0, 4});
+    places.push_back({0, 0, -12});
+    places.push_back({st::kCustomerSpawn.x, 0, -13});
+  }
+  void spawn(Engine& e, int count, bool helperLike) {
+    GameObject* tmpl = e.resource("Customers/Customer 0");
+    for (int i = 0; i < count; ++i) {
+      Vec3 at = places[next() % places.size()];
+      GameObject* o = e.instantiate(*tmpl, at, Quat::identity());
+      // The walk is driven here: the shopper's own rules would hold all but a few at the door.
+      e.destroy(o->get<Customer>());
+      if (helperLike) o->tag = "Untagged";
+      agents.push_back(o->get<NavAgent>());
+    }
+  }
+  void retarget() {
+    for (NavAgent* a : agents)
+      if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance + 0.05f)
+        a->setDestination(places[next() % places.size()]);
+  }
+};
+
+void BM_StoreCustomersNormal(benchmark::State& state) {
+  Engine e;
+  load(e);
+  e.findPath("Player")->setPosition(st::kCashierSpot);
+  stockShelves(e);
+  for (int i = 0; i < 600; ++i) e.frame(kDt);  // the customers of the start are in and shopping
+  size_t frames = 0, allocs = 0;
+  for (auto _ : state) {
+    if (frames % 600 == 0) {
+      state.PauseTiming();
+      stockShelves(e);
+      state.ResumeTiming();
+    }
+    const size_t before = bench::allocations();
+    e.frame(kDt);
+    allocs += bench::allocations() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.counters["customers"] = static_cast<double>(e.findAll<Customer>().size());
+  state.counters["agents"] = e.navigation().agentCount();
+}
+BENCHMARK(BM_StoreCustomersNormal)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreCustomersStress(benchmark::State& state) {
+  Engine e;
+  load(e);
+  // Every area open: all shelves and both dressing rooms, then every shelf full.
+  for (const char* area : {"Area Dress Pant", "Area Jacket Blush", "Area Lipstick", "DressingRoom 2"})
+    if (GameObject* o = e.findPath(area)) o->setActive(true);
+  for (int i = 0; i < 60; ++i) e.frame(kDt);  // the walkable mesh takes the new obstacles in
+  stockShelves(e);
+  Walkers w;
+  w.collectPlaces(e);
+  w.spawn(e, 200, false);
+  w.spawn(e, 10, true);
+  for (int i = 0; i < 300; ++i) {
+    w.retarget();
+    e.frame(kDt);
+  }
+  size_t frames = 0, allocs = 0;
+
+  for (auto _ : state) {
+    const size_t before = bench::allocations();
+    w.retarget();
+    e.frame(kDt);
+    allocs += bench::allocations() - before;
+    ++frames;
+  }
+  int walking = 0;
+  for (NavAgent* a : w.agents) walking += a->velocity().lengthSq() > 0.01f;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.counters["agents"] = e.navigation().agentCount();
+  state.counters["walking"] = walking;
+}
+BENCHMARK(BM_StoreCustomersStress)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

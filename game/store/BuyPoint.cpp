@@ -1,0 +1,118 @@
+#include "game/store/BuyPoint.h"
+
+#include "engine/navigation.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/GameFacts.h"
+#include "game/store/CoinsManager.h"
+
+namespace velto::game {
+
+namespace {
+const std::string kCustomerSpawner = "CustomerSpawner";
+
+/// The first world-space label on `o` or below it, hidden ones included.
+Text* firstWorldLabel(GameObject& o) {
+  for (auto& c : o.components())
+    if (auto* t = dynamic_cast<Text*>(c.get()); t && t->worldSpace) return t;
+  for (auto& ch : o.children())
+    if (Text* t = firstWorldLabel(*ch)) return t;
+  return nullptr;
+}
+
+/// Re-reads every walkable-mesh marker under `o`: tiles built while the punch had the area
+/// scaled are rebuilt from its settled shape.
+void refreshNavMarkers(GameObject& o) {
+  if (!o.activeInHierarchy()) return;
+  for (auto& c : o.components()) {
+    if (auto* f = dynamic_cast<NavFloor*>(c.get())) f->refresh();
+    if (auto* ob = dynamic_cast<NavObstacle*>(c.get())) ob->refresh();
+  }
+  for (auto& ch : o.children()) refreshNavMarkers(*ch);
+}
+
+void play(const char* clip) {
+  if (AudioManager* a = AudioManager::Instance.get()) a->Play(clip);
+}
+}  // namespace
+
+void BuyPoint::onCreate() {
+  Prefs& prefs = engine().prefs();
+  if (prefs.hasKey(keys::numbered(srNo, keys::Unlocked))) UnlockObject();
+  coinsManager = engine().findOne<CoinsManager>();
+  purchaseAmount = prefs.getInt(keys::numbered(srNo, keys::PurchaseAmount), purchaseAmount);
+  moneyAmountText = firstWorldLabel(gameObject());
+  ShowPurchaseAmount();
+}
+
+void BuyPoint::StartSpend() {
+  if (purchaseAmount > kFastAbove) countAnimSpeed = kFastInterval;
+  invokeRepeating("Spend", countAnimSpeed, countAnimSpeed);
+}
+
+void BuyPoint::StopSpend() { cancelInvoke("Spend"); }
+
+void BuyPoint::Spend() { startRoutine("SpendCoroutine"); }
+
+void BuyPoint::SpendCoroutine() { startRoutine(spendStep()); }
+
+Routine BuyPoint::spendStep() {
+  CoinsManager* coins = coinsManager.get();
+  if (!coins || coins->collectedMoney <= 0) {
+    // Spending stays stopped until the avatar steps on again.
+    cancelInvoke("Spend");
+  } else if (purchaseAmount > 0) {
+    play("BuyPoint");
+    purchaseAmount -= kStep;
+    // The remaining price is committed before the coins leave the balance, so a kill in
+    // between never costs the player coins.
+    engine().prefs().setInt(keys::numbered(srNo, keys::PurchaseAmount), purchaseAmount);
+    // No affordability test beyond the one above: a balance of 1 to 4 pays a full step.
+    coins->LessMoney(kStep);
+    ShowPurchaseAmount();
+    if (purchaseAmount == 0) unlock();
+  }
+  co_await nextFrame();
+}
+
+void BuyPoint::unlock() {
+  Engine& e = engine();
+  e.prefs().setString(keys::numbered(srNo, keys::Unlocked), "True");
+  Ref<GameObject> self = &gameObject();
+  if (GameObject* guarded = objectToUnlock.get()) {
+    Ref<GameObject> area = guarded;
+    e.tweens.punchScale(guarded, PunchDef{.punch = {0.1f, 1, 0.1f}, .duration = animDuration, .vibrato = 7, .elasticity = 1}).onComplete([self, area] {
+      if (GameObject* p = self.get())
+        if (Engine* eng = Engine::current()) eng->destroy(p);
+      if (GameObject* a = area.get()) refreshNavMarkers(*a);
+    });
+  }
+  UnlockObject();
+  e.device.vibrate(kUnlockHapticMs);
+  // One extra customer at a spawner chosen at random.
+  std::vector<Component*> spawners = e.findAllByType(kCustomerSpawner);
+  if (!spawners.empty()) {
+    Component* pick = spawners[static_cast<size_t>(e.random.range(0, static_cast<int>(spawners.size())))];
+    callOperation(*pick, "SpawnCustomer");
+  }
+  play("Unlock");
+  // The burst outlives the point.
+  if (ParticleSystem* burst = gameObject().getInChildren<ParticleSystem>(true)) {
+    burst->gameObject().setParent(nullptr, true);
+    burst->gameObject().setActive(true);
+    burst->play();
+    e.destroy(&burst->gameObject(), burst->duration + 0.5f);
+  }
+}
+
+void BuyPoint::UnlockObject() {
+  Engine& e = engine();
+  if (GameObject* guarded = objectToUnlock.get()) guarded->setActive(true);
+  e.tweens.kill(&gameObject());
+  e.destroy(&gameObject());
+}
+
+void BuyPoint::ShowPurchaseAmount() {
+  if (Text* t = moneyAmountText.get()) t->text = std::to_string(purchaseAmount);
+}
+
+}  // namespace velto::game

@@ -1,0 +1,63 @@
+#include "scenes/store_looks.h"
+
+#include <cmath>
+
+namespace velto::scenes::store {
+
+namespace {
+constexpr float kLegSwing = 26, kArmSwing = 24, kCarryArms = -75;
+const std::string kRun = "Run", kCarry = "Carry", kDressing = "Dressing";
+
+void pitch(GameObject* o, float deg) {
+  if (o) o->setLocalRotation(Quat::euler({deg, 0, 0}));
+}
+}  // namespace
+
+void PersonPose::onStart() {
+  GameObject& o = gameObject();
+  anim_ = o.get<Animator>();
+  legL_ = o.findChild("LegL");
+  legR_ = o.findChild("LegR");
+  armL_ = o.findChild("ArmL");
+  armR_ = o.findChild("ArmR");
+}
+
+void PersonPose::onLateUpdate() {
+  Animator* a = anim_.get();
+  if (!a) return;
+  const bool run = a->getBool(kRun), carry = a->getBool(kCarry), dressing = a->getBool(kDressing);
+  if (run) phase = std::fmod(phase + static_cast<float>(engine().time.deltaTime) * strideRate, 1.0f);
+  else phase = 0;
+  const float s = std::sin(phase * 2 * kPi);
+  pitch(legL_.get(), kLegSwing * s);
+  pitch(legR_.get(), -kLegSwing * s);
+  // Hands up over the head while dressing, holding the good in front while carrying.
+  const float arms = dressing ? -160.0f : carry ? kCarryArms : 0.0f;
+  const float swing = carry || dressing ? 0 : kArmSwing * s;
+  pitch(armL_.get(), arms - swing);
+  pitch(armR_.get(), arms + swing);
+}
+
+void CurtainPose::onLateUpdate() {
+  auto* a = gameObject().get<Animator>();
+  GameObject* cloth = gameObject().findChild("Cloth");
+  if (!a || !cloth) return;
+  const float want = a->state == "CurtainClose" ? 0.0f : 1.0f;
+  const float step = static_cast<float>(engine().time.deltaTime) * 4;
+  openness = want > openness ? std::min(want, openness + step) : std::max(want, openness - step);
+  // Open: gathered at the left post.
+  const float width = 1 - 0.8f * openness;
+  Vec3 p = cloth->localPosition();
+  cloth->setLocalScale({width, 1, 1});
+  if (auto* mr = cloth->get<MeshRenderer>()) cloth->setLocalPosition({-mr->size.x * 0.5f * (1 - width), p.y, p.z});
+}
+
+void BoxPose::onLateUpdate() {
+  auto* a = gameObject().get<Animator>();
+  if (GameObject* lid = gameObject().findChild("Lid"); a && lid) {
+    const bool packed = a->state == "Packed";
+    if (lid->activeSelf() != packed) lid->setActive(packed);
+  }
+}
+
+}  // namespace velto::scenes::store
