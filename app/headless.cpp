@@ -69,7 +69,7 @@ int runHeadless(const Options& o, std::istream& in, std::ostream& out) {
     src = &file;
   }
   std::string line;
-  while (std::getline(*src, line)) {
+  while (Automation::readLine(*src, line)) {
     if (!a->handleLine(line)) break;
   }
   return 0;

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "game/shell/GameFacts.h"
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/navigation.h"
@@ -17,7 +16,7 @@
 #include "game/store/Item.h"
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
+#include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
 using namespace velto;

@@ -2,9 +2,9 @@
 // walkable mesh, the taped floor leaves it) until every touched tile is swapped in.
 #include <benchmark/benchmark.h>
 
-#include "game/shell/GameFacts.h"
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "game/shell/GameFacts.h"
 #include "engine/navigation.h"
 #include "scenes/build_indices.h"
 
@@ -17,7 +17,7 @@ constexpr double kDt = 1.0 / 60.0;
 void BM_StoreAreaShownAndHidden(benchmark::State& state) {
   Engine e;
   e.log.toStderr = false;
-  e.loadSceneNow(velto::game::scenes::StoreName);
+  e.loadSceneNow(game::scenes::StoreName);
   for (int i = 0; i < 120; ++i) e.frame(kDt);
   GameObject* area = e.findPath("Area Dress Pant");
   GameObject* tape = e.findPath("BuyPoints/BuyPoint 1/ClosedFloor");

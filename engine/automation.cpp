@@ -1,6 +1,11 @@
 #include "engine/automation.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <istream>
 
 #include "engine/ads_sdk.h"
 #include "engine/consent_command.h"
@@ -8,34 +13,413 @@
 
 namespace velto {
 
+using namespace automation_limits;
+
 namespace {
 
-struct CommandError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+std::string quoted(const char* key) { return std::string("\"") + key + "\""; }
 
-const Json& need(const Json& cmd, const char* key) {
-  if (!cmd.contains(key)) throw CommandError(std::string("missing \"") + key + "\"");
-  return cmd[key];
+std::string numberText(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
 }
 
-std::string needString(const Json& cmd, const char* key) {
-  const Json& v = need(cmd, key);
-  if (!v.is_string()) throw CommandError(std::string("\"") + key + "\" must be a string");
-  return v.get<std::string>();
+const Json& needKey(const Json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) throw CommandError("missing " + quoted(key));
+  return *it;
 }
 
-double needNumber(const Json& cmd, const char* key) {
-  const Json& v = need(cmd, key);
-  if (!v.is_number()) throw CommandError(std::string("\"") + key + "\" must be a number");
+double finiteNumber(const Json& v, const char* key) {
+  if (!v.is_number()) throw CommandError(quoted(key) + " must be a number");
   double d = v.get<double>();
-  if (!std::isfinite(d)) throw CommandError(std::string("\"") + key + "\" must be finite");
+  if (!std::isfinite(d)) throw CommandError(quoted(key) + " must be finite");
   return d;
+}
+
+double rangedNumber(const Json& j, const char* key, double lo, double hi) {
+  double d = finiteNumber(needKey(j, key), key);
+  if (d < lo || d > hi) throw CommandError(quoted(key) + " must be from " + numberText(lo) + " to " + numberText(hi));
+  return d;
+}
+
+std::string boundedString(const Json& j, const char* key) {
+  const Json& v = needKey(j, key);
+  if (!v.is_string()) throw CommandError(quoted(key) + " must be a string");
+  const auto& s = v.get_ref<const std::string&>();
+  if (s.size() > kMaxStringBytes)
+    throw CommandError(quoted(key) + " is longer than " + std::to_string(kMaxStringBytes) + " bytes");
+  return s;
+}
+
+// Strings anywhere inside a value that will be stored (a field, an operation's arguments).
+void checkStrings(const Json& v, const char* key) {
+  if (v.is_string()) {
+    if (v.get_ref<const std::string&>().size() > kMaxStringBytes)
+      throw CommandError(quoted(key) + " holds a string longer than " + std::to_string(kMaxStringBytes) + " bytes");
+  } else if (v.is_structured()) {
+    for (const auto& e : v) checkStrings(e, key);
+  }
+}
+
+// Deepest nesting of arrays and objects, outside strings; stops counting past `limit`.
+int nestingDepth(const std::string& s, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char ch : s) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (ch == '\\') escaped = true;
+      else if (ch == '"') inString = false;
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '[' || ch == '{') {
+      if (++depth > deepest && (deepest = depth) > limit) return deepest;
+    } else if (ch == ']' || ch == '}') {
+      if (depth > 0) --depth;
+    }
+  }
+  return deepest;
 }
 
 Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
+Json oidOf(const GameObject& o) { return o.serial() ? Json(o.serial()) : Json(nullptr); }
+
+// Frames in one command's worth of game time; bounded even for a vanishing dt.
+long long maxFrames(const Automation& a) {
+  double n = std::floor(a.maxCommandSeconds / a.dt() + 1e-6);
+  return n < 1e8 ? static_cast<long long>(std::max(n, 0.0)) : 100000000;
+}
+
+void stamp(CommandCall& c) {
+  c.response["frame"] = c.engine.time.frameCount;
+  c.response["time"] = c.engine.time.time;
+}
+
+Camera& mainCamera(Engine& e) {
+  Camera* cam = e.mainCamera();
+  if (!cam) throw CommandError("the scene has no main camera");
+  return *cam;
+}
+
+// --- The built-in commands ----------------------------------------------------------------------
+
+void cmdStep(CommandCall& c) {
+  long long limit = maxFrames(c.automation);
+  long long n = c.has("frames") ? c.integer("frames", 0, limit) : 1;
+  for (long long i = 0; i < n; ++i) c.automation.stepFrame();
+  stamp(c);
+}
+
+void cmdWait(CommandCall& c) {
+  double s = c.number("seconds", 0, c.automation.maxCommandSeconds);
+  double end = c.engine.time.unscaledTime + s;
+  for (long long n = maxFrames(c.automation) + 1; n > 0 && c.engine.time.unscaledTime + 1e-9 < end; --n)
+    c.automation.stepFrame();
+  stamp(c);
+}
+
+void cmdPointer(CommandCall& c) {
+  std::string a = c.string("action");
+  Input::PointerAction act;
+  if (a == "down") act = Input::PointerAction::Down;
+  else if (a == "move") act = Input::PointerAction::Move;
+  else if (a == "up") act = Input::PointerAction::Up;
+  else throw CommandError("\"action\" must be down, move or up");
+  float x = static_cast<float>(c.number("x", -kMaxCoordinate, kMaxCoordinate));
+  float y = static_cast<float>(c.number("y", -kMaxCoordinate, kMaxCoordinate));
+  c.engine.input.queuePointer(act, x, y);
+}
+
+void cmdKey(CommandCall& c) {
+  std::string k = c.string("key");
+  if (k.empty() || k.size() > 32) throw CommandError("\"key\" must be a key name");
+  if (k.size() == 1 && k[0] >= 'a' && k[0] <= 'z') k[0] = static_cast<char>(k[0] - 'a' + 'A');
+  c.engine.input.queueKey(k);
+}
+
+void cmdClick(CommandCall& c) {
+  GameObject& o = c.object();
+  auto* b = o.get<Button>();
+  if (!b) throw CommandError("\"" + o.path() + "\" is not a button");
+  if (!o.activeInHierarchy()) throw CommandError("\"" + o.path() + "\" is hidden");
+  if (!b->interactable || !b->enabled()) throw CommandError("\"" + o.path() + "\" is not clickable");
+  b->click();
+}
+
+void cmdCall(CommandCall& c) {
+  Component& comp = c.component();
+  std::string op = c.string("op");
+  const OpInfo* info = comp.classInfo().op(op);
+  if (!info) throw CommandError(comp.classInfo().name + " has no operation \"" + op + "\"");
+  Json args = c.has("args") ? c.value("args") : Json::array();
+  if (!args.is_array()) throw CommandError("\"args\" must be an array");
+  checkStrings(args, "args");
+  Json r;
+  try {
+    r = info->call(comp, args);
+  } catch (const std::exception& ex) {
+    throw CommandError(std::string("bad arguments: ") + ex.what());
+  }
+  if (!r.is_null()) c.response["result"] = r;
+}
+
+void cmdSet(CommandCall& c) {
+  Component& comp = c.component();
+  std::string field = c.string("field");
+  const FieldInfo* f = comp.classInfo().field(field);
+  if (!f) throw CommandError(comp.classInfo().name + " has no field \"" + field + "\"");
+  const Json& v = c.value("value");
+  checkStrings(v, "value");
+  std::string err = f->set(comp, v);
+  if (!err.empty()) throw CommandError("cannot set \"" + field + "\": " + err);
+}
+
+void cmdInspect(CommandCall& c) { c.response["object"] = Automation::inspect(c.object()); }
+
+void cmdFind(CommandCall& c) {
+  std::vector<GameObject*> found;
+  if (c.has("behaviour")) {
+    for (Component* comp : c.engine.findAllByType(c.string("behaviour"))) found.push_back(comp->owner());
+  } else if (c.has("tag")) {
+    found = c.engine.findAllWithTag(c.string("tag"));
+  } else if (c.has("name")) {
+    std::string n = c.string("name");
+    for (GameObject* o : c.engine.objects())
+      if (o->name == n && o->activeInHierarchy() && !o->pendingDestroy()) found.push_back(o);
+  } else {
+    throw CommandError("find needs one of \"behaviour\", \"tag\" or \"name\"");
+  }
+  Json paths = Json::array(), oids = Json::array();
+  for (GameObject* o : found) {
+    paths.push_back(o->path());
+    oids.push_back(oidOf(*o));
+  }
+  c.response["paths"] = std::move(paths);
+  c.response["oids"] = std::move(oids);
+}
+
+void cmdScreenPoint(CommandCall& c) {
+  GameObject& o = c.object();
+  Vec3 s = mainCamera(c.engine).worldToScreen(o.position(), c.engine.screenSize);
+  c.response["x"] = s.x;
+  c.response["y"] = s.y;
+  c.response["z"] = s.z;
+}
+
+void cmdProject(CommandCall& c) {
+  Camera& cam = mainCamera(c.engine);
+  bool world = c.has("world"), screen = c.has("screen");
+  if (world == screen) throw CommandError("project needs one of \"world\" or \"screen\"");
+  if (world) {
+    c.response["screen"] = vec(cam.worldToScreen(c.point("world", 3), c.engine.screenSize));
+  } else {
+    Vec3 p = c.point("screen", 2);
+    p.z = static_cast<float>(c.number("depth", -kMaxCoordinate, kMaxCoordinate));
+    c.response["world"] = vec(cam.screenToWorld(p, c.engine.screenSize));
+  }
+}
+
+void cmdPrefs(CommandCall& c) {
+  Json p = Json::object();
+  for (auto& [k, v] : c.engine.prefs().all()) {
+    if (auto* i = std::get_if<int>(&v)) p[k] = {{"type", "int"}, {"value", *i}};
+    else if (auto* f = std::get_if<float>(&v)) p[k] = {{"type", "float"}, {"value", *f}};
+    else p[k] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
+  }
+  c.response["prefs"] = std::move(p);
+}
+
+void cmdPrefSet(CommandCall& c) {
+  std::string k = c.string("key");
+  Prefs& prefs = c.engine.prefs();
+  // A value the store refused holds in memory only: an error, not a save.
+  auto saved = [&](bool ok) { if (!ok) throw CommandError(prefs.lastError()); };
+  if (c.has("int")) {
+    const Json& v = c.value("int");
+    if (!v.is_number_integer()) throw CommandError("\"int\" must be an integer");
+    saved(prefs.setInt(k, static_cast<int>(c.integer("int", INT32_MIN, INT32_MAX))));
+  } else if (c.has("float")) {
+    saved(prefs.setFloat(k, static_cast<float>(c.number("float", -FLT_MAX, FLT_MAX))));
+  } else if (c.has("string")) {
+    saved(prefs.setString(k, c.string("string")));
+  } else {
+    throw CommandError("pref_set needs one of \"int\", \"float\" or \"string\"");
+  }
+}
+
+void cmdPrefDelete(CommandCall& c) {
+  if (!c.engine.prefs().deleteKey(c.string("key"))) throw CommandError(c.engine.prefs().lastError());
+}
+
+void cmdDevice(CommandCall& c) {
+  if (c.has("network")) {
+    Reachability r;
+    if (!parseReachability(c.string("network"), r)) throw CommandError("\"network\" must be none, carrier or local");
+    c.engine.device.network = r;
+  }
+  if (c.has("memory_mb")) c.engine.device.memoryMb = static_cast<int>(c.integer("memory_mb", 0, 10000000));
+}
+
+void cmdAds(CommandCall& c) {
+  auto& cfg = c.engine.adsSdk().config();
+  ads::SdkConfig next = cfg;
+  applyAdsJson(c.args, next);
+  cfg = next;
+}
+
+void cmdLoadScene(CommandCall& c) {
+  if (c.has("name")) {
+    std::string n = c.string("name");
+    if (!SceneRegistry::find(n)) throw CommandError("no scene named \"" + n + "\"");
+    c.engine.loadScene(n);
+  } else if (c.has("index")) {
+    int i = static_cast<int>(c.integer("index", INT_MIN, INT_MAX));
+    if (!SceneRegistry::find(i)) throw CommandError("no scene with that build index");
+    c.engine.loadScene(i);
+  } else {
+    throw CommandError("load_scene needs \"name\" or \"index\"");
+  }
+}
+
+void cmdScreenshot(CommandCall& c) {
+  if (!c.automation.screenshot) throw CommandError("screenshots need the windowed front-end");
+  std::string err = c.automation.screenshot(c.string("path"));
+  if (!err.empty()) throw CommandError(err);
+}
+
+void cmdHash(CommandCall& c) { c.response["hash"] = std::to_string(c.engine.stateHash()); }
+
+void cmdHelp(CommandCall& c) {
+  Json list = Json::array();
+  for (auto& cmd : automationCommands()) list.push_back({{"cmd", cmd.name}, {"help", cmd.help}});
+  c.response["commands"] = std::move(list);
+}
+
+void cmdQuit(CommandCall& c) { c.automation.requestQuit(); }
+
+std::vector<AutomationCommand>& table() {
+  static std::vector<AutomationCommand> t = {
+      {"step", cmdStep, "`frames` (default 1, at most one game hour of frames): runs that many frames"},
+      {"wait", cmdWait, "`seconds` (0 to 3600): runs frames until that much unscaled time has passed"},
+      {"pointer", cmdPointer, "`action` (down, move, up), `x`, `y` in pixels: queued for the next frame"},
+      {"key", cmdKey, "`key` (a key name such as \"P\"): pressed in the next frame"},
+      {"click", cmdClick, "`path` or `oid` of a shown, clickable button: clicks it now"},
+      {"call", cmdCall, "`path` or `oid`, `behaviour`, `op`, optional `args`: runs a registered operation"},
+      {"set", cmdSet, "`path` or `oid`, `behaviour`, `field`, `value`: writes a registered field"},
+      {"inspect", cmdInspect, "`path` or `oid`: the object's state"},
+      {"find", cmdFind, "one of `behaviour`, `tag`, `name`: paths and oids of shown objects"},
+      {"screen_point", cmdScreenPoint, "`path` or `oid`: the object's position on screen"},
+      {"project", cmdProject, "`world` [x,y,z], or `screen` [x,y] and `depth`: through the main camera"},
+      {"prefs", cmdPrefs, "every saved key with its type and value"},
+      {"pref_set", cmdPrefSet, "`key` and one of `int`, `float`, `string`: writes a saved key"},
+      {"pref_delete", cmdPrefDelete, "`key`: deletes a saved key"},
+      {"device", cmdDevice, "`network` (none, carrier, local), `memory_mb`: device state"},
+      {"ads", cmdAds, "`fill`, `error`, `latency`, `watch`, `show_error`, `never_answer`: the ads SDK's behaviour"},
+      {"consent", [](CommandCall& c) { handleConsentCommand(c.engine, c.args, c.response); },
+       "`available`, `required`, errors, `latency`, `dismiss`, `press`, `reset`: the consent SDK; answers its state"},
+      {"load_scene", cmdLoadScene, "`name` or `index`: loads a scene at the end of the next frame"},
+      {"screenshot", cmdScreenshot, "`path` of a PNG file (windowed front-end only)"},
+      {"hash", cmdHash, "the scene's state hash"},
+      {"help", cmdHelp, "every command with its one-line help"},
+      {"quit", cmdQuit, "ends the run after the answer"},
+  };
+  return t;
+}
+
+const AutomationCommand* findCommand(const std::string& name) {
+  for (auto& c : table())
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
 }  // namespace
+
+// --- Registration -----------------------------------------------------------------------------
+
+bool registerAutomationCommand(AutomationCommand command) {
+  if (command.name.empty() || !command.run || findCommand(command.name)) return false;
+  table().push_back(std::move(command));
+  return true;
+}
+
+const std::vector<AutomationCommand>& automationCommands() { return table(); }
+
+// --- Argument readers -------------------------------------------------------------------------
+
+bool CommandCall::has(const char* key) const { return args.contains(key); }
+const Json& CommandCall::value(const char* key) const { return needKey(args, key); }
+std::string CommandCall::string(const char* key) const { return boundedString(args, key); }
+
+bool CommandCall::boolean(const char* key) const {
+  const Json& v = value(key);
+  if (!v.is_boolean()) throw CommandError(quoted(key) + " must be true or false");
+  return v.get<bool>();
+}
+
+double CommandCall::number(const char* key, double lo, double hi) const { return rangedNumber(args, key, lo, hi); }
+
+long long CommandCall::integer(const char* key, long long lo, long long hi) const {
+  const Json& v = value(key);
+  std::string range = " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  if (v.is_number_unsigned()) {
+    unsigned long long u = v.get<unsigned long long>();
+    if (hi < 0 || u > static_cast<unsigned long long>(hi)) throw CommandError(quoted(key) + range);
+    return static_cast<long long>(u);
+  }
+  if (v.is_number_integer()) {
+    long long i = v.get<long long>();
+    if (i < lo || i > hi) throw CommandError(quoted(key) + range);
+    return i;
+  }
+  double d = finiteNumber(v, key);
+  // Compared as doubles first: a double beyond the long long range must not be converted.
+  if (d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+    throw CommandError(quoted(key) + range);
+  return static_cast<long long>(d);
+}
+
+Vec3 CommandCall::point(const char* key, size_t n) const {
+  const Json& v = value(key);
+  std::string shape = n == 2 ? "[x, y]" : "[x, y, z]";
+  if (!v.is_array() || v.size() != n) throw CommandError(quoted(key) + " must be " + shape);
+  float xyz[3] = {0, 0, 0};
+  for (size_t i = 0; i < n; ++i) {
+    if (!v[i].is_number()) throw CommandError(quoted(key) + " must be " + shape + " of numbers");
+    double d = v[i].get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > kMaxCoordinate)
+      throw CommandError(quoted(key) + " coordinates must be within " + numberText(kMaxCoordinate));
+    xyz[i] = static_cast<float>(d);
+  }
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+GameObject& CommandCall::object() const {
+  if (has("oid")) {
+    long long oid = integer("oid", 1, LLONG_MAX);
+    GameObject* o = automation.objectById(static_cast<unsigned long long>(oid));
+    if (!o) throw CommandError("no object with oid " + std::to_string(oid));
+    return *o;
+  }
+  if (!has("path")) throw CommandError("missing \"path\" or \"oid\"");
+  std::string p = string("path");
+  GameObject* o = engine.findPath(p);
+  if (!o) throw CommandError("no object at \"" + p + "\"");
+  return *o;
+}
+
+Component& CommandCall::component() const {
+  GameObject& o = object();
+  std::string type = string("behaviour");
+  Component* comp = o.findComponent(type);
+  if (!comp) throw CommandError("\"" + o.path() + "\" has no " + type);
+  return *comp;
+}
+
+// --- The interface ----------------------------------------------------------------------------
 
 Automation::Automation(Engine& engine, Output out, double dt) : engine_(engine), out_(std::move(out)), dt_(dt) {
   listener_ = engine_.addEventListener([this](const Json& ev) { out_(ev); });
@@ -55,8 +439,15 @@ void Automation::stepFrame() {
   if (afterFrame) afterFrame();
 }
 
+GameObject* Automation::objectById(unsigned long long oid) const {
+  for (GameObject* o : engine_.objects())
+    if (o->serial() == oid) return o;
+  return nullptr;
+}
+
 Json Automation::inspect(const GameObject& o) {
   Json j;
+  j["oid"] = oidOf(o);
   j["name"] = o.name;
   j["path"] = o.path();
   j["active"] = o.activeSelf();
@@ -89,224 +480,97 @@ Json Automation::inspect(const GameObject& o) {
   return j;
 }
 
+bool Automation::readLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::istream::sentry ok(in, true);
+  if (!ok) return false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    int ch = buf->sbumpc();
+    if (ch == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (ch == '\n') return true;
+    // One byte past the limit marks the line as too long; the rest is read and dropped.
+    if (line.size() <= kMaxLineBytes) line.push_back(static_cast<char>(ch));
+  }
+}
+
 bool Automation::handleLine(const std::string& line) {
   size_t first = line.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return true;  // blank lines are ignored
-  Json cmd = Json::parse(line, nullptr, false);
   Json resp;
-  if (cmd.is_discarded()) {
-    resp = {{"ok", false}, {"error", "malformed JSON"}};
+  if (line.size() > kMaxLineBytes) {
+    resp = {{"ok", false}, {"error", "line longer than " + std::to_string(kMaxLineBytes) + " bytes"}};
+  } else if (nestingDepth(line, kMaxDepth) > kMaxDepth) {
+    resp = {{"ok", false}, {"error", "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"}};
   } else {
-    resp = handle(cmd);
+    Json cmd = Json::parse(line, nullptr, false);
+    if (cmd.is_discarded()) resp = {{"ok", false}, {"error", "malformed JSON"}};
+    else resp = handle(cmd);
   }
   out_(resp);
-  return !(cmd.is_object() && cmd.value("cmd", "") == "quit" && resp.value("ok", false));
+  return !quit_;
 }
 
 Json Automation::handle(const Json& cmd) {
   Json resp{{"ok", true}};
-  if (cmd.is_object() && cmd.contains("id")) resp["id"] = cmd["id"];
+  const Json* id = nullptr;
+  if (cmd.is_object()) {
+    auto it = cmd.find("id");
+    if (it != cmd.end()) id = &*it;
+  }
   try {
     if (!cmd.is_object()) throw CommandError("a command must be a JSON object");
-    if (!cmd.contains("cmd") || !cmd["cmd"].is_string()) throw CommandError("missing \"cmd\"");
-    std::string name = cmd["cmd"].get<std::string>();
-    Engine& e = engine_;
-    auto object = [&](const Json& c) -> GameObject& {
-      std::string p = needString(c, "path");
-      GameObject* o = e.findPath(p);
-      if (!o) throw CommandError("no object at \"" + p + "\"");
-      return *o;
-    };
-    auto component = [&](const Json& c) -> Component& {
-      GameObject& o = object(c);
-      std::string type = needString(c, "behaviour");
-      Component* comp = o.findComponent(type);
-      if (!comp) throw CommandError("\"" + o.path() + "\" has no " + type);
-      return *comp;
-    };
-
-    if (name == "step") {
-      double f = cmd.contains("frames") ? needNumber(cmd, "frames") : 1;
-      if (f < 0 || f > 1e7 || f != std::floor(f)) throw CommandError("\"frames\" must be a whole number from 0 to 10000000");
-      for (long i = 0; i < static_cast<long>(f); ++i) stepFrame();
-    } else if (name == "wait") {
-      double s = needNumber(cmd, "seconds");
-      if (s < 0 || s > 1e5) throw CommandError("\"seconds\" must be from 0 to 100000");
-      double end = e.time.unscaledTime + s;
-      while (e.time.unscaledTime + 1e-9 < end) stepFrame();
-    } else if (name == "pointer") {
-      std::string a = needString(cmd, "action");
-      float x = static_cast<float>(needNumber(cmd, "x")), y = static_cast<float>(needNumber(cmd, "y"));
-      Input::PointerAction act;
-      if (a == "down") act = Input::PointerAction::Down;
-      else if (a == "move") act = Input::PointerAction::Move;
-      else if (a == "up") act = Input::PointerAction::Up;
-      else throw CommandError("\"action\" must be down, move or up");
-      e.input.queuePointer(act, x, y);
-    } else if (name == "key") {
-      std::string k = needString(cmd, "key");
-      if (k.empty() || k.size() > 32) throw CommandError("\"key\" must be a key name");
-      if (k.size() == 1 && k[0] >= 'a' && k[0] <= 'z') k[0] = static_cast<char>(k[0] - 'a' + 'A');
-      e.input.queueKey(k);
-    } else if (name == "click") {
-      GameObject& o = object(cmd);
-      auto* b = o.get<Button>();
-      if (!b) throw CommandError("\"" + o.path() + "\" is not a button");
-      if (!o.activeInHierarchy()) throw CommandError("\"" + o.path() + "\" is hidden");
-      if (!b->interactable || !b->enabled()) throw CommandError("\"" + o.path() + "\" is not clickable");
-      b->click();
-    } else if (name == "call") {
-      Component& c = component(cmd);
-      std::string op = needString(cmd, "op");
-      const OpInfo* info = c.classInfo().op(op);
-      if (!info) throw CommandError(c.classInfo().name + " has no operation \"" + op + "\"");
-      Json args = cmd.contains("args") ? cmd["args"] : Json::array();
-      if (!args.is_array()) throw CommandError("\"args\" must be an array");
-      try {
-        Json r = info->call(c, args);
-        if (!r.is_null()) resp["result"] = r;
-      } catch (const std::invalid_argument& ex) {
-        throw CommandError(std::string("bad arguments: ") + ex.what());
+    auto it = cmd.find("cmd");
+    if (it == cmd.end()) throw CommandError("missing \"cmd\"");
+    if (!it->is_string()) throw CommandError("\"cmd\" must be a string");
+    const std::string& name = it->get_ref<const std::string&>();
+    const AutomationCommand* command = findCommand(name);
+    if (!command) {
+      std::string shown = name;
+      if (shown.size() > 64) {
+        size_t cut = 64;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        shown = shown.substr(0, cut) + "...";
       }
-    } else if (name == "set") {
-      Component& c = component(cmd);
-      std::string field = needString(cmd, "field");
-      const FieldInfo* f = c.classInfo().field(field);
-      if (!f) throw CommandError(c.classInfo().name + " has no field \"" + field + "\"");
-      std::string err = f->set(c, need(cmd, "value"));
-      if (!err.empty()) throw CommandError("cannot set \"" + field + "\": " + err);
-    } else if (name == "inspect") {
-      resp["object"] = inspect(object(cmd));
-    } else if (name == "find") {
-      Json paths = Json::array();
-      if (cmd.contains("behaviour")) {
-        for (Component* c : e.findAllByType(needString(cmd, "behaviour"))) paths.push_back(c->owner()->path());
-      } else if (cmd.contains("tag")) {
-        for (GameObject* o : e.findAllWithTag(needString(cmd, "tag"))) paths.push_back(o->path());
-      } else if (cmd.contains("name")) {
-        std::string n = needString(cmd, "name");
-        for (GameObject* o : e.objects())
-          if (o->name == n && o->activeInHierarchy() && !o->pendingDestroy()) paths.push_back(o->path());
-      } else {
-        throw CommandError("find needs one of \"behaviour\", \"tag\" or \"name\"");
-      }
-      resp["paths"] = paths;
-    } else if (name == "screen_point") {
-      GameObject& o = object(cmd);
-      Camera* cam = e.mainCamera();
-      if (!cam) throw CommandError("the scene has no main camera");
-      Vec3 s = cam->worldToScreen(o.position(), e.screenSize);
-      resp["x"] = s.x;
-      resp["y"] = s.y;
-      resp["z"] = s.z;
-    } else if (name == "prefs") {
-      Json p = Json::object();
-      for (auto& [k, v] : e.prefs().all()) {
-        if (auto* i = std::get_if<int>(&v)) p[k] = {{"type", "int"}, {"value", *i}};
-        else if (auto* f = std::get_if<float>(&v)) p[k] = {{"type", "float"}, {"value", *f}};
-        else p[k] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
-      }
-      resp["prefs"] = p;
-    } else if (name == "pref_set") {
-      std::string k = needString(cmd, "key");
-      // A value the store refused holds in memory only: an error, not a save.
-      auto saved = [&](bool ok) { if (!ok) throw CommandError(e.prefs().lastError()); };
-      if (cmd.contains("int")) {
-        const Json& v = cmd["int"];
-        if (!v.is_number_integer()) throw CommandError("\"int\" must be an integer");
-        long long x = v.get<long long>();
-        if (x < INT32_MIN || x > INT32_MAX) throw CommandError("\"int\" is out of the 32-bit range");
-        saved(e.prefs().setInt(k, static_cast<int>(x)));
-      } else if (cmd.contains("float")) {
-        saved(e.prefs().setFloat(k, static_cast<float>(needNumber(cmd, "float"))));
-      } else if (cmd.contains("string")) {
-        saved(e.prefs().setString(k, needString(cmd, "string")));
-      } else {
-        throw CommandError("pref_set needs one of \"int\", \"float\" or \"string\"");
-      }
-    } else if (name == "pref_delete") {
-      if (!e.prefs().deleteKey(needString(cmd, "key"))) throw CommandError(e.prefs().lastError());
-    } else if (name == "device") {
-      if (cmd.contains("network")) {
-        Reachability r;
-        if (!parseReachability(needString(cmd, "network"), r)) throw CommandError("\"network\" must be none, carrier or local");
-        e.device.network = r;
-      }
-      if (cmd.contains("memory_mb")) {
-        double m = needNumber(cmd, "memory_mb");
-        if (m < 0 || m > 1e7) throw CommandError("\"memory_mb\" is out of range");
-        e.device.memoryMb = static_cast<int>(m);
-      }
-    } else if (name == "ads") {
-      auto& cfg = e.adsSdk().config();
-      ads::SdkConfig next = cfg;
-      applyAdsJson(cmd, next);
-      cfg = next;
-    } else if (name == "consent") {
-      handleConsentCommand(e, cmd, resp);
-    } else if (name == "load_scene") {
-      if (cmd.contains("name")) {
-        std::string n = needString(cmd, "name");
-        if (!SceneRegistry::find(n)) throw CommandError("no scene named \"" + n + "\"");
-        e.loadScene(n);
-      } else if (cmd.contains("index")) {
-        double i = needNumber(cmd, "index");
-        if (i != std::floor(i) || !SceneRegistry::find(static_cast<int>(i)))
-          throw CommandError("no scene with that build index");
-        e.loadScene(static_cast<int>(i));
-      } else {
-        throw CommandError("load_scene needs \"name\" or \"index\"");
-      }
-    } else if (name == "screenshot") {
-      if (!screenshot) throw CommandError("screenshots need the windowed front-end");
-      std::string err = screenshot(needString(cmd, "path"));
-      if (!err.empty()) throw CommandError(err);
-    } else if (name == "quit") {
-      // handled by the caller after the response
-    } else if (name == "hash") {
-      resp["hash"] = std::to_string(e.stateHash());
-    } else {
-      throw CommandError("unknown command \"" + name + "\"");
+      throw CommandError("unknown command \"" + shown + "\"");
     }
-    if (name == "step" || name == "wait") {
-      resp["frame"] = e.time.frameCount;
-      resp["time"] = e.time.time;
-    }
+    CommandCall call(*this, engine_, cmd, resp);
+    command->run(call);
   } catch (const std::exception& ex) {
-    Json err{{"ok", false}, {"error", ex.what()}};
-    if (cmd.is_object() && cmd.contains("id")) err["id"] = cmd["id"];
-    return err;
+    resp = {{"ok", false}, {"error", ex.what()}};
+  } catch (...) {
+    resp = {{"ok", false}, {"error", "internal error"}};
   }
+  if (id) resp["id"] = *id;
   return resp;
 }
 
 void applyAdsJson(const Json& j, ads::SdkConfig& c) {
   if (!j.is_object()) throw CommandError("ads settings must be an object");
+  auto text = [&](const char* key, std::optional<std::string>& slot) {
+    const Json& v = j[key];
+    if (v.is_null()) slot.reset();
+    else if (v.is_string()) slot = boundedString(j, key);
+    else throw CommandError(quoted(key) + " must be a text or null");
+  };
   if (j.contains("fill")) {
     if (!j["fill"].is_boolean()) throw CommandError("\"fill\" must be true or false");
     c.fill = j["fill"].get<bool>();
   }
-  if (j.contains("error")) {
-    if (j["error"].is_null()) c.error.reset();
-    else if (j["error"].is_string()) c.error = j["error"].get<std::string>();
-    else throw CommandError("\"error\" must be a text or null");
-  }
-  if (j.contains("latency")) {
-    double l = needNumber(j, "latency");
-    if (l < 0 || l > 3600) throw CommandError("\"latency\" must be from 0 to 3600 seconds");
-    c.latency = l;
-  }
+  if (j.contains("error")) text("error", c.error);
+  if (j.contains("latency")) c.latency = rangedNumber(j, "latency", 0, 3600);
   if (j.contains("watch")) {
-    std::string w = needString(j, "watch");
+    std::string w = boundedString(j, "watch");
     if (w == "reward") c.watch = ads::SdkConfig::Watch::Reward;
     else if (w == "close") c.watch = ads::SdkConfig::Watch::Close;
     else throw CommandError("\"watch\" must be reward or close");
   }
-  if (j.contains("show_error")) {
-    if (j["show_error"].is_null()) c.showError.reset();
-    else if (j["show_error"].is_string()) c.showError = j["show_error"].get<std::string>();
-    else throw CommandError("\"show_error\" must be a text or null");
-  }
+  if (j.contains("show_error")) text("show_error", c.showError);
   if (j.contains("never_answer")) {
     if (!j["never_answer"].is_boolean()) throw CommandError("\"never_answer\" must be true or false");
     c.neverAnswer = j["never_answer"].get<bool>();

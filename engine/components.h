@@ -41,6 +41,7 @@ struct FieldTraits<MaterialPtr> {
     return Json{{"color", FieldTraits<Color>::to(m->color)}, {"texture", m->texture}};
   }
   static MaterialPtr from(const Json& j) {
+    if (!j.is_object()) throw std::invalid_argument("expected {\"color\": [r, g, b, a], \"texture\": ...}");
     auto m = std::make_shared<Material>();
     if (j.contains("color")) m->color = FieldTraits<Color>::from(j["color"]);
     if (j.contains("texture")) m->texture = FieldTraits<std::string>::from(j["texture"]);

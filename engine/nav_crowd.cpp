@@ -189,14 +189,14 @@ void Navigation::Impl::update(float dt) {
         join(a, a->owner()->position());
         continue;
       }
-      // Re-plan to the point asked for, not its old substitute: an agent that stands at
-      // the nearest reachable point walks on once a shown floor or a hidden obstacle lets
-      // it reach the point itself.
+      // Re-plan to the point asked for, not its old substitute: an agent that stands at the
+      // nearest reachable point walks on once a shown floor or a hidden obstacle lets it
+      // reach the point itself.
       if (!a->nav_.hasTarget) continue;
       if (a->nav_.arrived) {
         dtPolyRef ref;
-        Vec3 q;
-        if (!nearest(a->nav_.requested, ref, q) || distance(q, a->nav_.pathEnd) < 0.05f) continue;
+        Vec3 p;
+        if (!nearest(a->nav_.requested, ref, p) || distance(p, a->nav_.pathEnd) < 0.05f) continue;
         a->nav_.arrived = false;
         a->nav_.remainingFrame = ~0ull;
       }

@@ -915,7 +915,9 @@ void Physics::moveController(CharacterController& cc, Vec3 delta) {
 // --- Components ------------------------------------------------------------------------------
 
 GameObject* Collider::body() const {
-  // Asked for every contact call-back: compare class records, not dynamic casts.
+  // Asked for every contact call-back: most scenes have no bodies at all, and the others
+  // compare class records, not dynamic casts.
+  if (Body::liveCount() == 0) return owner();
   const ClassInfo* bodyInfo = &Body::staticInfo();
   for (GameObject* o = owner(); o; o = o->parent())
     for (auto& c : o->components())

@@ -42,6 +42,15 @@ constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u <
 /// Marks the object whose child colliders act as one body (like a rigid body).
 class Body final : public Behaviour<Body> {
   VELTO_CLASS(Body)
+ public:
+  Body() { ++live_; }
+  Body(const Body& o) : Behaviour(o) { ++live_; }
+  ~Body() override { --live_; }
+  /// Bodies in existence (templates included); none lets contacts skip the ancestor walk.
+  static int liveCount() { return live_; }
+
+ private:
+  static inline int live_ = 0;
 };
 
 /// A collider's shape and placement. Pass one to `add<Collider>(ColliderDef{...})`; the

@@ -12,6 +12,9 @@
 //     }
 //   };
 #pragma once
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,28 +92,47 @@ GameObject* resolvePath(std::string_view path);
 template <class T, class = void>
 struct FieldTraits;  // specialised per type
 
+// Numbers are range-checked before any conversion: a value the field cannot hold is an
+// error, never an infinity or an undefined cast.
 template <>
 struct FieldTraits<int> {
   static Json to(int v) { return v; }
+  /// Integers in the 32-bit range; a float is truncated toward zero.
   static int from(const Json& j) {
     if (!j.is_number()) throw std::invalid_argument("expected an integer");
-    return j.is_number_float() ? static_cast<int>(j.get<double>()) : j.get<int>();
-  }
-};
-template <>
-struct FieldTraits<float> {
-  static Json to(float v) { return v; }
-  static float from(const Json& j) {
-    if (!j.is_number()) throw std::invalid_argument("expected a number");
-    return j.get<float>();
+    if (j.is_number_unsigned()) {
+      if (j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) throw std::invalid_argument("integer out of range");
+      return static_cast<int>(j.get<uint64_t>());
+    }
+    if (j.is_number_integer()) {
+      int64_t v = j.get<int64_t>();
+      if (v < INT32_MIN || v > INT32_MAX) throw std::invalid_argument("integer out of range");
+      return static_cast<int>(v);
+    }
+    double d = j.get<double>();
+    if (!(d > -2147483649.0 && d < 2147483648.0)) throw std::invalid_argument("integer out of range");
+    return static_cast<int>(d);
   }
 };
 template <>
 struct FieldTraits<double> {
   static Json to(double v) { return v; }
+  /// Finite numbers.
   static double from(const Json& j) {
     if (!j.is_number()) throw std::invalid_argument("expected a number");
-    return j.get<double>();
+    double d = j.get<double>();
+    if (!std::isfinite(d)) throw std::invalid_argument("number out of range");
+    return d;
+  }
+};
+template <>
+struct FieldTraits<float> {
+  static Json to(float v) { return v; }
+  /// Finite numbers within the float range.
+  static float from(const Json& j) {
+    double d = FieldTraits<double>::from(j);
+    if (std::fabs(d) > FLT_MAX) throw std::invalid_argument("number out of range");
+    return static_cast<float>(d);
   }
 };
 template <>
@@ -134,7 +156,7 @@ struct FieldTraits<Vec3> {
   static Json to(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
   static Vec3 from(const Json& j) {
     if (!j.is_array() || j.size() != 3) throw std::invalid_argument("expected [x, y, z]");
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return {FieldTraits<float>::from(j[0]), FieldTraits<float>::from(j[1]), FieldTraits<float>::from(j[2])};
   }
 };
 template <>
@@ -142,7 +164,7 @@ struct FieldTraits<Vec2> {
   static Json to(Vec2 v) { return Json::array({v.x, v.y}); }
   static Vec2 from(const Json& j) {
     if (!j.is_array() || j.size() != 2) throw std::invalid_argument("expected [x, y]");
-    return {j[0].get<float>(), j[1].get<float>()};
+    return {FieldTraits<float>::from(j[0]), FieldTraits<float>::from(j[1])};
   }
 };
 template <>
@@ -150,7 +172,8 @@ struct FieldTraits<Color> {
   static Json to(Color c) { return Json::array({c.r, c.g, c.b, c.a}); }
   static Color from(const Json& j) {
     if (!j.is_array() || j.size() != 4) throw std::invalid_argument("expected [r, g, b, a]");
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    return {FieldTraits<float>::from(j[0]), FieldTraits<float>::from(j[1]), FieldTraits<float>::from(j[2]),
+            FieldTraits<float>::from(j[3])};
   }
 };
 template <class E>

@@ -75,3 +75,18 @@ TEST(HeadlessCli, BadOptionsAreRefused) {
   EXPECT_EQ(lines[0]["ok"], false);
   EXPECT_EQ(lines[0]["error"], "no scene named \"No Such Scene\"");
 }
+
+TEST(HeadlessCli, AnOverlongLineIsAnsweredAndTheRunGoesOn) {
+  std::string script = "{\"cmd\":\"pref_set\",\"key\":\"k\",\"string\":\"" + std::string(3 << 20, 'x') + "\"}\n" +
+                       "{\"cmd\":\"step\",\"id\":\"after\"}\n";
+  int status = -1;
+  auto lines = runVelto("", script, &status);
+  EXPECT_EQ(status, 0);
+  std::vector<nlohmann::json> responses;
+  for (auto& l : lines)
+    if (l.contains("ok")) responses.push_back(l);
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[0]["error"], "line longer than 1048576 bytes");
+  EXPECT_EQ(responses[1]["id"], "after");
+  EXPECT_EQ(responses[1]["ok"], true);
+}

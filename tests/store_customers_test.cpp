@@ -21,7 +21,6 @@
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 
 using namespace velto;

@@ -19,7 +19,6 @@
 #include "game/store/Item.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
 

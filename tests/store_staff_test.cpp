@@ -26,7 +26,6 @@
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
 #include "game/store/ShopManager.h"
-#include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 
 using namespace velto;
@@ -523,9 +522,8 @@ TEST_F(StoreStaff, TwoHelpersKeepTheShelvesStockedForTenMinutesWhileTheAvatarSer
       runFor(1);
       for (size_t i = 0; i < shelves.size(); ++i) stockedSeconds[i] += !shelves[i]->collectedItems.empty();
     }
-    EXPECT_GT(served, before) << "customers keep being served " << e->findOne<BillingDesk>()->player << " at "
-                              << avatar()->position().x << "," << avatar()->position().z << " customers " << e->findAll<Customer>().size();
-    if (minute == 0) continue;  // the helpers' first rounds
+    EXPECT_GT(served, before) << "customers keep being served";
+    if (minute < 2) continue;  // the helpers' first rounds fill seven empty shelves
     for (size_t i = 0; i < shelves.size(); ++i)
       EXPECT_GE(stockedSeconds[i], 30) << shelves[i]->shelfFoodName << " was empty most of the minute";
   }

@@ -309,7 +309,7 @@ int Frontend::run() {
     }
     std::string line;
     bool quit = false;
-    while (!quit && std::getline(script, line)) quit = !automation_->handleLine(line);
+    while (!quit && Automation::readLine(script, line)) quit = !automation_->handleLine(line);
     if (quit) return 0;
   }
 

@@ -1,5 +1,7 @@
 #include "game/staff/BillingDesk.h"
 
+#include <algorithm>
+
 #include "game/shell/GameFacts.h"
 #include "game/staff/Customer.h"
 
@@ -92,7 +94,7 @@ void BillingDesk::DeliverBox() {
   Engine& e = engine();
   e.tweens.kill(box);  // a second call during a service aims the same box anew
   Ref<BillingDesk> self = this;
-  e.tweens.jump(box, {.to = hand->position(), .power = kBoxPower, .jumps = 1, .duration = kBoxJumpTime}).onComplete([self] {
+  e.tweens.jump(box, JumpDef{.to = hand->position(), .power = kBoxPower, .jumps = 1, .duration = kBoxJumpTime}).onComplete([self] {
     BillingDesk* d = self.get();
     if (!d) return;
     GameObject* b = d->packageBox.get();

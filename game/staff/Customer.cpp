@@ -166,7 +166,7 @@ void Customer::PayMoney(Ref<MoneyStackManager> moneyStackManager) {
     const Vec3 aim = stack->TakeNextNotePosition();
     GameObject* n = e.instantiate(*note, here, quarter);
     Ref<GameObject> noteRef = n;
-    e.tweens.jump(n, {.to = aim, .power = kNotePower, .jumps = 1, .duration = kNoteTime}).onComplete([moneyStackManager, noteRef] {
+    e.tweens.jump(n, JumpDef{.to = aim, .power = kNotePower, .jumps = 1, .duration = kNoteTime}).onComplete([moneyStackManager, noteRef] {
       if (MoneyStackManager* s = moneyStackManager.get(); s && noteRef.get()) s->money.push_back(noteRef);
     });
   }

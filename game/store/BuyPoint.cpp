@@ -80,7 +80,7 @@ void BuyPoint::unlock() {
   Ref<GameObject> self = &gameObject();
   if (GameObject* guarded = objectToUnlock.get()) {
     Ref<GameObject> area = guarded;
-    e.tweens.punchScale(guarded, {.punch = {0.1f, 1, 0.1f}, .duration = animDuration, .vibrato = 7, .elasticity = 1}).onComplete([self, area] {
+    e.tweens.punchScale(guarded, PunchDef{.punch = {0.1f, 1, 0.1f}, .duration = animDuration, .vibrato = 7, .elasticity = 1}).onComplete([self, area] {
       if (GameObject* p = self.get())
         if (Engine* eng = Engine::current()) eng->destroy(p);
       if (GameObject* a = area.get()) refreshNavMarkers(*a);

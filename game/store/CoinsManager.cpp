@@ -1,6 +1,7 @@
 #include "game/store/CoinsManager.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "game/shell/GameFacts.h"
@@ -46,7 +47,15 @@ void CoinsManager::ShowAndSave() {
 }
 
 void CoinsManager::SetMoneyText(int amount) {
-  if (Text* t = collectedMoneyText.get()) t->text = "$" + std::to_string(amount);
+  Text* t = collectedMoneyText.get();
+  if (!t) return;
+  // Formatted on the stack and moved in: no allocation for a balance label, and no
+  // prefixing temporary (GCC 12 at -O3 misreads those as overlapping copies, -Wrestrict).
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$%d", amount);
+  if (t->text == buf) return;
+  std::string text(buf);
+  t->text = std::move(text);
 }
 
 }  // namespace velto::game

@@ -2,6 +2,7 @@
 
 #include "game/ads/AdmobAdsManager.h"
 #include "game/shell/AudioManager.h"
+#include "game/shell/DeveloperKeys.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
 
@@ -24,8 +25,8 @@ void GameManager::onStart() {
 
 void GameManager::onUpdate() {
   Engine& e = engine();
-  if (e.input.keyDown("P")) e.prefs().deleteAll();
-  if (e.input.keyDown("R")) e.loadScene(e.activeSceneIndex());
+  deleteSavesOnKeyP(e);
+  reloadOnKeyR(e);
   if (GameObject* ads = Adbuttons.get()) {
     const bool reachable = e.device.network != Reachability::None;
     if (ads->activeSelf() != reachable) ads->setActive(reachable);

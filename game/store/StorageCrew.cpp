@@ -80,7 +80,8 @@ void StorageCrew::throwBoxes(ItemSpawnerManager& point) {
       e.destroy(col);
     }
     Ref<GameObject> ref = box;
-    e.tweens.jump(box, {.to = to, .power = kBoxJumpPower, .jumps = 1, .duration = e.random.range(kBoxMinTime, kBoxMaxTime)}).onComplete([ref] {
+    e.tweens.jump(box, JumpDef{.to = to, .power = kBoxJumpPower, .jumps = 1,
+                                  .duration = e.random.range(kBoxMinTime, kBoxMaxTime)}).onComplete([ref] {
       if (GameObject* b = ref.get())
         if (Engine* eng = Engine::current()) eng->destroy(b);
     });
