@@ -341,17 +341,23 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     if (!it.visible) continue;
     (it.transparent ? clearOrder_ : opaqueOrder_).push_back(i);
   }
-  auto byMesh = [this](uint32_t a, uint32_t b) { return items_[a].mesh < items_[b].mesh; };
+  // Plain sorts with the creation order as the last key: stable without the buffer a stable
+  // sort would allocate every frame.
+  auto byMesh = [this](uint32_t a, uint32_t b) {
+    return items_[a].mesh != items_[b].mesh ? items_[a].mesh < items_[b].mesh : a < b;
+  };
   auto byMeshTex = [this](uint32_t a, uint32_t b) {
     const DrawItem &x = items_[a], &y = items_[b];
     if (x.mesh != y.mesh) return x.mesh < y.mesh;
     if (x.tex != y.tex) return x.tex < y.tex;
-    return x.depth > y.depth;  // near first: the depth test spares the shading behind
+    if (x.depth != y.depth) return x.depth < y.depth;  // near first: the depth test spares the shading behind
+    return a < b;
   };
-  std::stable_sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
-  std::stable_sort(opaqueOrder_.begin(), opaqueOrder_.end(), byMeshTex);
-  std::stable_sort(clearOrder_.begin(), clearOrder_.end(),
-                   [this](uint32_t a, uint32_t b) { return items_[a].depth > items_[b].depth; });
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
+  std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), byMeshTex);
+  std::sort(clearOrder_.begin(), clearOrder_.end(), [this](uint32_t a, uint32_t b) {
+    return items_[a].depth != items_[b].depth ? items_[a].depth > items_[b].depth : a < b;
+  });
   instances_.clear();
   batch(shadowOrder_, shadowBatches_, true);
   batch(opaqueOrder_, opaqueBatches_, false);
