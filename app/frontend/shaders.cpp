@@ -1,5 +1,7 @@
 // The renderer's GLSL 3.3 programs and the GL helpers that build programs and textures.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/frontend/frontend_internal.h"
 
@@ -198,7 +200,28 @@ GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are averaged here: a software rasteriser's own mipmap pass compiles a
+  // program on first use, which costs the first frame tens of milliseconds.
+  std::vector<uint8_t> level(pixels, pixels + static_cast<size_t>(w) * h * 4), next;
+  int lw = w, lh = h, n = 0;
+  while (lw > 1 || lh > 1) {
+    const int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
+    next.resize(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const int x0 = std::min(2 * x, lw - 1), x1 = std::min(2 * x + 1, lw - 1);
+          const int y0 = std::min(2 * y, lh - 1), y1 = std::min(2 * y + 1, lh - 1);
+          auto at = [&](int px, int py) { return static_cast<int>(level[(static_cast<size_t>(py) * lw + px) * 4 + c]); };
+          next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
+              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+    level.swap(next);
+    lw = nw;
+    lh = nh;
+    glTexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
