@@ -38,6 +38,8 @@ Vec3 meshScale(const MeshRenderer& mr) {
 
 // World units around the seen casters whose shadows may still fall into view.
 constexpr float kShadowMargin = 3.0f;
+// Casters larger than this (world radius) do not set the shadow map's extent.
+constexpr float kShadowFitRadius = 8.0f;
 // Projected radius, pixels, below which spheres and capsules are drawn coarse.
 constexpr float kCoarseBelowPx = 14.0f;
 
@@ -311,8 +313,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
             clip.w > 0 && reach / clip.w * screen_.y * 0.5f < kCoarseBelowPx)
           it.mesh = it.mesh == static_cast<int>(MeshKind::Sphere) ? kCoarseSphere : kCoarseCapsule;
         items_.push_back(it);
-        // The shadow map covers what is in view: casters beyond it are skipped below.
-        if (it.castShadow && it.visible) {
+        // The box of the casters in view, floor-sized ones aside (they would only stretch it).
+        if (it.castShadow && it.visible && r < kShadowFitRadius) {
           lo = {std::min(lo.x, centre.x), std::min(lo.y, centre.y), std::min(lo.z, centre.z)};
           hi = {std::max(hi.x, centre.x), std::max(hi.y, centre.y), std::max(hi.z, centre.z)};
         }
@@ -324,6 +326,18 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   const size_t meshItems = items_.size();
   collectParticles(e);
 
+  const Light* light = e.findOne<Light>();
+  Vec3 lightDir = light && light->enabled() ? light->owner()->forward().normalized() : Vec3{0.35f, -1, 0.45f}.normalized();
+  if (lightDir.y > -0.2f) lightDir = (lightDir + Vec3{0, -0.6f, 0}).normalized();  // keep shadows on the ground
+  // Shadows fall along the light: casters out of view throw them into it only from the side
+  // the light comes from, so the box of the seen casters grows that way alone.
+  {
+    Vec3 up{-lightDir.x, 0, -lightDir.z};
+    const float len = up.length();
+    up = len > 1e-4f ? up * (kShadowMargin / len) : Vec3{};
+    lo = {std::min(lo.x, lo.x + up.x), lo.y, std::min(lo.z, lo.z + up.z)};
+    hi = {std::max(hi.x, hi.x + up.x), hi.y, std::max(hi.z, hi.z + up.z)};
+  }
   // Instance lists: shadow casters by mesh, opaque by mesh and texture, blended far to near.
   shadowOrder_.clear();
   opaqueOrder_.clear();
@@ -332,11 +346,9 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   for (uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& it = items_[i];
     if (i >= meshItems) { particleOrder_.push_back(i); continue; }
-    // Casters a little outside the view still throw shadows into it.
     if (it.castShadow) {
       const float x = it.model.at(0, 3), z = it.model.at(2, 3);
-      if (x >= lo.x - kShadowMargin && x <= hi.x + kShadowMargin && z >= lo.z - kShadowMargin && z <= hi.z + kShadowMargin)
-        shadowOrder_.push_back(i);
+      if (it.visible || (x >= lo.x && x <= hi.x && z >= lo.z && z <= hi.z)) shadowOrder_.push_back(i);
     }
     if (!it.visible) continue;
     (it.transparent ? clearOrder_ : opaqueOrder_).push_back(i);
@@ -365,9 +377,6 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   batch(clearOrder_, clearBatches_, false);
   uploadInstances();
 
-  const Light* light = e.findOne<Light>();
-  Vec3 lightDir = light && light->enabled() ? light->owner()->forward().normalized() : Vec3{0.35f, -1, 0.45f}.normalized();
-  if (lightDir.y > -0.2f) lightDir = (lightDir + Vec3{0, -0.6f, 0}).normalized();  // keep shadows on the ground
   Mat4 lightVP;
   bool haveShadow = lo.x <= hi.x;
   if (haveShadow) {
