@@ -179,7 +179,7 @@ void buildStations(Engine& e, StoreScene& s) {
     volume(st, {kBuyPointSize, 2, kBuyPointSize}, {0, 1, 0});
     GameObject* pad = box(e, "Pad", st, {0, 0.02f, 0}, {kBuyPointSize, 0.04f, kBuyPointSize}, kStationPadColor, false);
     pad->get<MeshRenderer>()->castShadow = false;
-    buildStation(e, s, st, kHelperStations[i], helper);
+    buildStation(e, s, st, kHelperStationLayouts[i], helper);
     s.helperStations.push_back(st);
     s.all.push_back(st);
     st->setActive(false);  // a buy point opens it

@@ -224,7 +224,7 @@ struct HelperStationLayout {
   int increaseCapacityVal;
   int increaseSpeedVal;
 };
-inline constexpr std::array<HelperStationLayout, 2> kHelperStations{{{1, 200, 1, 1}, {2, 400, 1, 1}}};
+inline constexpr std::array<HelperStationLayout, 2> kHelperStationLayouts{{{1, 200, 1, 1}, {2, 400, 1, 1}}};
 /// Where a station's helper appears, relative to the station point.
 inline constexpr Vec3 kHelperSpawnOffset{-1.6f, 0, 0};
 /// The helper: carry limit (upgrades go on until the one bought at 6), the pile it waits
