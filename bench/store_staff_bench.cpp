@@ -18,7 +18,7 @@ void BM_StoreFrameTwoHelpers(benchmark::State& state) {
   e.log.toStderr = false;
   // Both stations open and hired: their helpers come back 8 s into the visit.
   for (int n : {1, 3, 4, 5, 6}) e.prefs().setString(game::keys::numbered(n, game::keys::Unlocked), "True");
-  for (const auto& st : scenes::store::kHelperStationSpecs) e.prefs().setString(game::keys::numbered(st.srNo, game::keys::Helper), "");
+  for (const auto& st : scenes::store::kHelperStationLayouts) e.prefs().setString(game::keys::numbered(st.srNo, game::keys::Helper), "");
   e.loadSceneNow(game::scenes::StoreName);
   GameObject* avatar = e.findPath("Player");
   for (int i = 0; i < 60 * 60; ++i) {  // a minute: helpers and customers settle into their rounds

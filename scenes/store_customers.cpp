@@ -189,9 +189,9 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
   gi->speed = kGoodsJumpTime;
   gi->jumpPower = kGoodsJumpPower;
 
-  for (const DressingRoomSpec& spec : kDressingRooms) {
-    GameObject* room = e.create(spec.name);
-    room->setPosition(spec.position);
+  for (const DressingRoomLayout& layout : kDressingRooms) {
+    GameObject* room = e.create(layout.name);
+    room->setPosition(layout.position);
     const Vec3 c = kCubicleSize;
     const Vec3 inside{c.x - 0.4f, 2, c.z - 0.6f};
     volume(room, inside, {0, 1, 0});
@@ -221,10 +221,10 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
     dr->playerBoundry = boundary;
     dr->curtainAnim = anim;
     dr->shoeGarbagePrefab = garbage;
-    dr->moneyStackManager = moneyStack(e, "MoneyStack", room, spec.position + kRoomMoneyOffset);
+    dr->moneyStackManager = moneyStack(e, "MoneyStack", room, layout.position + kRoomMoneyOffset);
     s.dressingRooms.push_back(dr);
     s.all.push_back(room);
-    if (!spec.open) room->setActive(false);
+    if (!layout.open) room->setActive(false);
   }
 }
 

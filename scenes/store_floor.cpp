@@ -214,9 +214,9 @@ void buildTrashBin(Engine& e, StoreScene& s) {
   s.trashBin = bin;
 }
 
-game::FoodPlaceManager* buildShelf(Engine& e, const ShelfSpec& spec, GameObject* parent, Color kindColor) {
-  GameObject* o = e.create(std::string("Shelf ") + spec.kind, parent);
-  o->setPosition(spec.position);
+game::FoodPlaceManager* buildShelf(Engine& e, const ShelfLayout& layout, GameObject* parent, Color kindColor) {
+  GameObject* o = e.create(std::string("Shelf ") + layout.kind, parent);
+  o->setPosition(layout.position);
   o->tag = game::tags::Shelf;
   const Vec3 reach{kShelfSize.x + 2 * kShelfReach, 2, kShelfSize.z + 2 * kShelfReach};
   volume(o, reach, {0, 1, 0});
@@ -224,7 +224,7 @@ game::FoodPlaceManager* buildShelf(Engine& e, const ShelfSpec& spec, GameObject*
   box(e, "Sign", o, {0, kShelfSize.y * 0.5f, -kShelfSize.z * 0.5f - 0.02f}, {kShelfSize.x * 0.8f, 0.3f, 0.04f},
       kindColor, false);
   auto* shelf = o->add<game::FoodPlaceManager>();
-  shelf->shelfFoodName = spec.kind;
+  shelf->shelfFoodName = layout.kind;
   const float step = kShelfSize.x / kShelfSlots;
   for (int i = 0; i < kShelfSlots; ++i) {
     GameObject* slot = e.create("ShelfPos " + std::to_string(i), o);
@@ -250,18 +250,18 @@ game::FoodPlaceManager* buildShelf(Engine& e, const ShelfSpec& spec, GameObject*
 
 void buildShelves(Engine& e, StoreScene& s) {
   GameObject* open = e.create("Shelves");
-  for (const ShelfSpec& spec : kShelves) {
+  for (const ShelfLayout& layout : kShelves) {
     GameObject* parent = open;
-    if (spec.area) {
-      parent = s.named(spec.area);
+    if (layout.area) {
+      parent = s.named(layout.area);
       if (!parent) {
-        parent = e.create(spec.area);
+        parent = e.create(layout.area);
         // Its pivot among its customers' spots: the unlock punch scales the area about it, so
         // a customer choosing a spot mid-punch aims close to where the spot settles.
         Vec3 sum{};
         int n = 0;
-        for (const ShelfSpec& other : kShelves)
-          if (other.area && std::string(other.area) == spec.area) {
+        for (const ShelfLayout& other : kShelves)
+          if (other.area && std::string(other.area) == layout.area) {
             sum = sum + Vec3{other.position.x, 0, other.position.z - kShelfSize.z * 0.5f - 0.9f};
             ++n;
           }
@@ -272,8 +272,8 @@ void buildShelves(Engine& e, StoreScene& s) {
     }
     Color c = Color::white();
     for (const GoodsKind& k : kGoods)
-      if (std::string(k.name) == spec.kind) c = k.color;
-    s.shelves.push_back(buildShelf(e, spec, parent, c));
+      if (std::string(k.name) == layout.kind) c = k.color;
+    s.shelves.push_back(buildShelf(e, layout, parent, c));
   }
   // Areas stay hidden until their buy point opens them.
   for (GameObject* a : s.areas) a->setActive(false);

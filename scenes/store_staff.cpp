@@ -129,7 +129,7 @@ Row staffRow(Engine& e, GameObject* win, const char* name, float y, const char* 
   return {b, price, full};
 }
 
-void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationSpec& spec, GameObject* helper) {
+void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationLayout& layout, GameObject* helper) {
   GameObject* spawn = e.create("HelperSpawnPoint", st);
   spawn->setLocalPosition(kHelperSpawnOffset);
   spawn->setLocalEulerAngles({0, -90, 0});  // facing into the store
@@ -141,17 +141,17 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationS
   ps->playOnCreate = false;
   worldLabel(e, st, {0, 0.1f, 0}, "STAFF", 30, kWhite);
 
-  const std::string n = std::to_string(spec.srNo);
+  const std::string n = std::to_string(layout.srNo);
   GameObject* win = rect(e, "StaffWindow " + n, s.canvas, ui::kCentre, {0, 80}, kStaffWindowSize);
   image(win, kWindowColor);
   label(e, "Title", win, {0.5f, 1}, {0, -40}, {400, 50}, "STAFF " + n, 34, kWhite);
   label(e, "Hint", win, {0.5f, 1}, {0, -80}, {400, 32}, "Helpers restock shelves by themselves", 22,
         Color::rgb(200, 210, 240));
   auto* station = win->add<game::HelperSpawner>();
-  station->srNo = spec.srNo;
-  station->moneyIncreaseVal = spec.moneyIncreaseVal;
-  station->increaseCapacityVal = spec.increaseCapacityVal;
-  station->increaseSpeedVal = spec.increaseSpeedVal;
+  station->srNo = layout.srNo;
+  station->moneyIncreaseVal = layout.moneyIncreaseVal;
+  station->increaseCapacityVal = layout.increaseCapacityVal;
+  station->increaseSpeedVal = layout.increaseSpeedVal;
   station->helperPrefab = helper;
   station->helperSpawnPoint = spawn;
   Row hire = staffRow(e, win, "HireRow", -150, "HIRE", "A helper for this station", *station, "BuyHelper", false);
@@ -179,7 +179,7 @@ void buildStations(Engine& e, StoreScene& s) {
     volume(st, {kBuyPointSize, 2, kBuyPointSize}, {0, 1, 0});
     GameObject* pad = box(e, "Pad", st, {0, 0.02f, 0}, {kBuyPointSize, 0.04f, kBuyPointSize}, kStationPadColor, false);
     pad->get<MeshRenderer>()->castShadow = false;
-    buildStation(e, s, st, kHelperStationSpecs[i], helper);
+    buildStation(e, s, st, kHelperStationLayouts[i], helper);
     s.helperStations.push_back(st);
     s.all.push_back(st);
     st->setActive(false);  // a buy point opens it
@@ -260,7 +260,7 @@ void buildTutorial(Engine& e, GameObject* game) {
   }
 
   for (size_t i = 0; i < kTutorialMarkers.size(); ++i) {
-    const MarkerSpec& m = kTutorialMarkers[i];
+    const MarkerLayout& m = kTutorialMarkers[i];
     GameObject* o = e.create(std::string("Marker ") + m.tag, markers);
     o->tag = m.tag;
     o->setPosition(m.position);
@@ -310,7 +310,7 @@ void buildSkinShop(Engine& e, StoreScene& s, GameObject* game) {
         if (auto* mr = o->get<MeshRenderer>()) mgr->playerRenderers.push_back(mr);
       }
   for (size_t i = 0; i < kSkins.size(); ++i) {
-    const SkinSpec& k = kSkins[i];
+    const SkinLayout& k = kSkins[i];
     const float x = (static_cast<float>(i % 3) - 1) * 148;
     const float y = i < 3 ? 130.0f : -130.0f;
     GameObject* entry = rect(e, std::to_string(i), card, ui::kCentre, {x, y}, {140, 230});

@@ -18,25 +18,25 @@ namespace velto::scenes::store {
 
 namespace {
 
-GameObject* buildBuyPoint(Engine& e, const BuyPointSpec& spec, GameObject* parent, GameObject* guarded) {
-  GameObject* p = e.create("BuyPoint " + std::to_string(spec.srNo), parent);
+GameObject* buildBuyPoint(Engine& e, const BuyPointLayout& layout, GameObject* parent, GameObject* guarded) {
+  GameObject* p = e.create("BuyPoint " + std::to_string(layout.srNo), parent);
   p->tag = game::tags::BuyPoint;
-  p->setPosition(spec.position);
+  p->setPosition(layout.position);
   volume(p, {kBuyPointSize, 2, kBuyPointSize}, {0, 1, 0});
   GameObject* pad = box(e, "Pad", p, {0, 0.02f, 0}, {kBuyPointSize, 0.04f, kBuyPointSize}, kBuyPointColor, false);
   pad->get<MeshRenderer>()->castShadow = false;
-  worldLabel(e, p, {0, 0.1f, 0}, std::to_string(spec.price), 48, Color::white());
-  if (spec.closedSize.x > 0) {
+  worldLabel(e, p, {0, 0.1f, 0}, std::to_string(layout.price), 48, Color::white());
+  if (layout.closedSize.x > 0) {
     // Taped-off floor: the avatar may cross it, customers' paths may not.
     GameObject* closed = e.create("ClosedFloor", p);
-    closed->setPosition({spec.closedCenter.x, 0.012f, spec.closedCenter.z});
+    closed->setPosition({layout.closedCenter.x, 0.012f, layout.closedCenter.z});
     auto* mr = closed->add<MeshRenderer>();
-    mr->size = {spec.closedSize.x, 0.01f, spec.closedSize.z};
+    mr->size = {layout.closedSize.x, 0.01f, layout.closedSize.z};
     mr->castShadow = false;
     mr->setSharedMaterial(makeMaterial(kClosedFloorColor, "tile/stripes"));
     auto* obstacle = closed->add<NavObstacle>();
-    obstacle->size = spec.closedSize;
-    obstacle->center = {0, spec.closedSize.y * 0.5f, 0};
+    obstacle->size = layout.closedSize;
+    obstacle->center = {0, layout.closedSize.y * 0.5f, 0};
   }
   GameObject* burst = e.create("UnlockBurst", p);
   burst->setLocalPosition({0, 0.5f, 0});
@@ -46,8 +46,8 @@ GameObject* buildBuyPoint(Engine& e, const BuyPointSpec& spec, GameObject* paren
   burst->setActive(false);
 
   auto* bp = p->add<game::BuyPoint>();
-  bp->srNo = spec.srNo;
-  bp->purchaseAmount = spec.price;
+  bp->srNo = layout.srNo;
+  bp->purchaseAmount = layout.price;
   bp->objectToUnlock = guarded;
   return p;
 }
@@ -93,18 +93,18 @@ void buildMenuMat(Engine& e) {
 
 void buildUnlocks(Engine& e, StoreScene& s) {
   GameObject* points = e.create("BuyPoints");
-  for (const BuyPointSpec& spec : kBuyPoints) {
-    GameObject* guarded = s.named(spec.unlocks);
-    if (!guarded) e.log.warning(std::string("store: buy point opens nothing named ") + spec.unlocks);
+  for (const BuyPointLayout& layout : kBuyPoints) {
+    GameObject* guarded = s.named(layout.unlocks);
+    if (!guarded) e.log.warning(std::string("store: buy point opens nothing named ") + layout.unlocks);
     GameObject* parent = points;
-    if (spec.shownBy) {
-      parent = s.named(spec.shownBy);
+    if (layout.shownBy) {
+      parent = s.named(layout.shownBy);
       if (!parent) {
-        e.log.warning(std::string("store: no area named ") + spec.shownBy + " to bring a buy point");
+        e.log.warning(std::string("store: no area named ") + layout.shownBy + " to bring a buy point");
         parent = points;
       }
     }
-    s.buyPoints.push_back(buildBuyPoint(e, spec, parent, guarded));
+    s.buyPoints.push_back(buildBuyPoint(e, layout, parent, guarded));
   }
   buildUpgradeWindow(e, s);
   buildMenuMat(e);

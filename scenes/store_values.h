@@ -102,13 +102,13 @@ inline constexpr Vec3 kTrashBinPosition{17.5f, 0, 8};
 inline constexpr Color kTrashBinColor = Color::rgb(90, 96, 104);
 
 // --- Shelves ---------------------------------------------------------------------------------
-struct ShelfSpec {
+struct ShelfLayout {
   const char* kind;
   Vec3 position;
   /// Area that opens it; nullptr = open from the start.
   const char* area;
 };
-inline constexpr std::array<ShelfSpec, 7> kShelves{{
+inline constexpr std::array<ShelfLayout, 7> kShelves{{
     {"TShirt", {-12, 0, 3}, nullptr},
     {"Shoe", {-12, 0, -3}, nullptr},
     {"Dress", {-5, 0, 3}, "Area Dress Pant"},
@@ -131,7 +131,7 @@ inline constexpr Color kShelfColor = Color::rgb(250, 250, 252);
 // customer per shelf shown at the start plus one per completed point) never outgrows the
 // customer spots of the shelves shown (kShelfSpots each): 2 customers / 4 spots at the start,
 // then 3/8, 4-5/8-12, 6-7/12-14, 8/14.
-struct BuyPointSpec {
+struct BuyPointLayout {
   int srNo;
   int price;  ///< a multiple of 5
   const char* unlocks;  ///< the guarded object's name
@@ -142,7 +142,7 @@ struct BuyPointSpec {
   /// (centre and size, world units); zero size = nothing to keep off.
   Vec3 closedCenter, closedSize;
 };
-inline constexpr std::array<BuyPointSpec, 6> kBuyPoints{{
+inline constexpr std::array<BuyPointLayout, 6> kBuyPoints{{
     {1, 50, "Area Dress Pant", {-5, 0, 0}, nullptr, {-5, 0, -0.55f}, {5.2f, 2, 8.9f}},
     {2, 150, "DressingRoom 2", {-15.5f, 0, -7.6f}, "Area Dress Pant", {}, {}},
     {3, 250, "Area Jacket Blush", {2, 0, 0}, "Area Dress Pant", {2, 0, -0.55f}, {5.2f, 2, 8.9f}},
@@ -194,12 +194,12 @@ inline constexpr Vec3 kMoneyVolumeSize{2, 2, 2.2f};
 inline constexpr Color kNoteColor = Color::rgb(90, 180, 90);
 
 // --- Dressing rooms --------------------------------------------------------------------------
-struct DressingRoomSpec {
+struct DressingRoomLayout {
   const char* name;
   Vec3 position;  ///< centre of the cubicle's floor
   bool open;      ///< false: a buy point opens it
 };
-inline constexpr std::array<DressingRoomSpec, 2> kDressingRooms{{
+inline constexpr std::array<DressingRoomLayout, 2> kDressingRooms{{
     {"DressingRoom 1", {-18.5f, 0, -12}, true},
     {"DressingRoom 2", {-15.5f, 0, -12}, false},
 }};
@@ -218,13 +218,13 @@ inline constexpr Vec3 kPlayerUpgradePosition{-17.5f, 0, 5.5f};
 /// Per station, in kHelperStations order: its number (prefix of its saved keys), the hiring
 /// price (also the first upgrade price and the step of both upgrade series), and what one
 /// capacity and one speed upgrade add.
-struct HelperStationSpec {
+struct HelperStationLayout {
   int srNo;
   int moneyIncreaseVal;
   int increaseCapacityVal;
   int increaseSpeedVal;
 };
-inline constexpr std::array<HelperStationSpec, 2> kHelperStationSpecs{{{1, 200, 1, 1}, {2, 400, 1, 1}}};
+inline constexpr std::array<HelperStationLayout, 2> kHelperStationLayouts{{{1, 200, 1, 1}, {2, 400, 1, 1}}};
 /// Where a station's helper appears, relative to the station point.
 inline constexpr Vec3 kHelperSpawnOffset{-1.6f, 0, 0};
 /// The helper: carry limit (upgrades go on until the one bought at 6), the pile it waits
@@ -263,12 +263,12 @@ inline constexpr std::array<const char*, 5> kTutorialPrompts{
     "Stand at the desk to serve customers", "Collect the money", "Drag anywhere to walk"};
 /// Floor markers, in order: the shoe table, the shoe shelf's aisle, the cashier spot and the
 /// desk's money stack (centre, ring diameter).
-struct MarkerSpec {
+struct MarkerLayout {
   const char* tag;
   Vec3 position;
   float size;
 };
-inline constexpr std::array<MarkerSpec, 4> kTutorialMarkers{{
+inline constexpr std::array<MarkerLayout, 4> kTutorialMarkers{{
     {"Shoes", {-13, 0, 8}, 2.2f},
     {"Shoes put", {-12, 0, -4.6f}, 1.6f},
     {"Taible", {17, 0, -7}, 1.4f},
@@ -276,12 +276,12 @@ inline constexpr std::array<MarkerSpec, 4> kTutorialMarkers{{
 }};
 inline constexpr Color kMarkerColor = Color::rgb(255, 220, 70, 0.75f);
 /// Skins: the avatar's shirt per skin and its price (skin 0 is free and owned from the start).
-struct SkinSpec {
+struct SkinLayout {
   const char* name;
   Color shirt;
   int price;
 };
-inline constexpr std::array<SkinSpec, 6> kSkins{{
+inline constexpr std::array<SkinLayout, 6> kSkins{{
     {"Classic", Color::rgb(255, 140, 60), 0},
     {"Ocean", Color::rgb(60, 140, 230), 300},
     {"Mint", Color::rgb(70, 200, 150), 600},

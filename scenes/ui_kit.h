@@ -1,5 +1,6 @@
 // Small helpers the scene builders use to lay out interface widgets.
 #pragma once
+#include <algorithm>
 #include "engine/engine.h"
 
 namespace velto::scenes::ui {
@@ -51,7 +52,12 @@ inline Button* button(Engine& e, std::string name, GameObject* parent, Vec2 anch
   image(o, color);
   auto* b = o->add<Button>();
   b->bind(target, std::move(op), std::move(args));
-  if (!caption.empty()) label(e, "Label", o, kCentre, {0, 0}, size, std::move(caption), 30, Color::white());
+  if (!caption.empty()) {
+    // Long captions shrink to stay inside the button (bold capitals run about 0.8 em wide).
+    const float fit = size.x * 0.88f / (0.8f * static_cast<float>(caption.size()));
+    const int fontSize = std::clamp(static_cast<int>(fit), 16, 30);
+    label(e, "Label", o, kCentre, {0, 0}, size, std::move(caption), fontSize, Color::white());
+  }
   return b;
 }
 

@@ -141,7 +141,7 @@ TEST_F(StoreStaff, HiredHelperRestocksAShelfBelowHalfWithoutInputAndDumpsWhatItC
   launch(1000);
   EXPECT_FALSE(e->findOne<Helper>()) << "nothing is hired on a fresh save";
   hire(1);
-  EXPECT_EQ(money(), 1000 - st::kHelperStationSpecs[0].moneyIncreaseVal);
+  EXPECT_EQ(money(), 1000 - st::kHelperStationLayouts[0].moneyIncreaseVal);
   EXPECT_TRUE(e->prefs().hasKey("1Helper"));
   Helper* h = e->findOne<Helper>();
   ASSERT_NE(h, nullptr);
@@ -175,13 +175,13 @@ TEST_F(StoreStaff, HiredHelperRestocksAShelfBelowHalfWithoutInputAndDumpsWhatItC
 
 TEST_F(StoreStaff, HiringAndUpgradesSurviveAReloadAndTheHelperIsBackAfterEightSeconds) {
   launch(5000);
-  const auto& spec = st::kHelperStationSpecs[1];
+  const auto& layout = st::kHelperStationLayouts[1];
   hire(2);
   run(2);
   click(2, &HelperSpawner::helperCapacityBtn);
   click(2, &HelperSpawner::helperSpeedBtn);
   click(2, &HelperSpawner::helperSpeedBtn);
-  const int price = spec.moneyIncreaseVal;
+  const int price = layout.moneyIncreaseVal;
   EXPECT_EQ(money(), 5000 - price - price - (price + 2 * price));
   Helper* h = window(2)->helper.get();
   ASSERT_NE(h, nullptr);
@@ -267,7 +267,7 @@ TEST_F(StoreStaff, CapacitySeriesEndsWithThePurchaseAtTheTopEvenWhenAStepJumpsOv
 }
 
 TEST_F(StoreStaff, WindowButtonsFollowTheBalanceOnlyWhenShownOrAfterAPurchase) {
-  const int price = st::kHelperStationSpecs[0].moneyIncreaseVal;
+  const int price = st::kHelperStationLayouts[0].moneyIncreaseVal;
   launch(price - 1);
   point(1)->OpenWindow();
   HelperSpawner* w = window(1);
@@ -503,7 +503,7 @@ TEST_F(StoreStaff, TwoHelpersKeepTheShelvesStockedForTenMinutesWhileTheAvatarSer
   e->log.keep = true;
   e->log.toStderr = false;
   for (int n : {1, 3, 4, 5, 6}) e->prefs().setString(keys::numbered(n, keys::Unlocked), "True");
-  for (const auto& station : st::kHelperStationSpecs) e->prefs().setString(keys::numbered(station.srNo, keys::Helper), "");
+  for (const auto& station : st::kHelperStationLayouts) e->prefs().setString(keys::numbered(station.srNo, keys::Helper), "");
   ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
   avatar()->setPosition(st::kCashierSpot);
   int served = 0;  // the till rings once per customer served
