@@ -15,6 +15,7 @@
 #include "game/store/Scroll.h"
 #include "game/store/StorageCrew.h"
 #include "scenes/store_game.h"
+#include "scenes/store_goods_looks.h"
 #include "scenes/store_values.h"
 
 namespace velto::scenes::store {
@@ -134,39 +135,11 @@ void buildStorage(Engine& e, StoreScene& s) {
   s.all.push_back(crew);
 }
 
-/// The hand look (child 0) and the shelf look (child 1) of a clothes kind, or one look.
-void goodsLooks(Engine& e, GameObject* t, const GoodsKind& k) {
-  const std::string kind = k.name;
-  const Color c = k.color;
-  if (kind == "Shoe") {
-    box(e, "Look", t, {0, 0.14f, 0}, {0.5f, 0.26f, 0.36f}, c, false);
-    box(e, "Band", t, {0, 0.275f, 0}, {0.14f, 0.03f, 0.37f}, Color::rgb(236, 220, 196), false);
-    return;
-  }
-  const bool cosmetic = kind == "Lipstick" || kind == "Blush";
-  if (cosmetic) {
-    GameObject* hand = box(e, "HandLook", t, {0, 0.1f, 0}, {0.44f, 0.2f, 0.32f}, Color::rgb(250, 236, 240), false);
-    box(e, "Label", hand, {0, 0.1f, 0}, {0.3f, 0.03f, 0.2f}, c, false);
-    GameObject* shelf = e.create("ShelfLook", t);
-    auto* mr = shelf->add<MeshRenderer>();
-    mr->mesh = kind == "Lipstick" ? MeshKind::Cylinder : MeshKind::Box;
-    mr->size = kind == "Lipstick" ? Vec3{0.16f, 0.42f, 0.16f} : Vec3{0.34f, 0.1f, 0.34f};
-    mr->center = {0, mr->size.y * 0.5f, 0};
-    mr->setSharedMaterial(makeMaterial(c));
-    shelf->setActive(false);
-  } else {
-    box(e, "HandLook", t, {0, kGoodsSize.y * 0.5f, 0}, kGoodsSize, c, false);
-    GameObject* shelf = box(e, "ShelfLook", t, {0, 0.34f, 0}, {0.5f, 0.62f, 0.12f}, c, false);
-    box(e, "Hanger", shelf, {0, 0.34f, 0}, {0.3f, 0.05f, 0.05f}, Color::rgb(90, 90, 96), false);
-    shelf->setActive(false);
-  }
-}
-
 void buildGoodsTemplates(Engine& e, StoreScene& s) {
   for (const GoodsKind& k : kGoods) {
     GameObject* t = e.createTemplate(std::string("Goods ") + k.name);
     volume(t, kGoodsTrigger, {0, kGoodsTrigger.y * 0.5f, 0});
-    goodsLooks(e, t, k);
+    buildGoodsLooks(e, t, k);
     auto* item = t->add<game::Item>();
     item->itemName = k.name;
     item->notSpawnAuto = kGoodsNotSpawnAuto;

@@ -69,7 +69,7 @@ struct GoodsKind {
   Color color;
 };
 /// Every kind the store sells, in production-row order. The clothes kinds have a hand look
-/// (child 0, folded) and a shelf look (child 1, on a hanger); shoes are one box.
+/// (child 0, folded) and a shelf look (child 1, on display); shoes have one look.
 inline constexpr std::array<GoodsKind, 7> kGoods{{
     {"TShirt", Color::rgb(66, 133, 244)},
     {"Shoe", Color::rgb(120, 78, 52)},
@@ -84,9 +84,8 @@ inline constexpr float kGoodsJumpTime = 0.3f;
 inline constexpr float kGoodsJumpPower = 2;
 /// Taken goods wait for the crew's next refill.
 inline constexpr bool kGoodsNotSpawnAuto = true;
-/// The goods' trigger box (world units) and visual size.
+/// The goods' trigger box (world units).
 inline constexpr Vec3 kGoodsTrigger{0.6f, 0.6f, 0.6f};
-inline constexpr Vec3 kGoodsSize{0.55f, 0.3f, 0.45f};
 
 // --- Production points -----------------------------------------------------------------------
 /// A low table per kind in front of the storage wall; x positions in kGoods order.
