@@ -30,36 +30,39 @@ GameObject* part(Engine& e, const char* name, GameObject* parent, MeshKind mesh,
 
 GameObject* group(Engine& e, const char* name, GameObject* parent) { return e.create(name, parent); }
 
-// --- Folded looks (on tables and piles; they stack 0.5 apart, so each stays below that) ---------
+// --- Folded looks (on tables and piles; they stack 0.5 apart, so each stays below that). Clothes
+// lie flat with their top towards +z, so from above they show their outline. -----------------------
 
 void foldedShirt(Engine& e, GameObject* g, Color c) {
-  part(e, "Body", g, MeshKind::Box, {0, 0.06f, 0.02f}, {0.42f, 0.12f, 0.4f}, c);
-  part(e, "SleeveL", g, MeshKind::Box, {-0.25f, 0.05f, -0.1f}, {0.14f, 0.1f, 0.16f}, c, {0, 20, 0});
-  part(e, "SleeveR", g, MeshKind::Box, {0.25f, 0.05f, -0.1f}, {0.14f, 0.1f, 0.16f}, c, {0, -20, 0});
-  part(e, "Collar", g, MeshKind::Cylinder, {0, 0.12f, -0.14f}, {0.16f, 0.03f, 0.1f}, shade(c, 0.6f));
+  part(e, "Body", g, MeshKind::Box, {0, 0.06f, -0.02f}, {0.42f, 0.12f, 0.4f}, c);
+  part(e, "SleeveL", g, MeshKind::Box, {-0.25f, 0.05f, 0.1f}, {0.14f, 0.1f, 0.16f}, c, {0, -20, 0});
+  part(e, "SleeveR", g, MeshKind::Box, {0.25f, 0.05f, 0.1f}, {0.14f, 0.1f, 0.16f}, c, {0, 20, 0});
+  part(e, "Collar", g, MeshKind::Cylinder, {0, 0.12f, 0.13f}, {0.16f, 0.03f, 0.1f}, shade(c, 0.6f));
 }
 
 void foldedDress(Engine& e, GameObject* g, Color c) {
-  part(e, "Hem", g, MeshKind::Cylinder, {0, 0.06f, 0}, {0.5f, 0.12f, 0.5f}, c);
-  part(e, "Skirt", g, MeshKind::Cylinder, {0, 0.17f, 0}, {0.36f, 0.12f, 0.36f}, c);
-  part(e, "Waist", g, MeshKind::Cylinder, {0, 0.245f, 0}, {0.24f, 0.035f, 0.24f}, shade(c, 0.6f));
-  part(e, "Bodice", g, MeshKind::Box, {0, 0.34f, 0}, {0.2f, 0.16f, 0.14f}, c);
+  part(e, "Skirt", g, MeshKind::Cylinder, {0, 0.05f, -0.07f}, {0.54f, 0.1f, 0.36f}, c);
+  part(e, "Bodice", g, MeshKind::Box, {0, 0.06f, 0.14f}, {0.22f, 0.12f, 0.22f}, c);
+  part(e, "Waist", g, MeshKind::Box, {0, 0.065f, 0.04f}, {0.25f, 0.13f, 0.05f}, shade(c, 0.6f));
+  for (float side : {-1.f, 1.f})
+    part(e, "Strap", g, MeshKind::Box, {side * 0.08f, 0.04f, 0.27f}, {0.04f, 0.08f, 0.08f}, c);
 }
 
 void foldedPant(Engine& e, GameObject* g, Color c) {
   for (float side : {-1.f, 1.f}) {
-    part(e, "Leg", g, MeshKind::Box, {side * 0.105f, 0.06f, 0}, {0.19f, 0.12f, 0.46f}, c);
-    part(e, "Cuff", g, MeshKind::Box, {side * 0.105f, 0.065f, 0.215f}, {0.2f, 0.13f, 0.05f}, shade(c, 1.35f));
+    // The legs part towards the hems.
+    part(e, "Leg", g, MeshKind::Box, {side * 0.1f, 0.06f, -0.03f}, {0.17f, 0.12f, 0.44f}, c, {0, -side * 6, 0});
   }
-  part(e, "Waistband", g, MeshKind::Box, {0, 0.13f, -0.19f}, {0.42f, 0.04f, 0.08f}, shade(c, 0.6f));
+  part(e, "Waistband", g, MeshKind::Box, {0, 0.07f, 0.2f}, {0.36f, 0.14f, 0.07f}, shade(c, 0.6f));
+  part(e, "Button", g, MeshKind::Cylinder, {0, 0.145f, 0.2f}, {0.05f, 0.01f, 0.05f}, kGold);
 }
 
 void foldedJacket(Engine& e, GameObject* g, Color c) {
   part(e, "Body", g, MeshKind::Box, {0, 0.08f, 0}, {0.5f, 0.16f, 0.44f}, c);
-  part(e, "Collar", g, MeshKind::Box, {0, 0.18f, -0.17f}, {0.34f, 0.05f, 0.1f}, shade(c, 0.6f));
-  part(e, "Zip", g, MeshKind::Box, {0, 0.165f, 0.04f}, {0.045f, 0.012f, 0.34f}, kMirror);
+  part(e, "Collar", g, MeshKind::Box, {0, 0.18f, 0.17f}, {0.34f, 0.05f, 0.1f}, shade(c, 0.6f));
+  part(e, "Zip", g, MeshKind::Box, {0, 0.165f, -0.04f}, {0.045f, 0.012f, 0.34f}, kMirror);
   for (float side : {-1.f, 1.f})
-    part(e, "Pocket", g, MeshKind::Box, {side * 0.14f, 0.163f, 0.1f}, {0.12f, 0.01f, 0.08f}, shade(c, 0.7f));
+    part(e, "Pocket", g, MeshKind::Box, {side * 0.14f, 0.163f, -0.1f}, {0.12f, 0.01f, 0.08f}, shade(c, 0.7f));
 }
 
 void lipstickPair(Engine& e, GameObject* g, Color c) {
