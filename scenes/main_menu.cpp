@@ -11,6 +11,7 @@
 #include "scenes/ads_service.h"
 #include "scenes/internet_watcher.h"
 #include "scenes/shell_style.h"
+#include "scenes/sound_kit.h"
 
 namespace velto::scenes::main_menu {
 
@@ -109,15 +110,10 @@ void buildQuickLoading(Engine& e, GameObject* canvasObj, levelLoad& quick) {
 
 void buildSound(game::AudioManager& am, Engine& e, Image* muteImage) {
   GameObject* obj = am.owner();
-  auto* effects = obj->add<AudioSource>();
-  GameObject* musicObj = e.create("BackgroundMusic", obj);
-  auto* music = musicObj->add<AudioSource>();
-  music->clip = {kMusicClip};
-  music->loop = true;
-  music->playOnCreate = true;
+  const SoundSources sources = soundSources(e, obj, kMusicClip);
   am.audioClips.push_back({kClickClip});
-  am.audioSource = effects;
-  am.bgAudioSource = music;
+  am.audioSource = sources.effects;
+  am.bgAudioSource = sources.music;
   am.audioOn = kSoundOnSprite;
   am.audioOff = kSoundOffSprite;
   am.audioBtnImage = muteImage;

@@ -34,23 +34,6 @@ using ui::stretch;
 
 const Color kWhite = Color::white();
 
-GameObject* part(Engine& e, const char* name, GameObject* parent, MeshKind mesh, Vec3 localPos, Vec3 size, Color c) {
-  GameObject* o = e.create(name, parent);
-  o->setLocalPosition(localPos);
-  auto* mr = o->add<MeshRenderer>();
-  mr->mesh = mesh;
-  mr->size = size;
-  mr->setSharedMaterial(makeMaterial(c));
-  return o;
-}
-
-/// A limb hanging from its pivot, which the pose swings.
-void limb(Engine& e, const char* name, GameObject* parent, Vec3 pivot, Vec3 size, Color c) {
-  GameObject* p = e.create(name, parent);
-  p->setLocalPosition(pivot);
-  part(e, "Look", p, MeshKind::Box, {0, -size.y * 0.5f, 0}, size, c);
-}
-
 // --- Helpers and their stations -----------------------------------------------------------------
 
 /// The helper template: a carrier (tag "Player", carry stack) on a navigation agent, in the
@@ -86,15 +69,10 @@ GameObject* helperTemplate(Engine& e) {
   part(e, "Brim", head, MeshKind::Box, {0, 0.1f, 0.2f}, {0.3f, 0.03f, 0.18f}, kHelperCap);
   t->add<PersonPose>();
 
-  GameObject* collect = e.create("ItemCollectPos", t);
-  collect->setLocalPosition(kHelperCollectPoint);
-  auto* pm = t->add<game::PlayerManager>();
-  pm->maxItemPlayerCarry = kHelperCarryLimit;
+  auto* pm = carryStack(e, t, kHelperCollectPoint, kHelperCarryLimit, anim);
   pm->minimumItemPlayerCarry = kHelperMinimumCarry;
-  pm->itemCollectPos = collect;
-  pm->anim = anim;
   auto* h = t->add<game::Helper>();
-  h->itemCollectPos = collect;
+  h->itemCollectPos = pm->itemCollectPos;
   h->anim = anim;
   h->agent = agent;
   h->_PlayerManager = pm;

@@ -23,6 +23,7 @@
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
+#include "tests/store_fixture.h"
 
 using namespace velto;
 using namespace velto::game;
@@ -33,35 +34,14 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 constexpr double kStep = 0.02;  // one frame of this length runs exactly one physics step
 
-struct StorePlayer : ::testing::Test {
-  std::unique_ptr<Engine> e;
-  std::vector<std::string> sounds;
-  std::vector<int> haptics;
-
+struct StorePlayer : velto::testing::StoreFixture {
   void SetUp() override {
     e = std::make_unique<Engine>();
-    e->addEventListener([this](const Json& ev) {
-      if (ev["event"] == "sound" && ev["manager"] == "AudioManager") sounds.push_back(ev["name"]);
-      if (ev["event"] == "haptic") haptics.push_back(ev["ms"]);
-    });
-    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
+    record("AudioManager");
+    loadStore();
     run(2);
   }
-  void run(int frames, double dt = kDt) {
-    for (int i = 0; i < frames; ++i) e->frame(dt);
-  }
-  GameObject* at(const std::string& path) {
-    GameObject* o = e->findPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  GameObject* avatar() { return at("Player"); }
-  PlayerManager* pile() { return avatar()->get<PlayerManager>(); }
   Joystick* joystick() { return at("Canvas/Joystick")->get<Joystick>(); }
-  FoodPlaceManager* shelf(const std::string& kind) { return at("Shelves/Shelf " + kind)->get<FoodPlaceManager>(); }
-  ItemSpawnerManager* point(const std::string& kind) {
-    return at("Production/ProductionPoint " + kind)->get<ItemSpawnerManager>();
-  }
   GameObject* slot(const std::string& kind, int i) {
     return at("Production/ProductionPoint " + kind + "/Slot " + std::to_string(i));
   }
@@ -78,13 +58,7 @@ struct StorePlayer : ::testing::Test {
   void pointer(Input::PointerAction a, float x, float y) { e->input.queuePointer(a, x, y); }
   /// A good of `kind` put on the avatar's pile as a pick-up would leave it.
   Item* carry(const std::string& kind) {
-    // The template a production point copies.
-    Item* t = point(kind)->itemPrefabs.at(0).get();
-    GameObject* o = e->instantiate(t->gameObject(), avatar());
-    auto* item = o->get<Item>();
-    item->goToPlayer = false;
-    item->itemCollectPos = pile()->itemCollectPos;
-    pile()->collectedItem.push_back(item);
+    Item* item = pickUp(kind);
     pile()->RebuildPile();
     return item;
   }

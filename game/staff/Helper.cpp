@@ -91,15 +91,7 @@ void Helper::onTriggerStay(Collider& other) {
   FoodPlaceManager* shelf = o.get<FoodPlaceManager>();
   PlayerManager* pile = _PlayerManager.get();
   if (!shelf || !pile) return;
-  if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity) return;
-  Item* good = nullptr;
-  for (size_t i = pile->collectedItem.size(); i-- > 0;) {
-    Item* item = pile->collectedItem[i].get();
-    if (item && item->itemName == shelf->shelfFoodName) {
-      good = item;
-      break;
-    }
-  }
+  Item* good = shelf->NextGoodFrom(*pile);
   if (!good) return;
   removedAnyItem = true;
   shelf->Stock(*good, *pile);  // no sound: only the avatar's stocking is heard
