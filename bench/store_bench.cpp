@@ -24,13 +24,7 @@ void load(Engine& e) {
 void BM_StoreFrameStanding(benchmark::State& state) {
   Engine e;
   load(e);
-  size_t frames = 0;
-  const size_t before = bench::allocations();
-  for (auto _ : state) {
-    e.frame(kDt);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  bench::timeFrames(state, e, kDt);
   state.counters["objects"] = static_cast<double>(e.objects().size());
 }
 BENCHMARK(BM_StoreFrameStanding);

@@ -122,8 +122,7 @@ void buildSound(game::AudioManager& am, Engine& e, Image* muteImage) {
 void buildMainMenu(Engine& e) {
   camera(e, kMenuSky);
   GameObject* deco = e.create("Stacks");
-  const Color red = Color::rgb(235, 87, 87), yellow = Color::rgb(242, 201, 76), green = Color::rgb(46, 184, 110),
-              blue = Color::rgb(56, 132, 240), pink = Color::rgb(255, 128, 196);
+  const Color red = kTileRed, yellow = kTileYellow, green = kTileGreen, blue = kTileBlue, pink = kTilePink;
   // Between the title and the buttons.
   stack(e, deco, {-1.75f, 0, 0.1f}, {green, green, yellow});
   stack(e, deco, {-0.6f, 0, 0.5f}, {blue, blue, blue, pink});
