@@ -122,12 +122,11 @@ void buildSound(game::AudioManager& am, Engine& e, Image* muteImage) {
 void buildMainMenu(Engine& e) {
   camera(e, kMenuSky);
   GameObject* deco = e.create("Stacks");
-  const Color red = kTileRed, yellow = kTileYellow, green = kTileGreen, blue = kTileBlue, pink = kTilePink;
   // Between the title and the buttons.
-  stack(e, deco, {-1.75f, 0, 0.1f}, {green, green, yellow});
-  stack(e, deco, {-0.6f, 0, 0.5f}, {blue, blue, blue, pink});
-  stack(e, deco, {0.6f, 0, 0.5f}, {red, yellow, yellow, yellow});
-  stack(e, deco, {1.75f, 0, 0.1f}, {pink, pink, red});
+  stack(e, deco, {-1.75f, 0, 0.1f}, {kTileGreen, kTileGreen, kTileYellow});
+  stack(e, deco, {-0.6f, 0, 0.5f}, {kTileBlue, kTileBlue, kTileBlue, kTilePink});
+  stack(e, deco, {0.6f, 0, 0.5f}, {kTileRed, kTileYellow, kTileYellow, kTileYellow});
+  stack(e, deco, {1.75f, 0, 0.1f}, {kTilePink, kTilePink, kTileRed});
 
   addAdService(e);
   addInternetWatcher(e);
