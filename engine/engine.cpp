@@ -496,9 +496,9 @@ void Engine::frame(double dt) {
     physics_->step();
   }
   // 5. Pointer: the interface first, then colliders under the pointer.
+  if (!input.pointerHeld() && !input.pointerUp()) uiPress_ = false;  // the last press ended
   routeInterfacePointer();
   physics_->pointerEvents(uiPress_);
-  if (input.pointerUp()) uiPress_ = false;
   // 6. First-frame moments, then every-frame moments. Components made during this phase
   //    start next frame.
   size_t n = comps_.size();

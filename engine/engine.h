@@ -161,7 +161,9 @@ class Engine {
   // --- Interface ---------------------------------------------------------------------------
   /// The interface's selected object (the last clicked button).
   Ref<GameObject> selectedObject;
-  /// Whether the press being held went to the interface.
+  /// Whether the current press began over the interface (a button or a raycast-target image
+  /// on an active canvas). Set on the frame the pointer goes down, before any update runs;
+  /// kept through the frame of its release, false between presses.
   bool interfaceHasPress() const { return uiPress_; }
 
   // --- Frame -------------------------------------------------------------------------------
