@@ -340,9 +340,14 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  findAllWithTag(tag, out);
+  return out;
+}
+
+void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
   for (GameObject* o : objs_)
     if (!o->pendingDestroy_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o);
-  return out;
 }
 
 GameObject* Engine::find(std::string_view name) const {
