@@ -18,6 +18,8 @@ constexpr double kDt = 1.0 / 60.0;
 void load(Engine& e) {
   e.log.toStderr = false;
   e.loadSceneNow(game::scenes::StoreName);
+  // Past the start panel, which keeps touches from the joystick.
+  if (GameObject* play = e.findPath("StartCanvas/StartPanel/Card/PlayButton")) play->get<Button>()->click();
   for (int i = 0; i < 120; ++i) e.frame(kDt);  // the first refills land; lists reach their size
 }
 

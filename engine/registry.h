@@ -348,6 +348,8 @@ class Behaviour : public Base {
 
 /// Runs a registered operation of any component by name. Unknown names and bad
 /// arguments are logged as errors and return null; nothing throws to the caller.
-Json callOperation(Component& c, std::string_view op, const Json& args = Json::array());
+/// The empty argument list (shared, so calls without arguments build no list of their own).
+const Json& noArguments();
+Json callOperation(Component& c, std::string_view op, const Json& args = noArguments());
 
 }  // namespace velto

@@ -121,7 +121,7 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationL
 
   const std::string n = std::to_string(layout.srNo);
   GameObject* win = rect(e, "StaffWindow " + n, s.canvas, ui::kCentre, {0, 80}, kStaffWindowSize);
-  image(win, kWindowColor);
+  image(win, kWindowColor)->raycastTarget = true;  // a touch on the window is not a step
   label(e, "Title", win, {0.5f, 1}, {0, -40}, {400, 50}, "STAFF " + n, 34, kWhite);
   label(e, "Hint", win, {0.5f, 1}, {0, -80}, {400, 32}, "Helpers restock shelves by themselves", 22,
         Color::rgb(200, 210, 240));

@@ -33,12 +33,14 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr double kStep = 0.02;  // one frame of this length runs exactly one physics step
+constexpr const char* kPlay = "StartCanvas/StartPanel/Card/PlayButton";
 
 struct StorePlayer : velto::testing::StoreFixture {
   void SetUp() override {
     e = std::make_unique<Engine>();
     record("AudioManager");
     loadStore();
+    at(kPlay)->get<Button>()->click();
     run(2);
   }
   Joystick* joystick() { return at("Canvas/Joystick")->get<Joystick>(); }
@@ -144,6 +146,47 @@ TEST_F(StorePlayer, ReleaseStopsWithinAFrame) {
   EXPECT_FALSE(at("Canvas/Joystick/Knob")->activeSelf());
   run(10);
   EXPECT_EQ(avatar()->position(), stopped);
+}
+
+TEST_F(StorePlayer, PressesThatBeginOnTheInterfaceNeverPlaceTheJoystick) {
+  struct Case { const char* what; const char* shown; const char* pressed; };
+  const Case cases[] = {
+      {"a game panel button", nullptr, "Canvas/GamePanel/ReloadButton"},
+      {"an open window", "Canvas/UpgradeWindow", "Canvas/UpgradeWindow"},
+      {"the start panel", "StartCanvas/StartPanel", "StartCanvas/StartPanel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.shown) at(c.shown)->setActive(true);
+    const Vec4 r = at(c.pressed)->get<RectTransform>()->screenRect(e->screenSize);
+    const Vec2 p{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+    const Vec3 start = avatar()->position();
+    pointer(Input::PointerAction::Down, p.x, p.y);
+    run(1);
+    pointer(Input::PointerAction::Move, p.x + 150, 60);  // off the element, far from the touch
+    run(20);
+    EXPECT_FALSE(at("Canvas/Joystick/Base")->activeSelf());
+    EXPECT_EQ(joystick()->direction, (Vec2{0, 0}));
+    EXPECT_EQ(avatar()->position(), start);
+    pointer(Input::PointerAction::Up, p.x + 150, 60);
+    run(1);
+    if (c.shown) at(c.shown)->setActive(false);
+  }
+  // A tap leaves nothing behind, and the next press on the world is the joystick's again,
+  // even when it slides over a button.
+  pointer(Input::PointerAction::Down, 270, 300);
+  pointer(Input::PointerAction::Up, 270, 300);
+  run(2);
+  EXPECT_FALSE(at("Canvas/Joystick/Base")->activeSelf());
+  const Vec3 start = avatar()->position();
+  const Vec4 r = at("Canvas/GamePanel/ReloadButton")->get<RectTransform>()->screenRect(e->screenSize);
+  pointer(Input::PointerAction::Down, 270, 300);
+  run(1);
+  pointer(Input::PointerAction::Move, r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+  run(20);
+  EXPECT_TRUE(at("Canvas/Joystick/Base")->activeSelf());
+  EXPECT_GT(joystick()->direction.length(), 0.99f);
+  EXPECT_GT((avatar()->position() - start).length(), 1.0f);
 }
 
 TEST_F(StorePlayer, CameraKeepsItsOffsetAndRotation) {
@@ -394,6 +437,7 @@ TEST(StoreScript, SameSeedAndInputsGiveTheSameStoreFrameByFrame) {
   auto run = [](std::vector<uint64_t>& hashes) {
     Engine e(EngineConfig{.seed = 5});
     ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
+    e.findPath(kPlay)->get<Button>()->click();
     e.input.queuePointer(Input::PointerAction::Down, 270, 300);
     for (int f = 0; f < 240; ++f) {
       const float a = static_cast<float>(f) * 0.05f;
