@@ -9,10 +9,11 @@
 #include "game/store/Player.h"
 #include "game/store/PlayerController.h"
 #include "game/store/PlayerManager.h"
+#include "scenes/sound_kit.h"
 #include "scenes/store_game.h"
+#include "scenes/store_looks.h"
 #include "scenes/store_values.h"
 #include "scenes/ui_kit.h"
-#include "scenes/sound_kit.h"
 
 namespace velto::scenes::store {
 
@@ -45,7 +46,13 @@ void buildAvatar(Engine& e, StoreScene& s) {
   auto* anim = a->add<Animator>();
   anim->states = {"Idle", "Run"};
 
-  part(e, "Body", a, MeshKind::Capsule, {0, 0.75f, 0}, {0.8f, 1.3f, 0.8f}, kAvatarColor);
+  part(e, "Body", a, MeshKind::Capsule, {0, 0.98f, 0}, {0.78f, 0.95f, 0.7f}, kAvatarColor);
+  // Legs and arms hang from hip and shoulder pivots that the pose swings.
+  limb(e, "LegL", a, {-0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
+  limb(e, "LegR", a, {0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
+  limb(e, "ArmL", a, {-0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
+  limb(e, "ArmR", a, {0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
+  a->add<PersonPose>();
   GameObject* head = part(e, "Head", a, MeshKind::Sphere, {0, 1.62f, 0}, {0.55f, 0.55f, 0.55f}, kSkinColor);
   part(e, "Hair", head, MeshKind::Sphere, {0, 0.1f, -0.04f}, {0.6f, 0.42f, 0.6f}, kHairColor);
   // Eyes show which way the avatar faces.
