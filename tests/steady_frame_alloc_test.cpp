@@ -15,10 +15,11 @@
 #define VELTO_COUNT_ALLOCATIONS 1
 #endif
 
-#if VELTO_COUNT_ALLOCATIONS
 namespace {
-std::atomic<size_t> gNews{0};
+std::atomic<size_t> gNews{0};  // stays 0 under the sanitizer, where the test is skipped
 }
+
+#if VELTO_COUNT_ALLOCATIONS
 void* operator new(std::size_t n) {
   gNews.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
