@@ -1,11 +1,13 @@
 #include "scenes/store_looks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::scenes::store {
 
 namespace {
 constexpr float kLegSwing = 26, kArmSwing = 24, kCarryArms = -75;
+constexpr float kBlendRate = 12;  // per second: about a sixth of a second to settle
 const std::string kRun = "Run", kCarry = "Carry", kDressing = "Dressing";
 
 void pitch(GameObject* o, float deg) {
@@ -25,15 +27,23 @@ void PersonPose::onStart() {
 void PersonPose::onLateUpdate() {
   Animator* a = anim_.get();
   if (!a) return;
-  const bool run = a->getBool(kRun), carry = a->getBool(kCarry), dressing = a->getBool(kDressing);
-  if (run) phase = std::fmod(phase + static_cast<float>(engine().time.deltaTime) * strideRate, 1.0f);
+  const float dt = static_cast<float>(engine().time.deltaTime);
+  // Each pose eases in and out over a few frames: a walker slows into standing, arms rise to
+  // carry, instead of snapping between poses.
+  const float k = std::min(1.0f, dt * kBlendRate);
+  auto ease = [k](float& w, bool on) { w += ((on ? 1.0f : 0.0f) - w) * k; };
+  ease(run_, a->getBool(kRun));
+  ease(carry_, a->getBool(kCarry));
+  ease(dressing_, a->getBool(kDressing));
+  if (run_ > 0.01f) phase = std::fmod(phase + dt * strideRate, 1.0f);
   else phase = 0;
-  const float s = std::sin(phase * 2 * kPi);
+  const float s = std::sin(phase * 2 * kPi) * run_;
   pitch(legL_.get(), kLegSwing * s);
   pitch(legR_.get(), -kLegSwing * s);
   // Hands up over the head while dressing, holding the good in front while carrying.
-  const float arms = dressing ? -160.0f : carry ? kCarryArms : 0.0f;
-  const float swing = carry || dressing ? 0 : kArmSwing * s;
+  const float held = std::max(carry_, dressing_);
+  const float arms = -160.0f * dressing_ + kCarryArms * carry_ * (1 - dressing_);
+  const float swing = kArmSwing * s * (1 - held);
   pitch(armL_.get(), arms - swing);
   pitch(armR_.get(), arms + swing);
 }

@@ -20,6 +20,7 @@ class PersonPose : public Behaviour<PersonPose> {
  private:
   Ref<Animator> anim_;
   Ref<GameObject> legL_, legR_, armL_, armR_;
+  float run_ = 0, carry_ = 0, dressing_ = 0;  // eased weights of the poses, 0 to 1
 };
 
 /// Draws the child "Cloth" shut in state "CurtainClose", bunched to one side otherwise.

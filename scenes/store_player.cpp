@@ -10,6 +10,7 @@
 #include "game/store/PlayerController.h"
 #include "game/store/PlayerManager.h"
 #include "scenes/store_game.h"
+#include "scenes/store_looks.h"
 #include "scenes/store_values.h"
 #include "scenes/ui_kit.h"
 
@@ -45,11 +46,27 @@ void buildAvatar(Engine& e, StoreScene& s) {
   anim->states = {"Idle", "Run"};
 
   GameObject* body = e.create("Body", a);
-  body->setLocalPosition({0, 0.75f, 0});
+  body->setLocalPosition({0, 0.98f, 0});
   auto* bm = body->add<MeshRenderer>();
   bm->mesh = MeshKind::Capsule;
-  bm->size = {0.8f, 1.3f, 0.8f};
+  bm->size = {0.78f, 0.95f, 0.7f};
   bm->setSharedMaterial(makeMaterial(kAvatarColor));
+  // Legs and arms hang from hip and shoulder pivots that the pose swings.
+  auto limb = [&](const char* name, Vec3 pivot, Vec3 size, Color c) {
+    GameObject* p = e.create(name, a);
+    p->setLocalPosition(pivot);
+    GameObject* look = e.create("Look", p);
+    look->setLocalPosition({0, -size.y * 0.5f, 0});
+    auto* mr = look->add<MeshRenderer>();
+    mr->mesh = MeshKind::Box;
+    mr->size = size;
+    mr->setSharedMaterial(makeMaterial(c));
+  };
+  limb("LegL", {-0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
+  limb("LegR", {0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
+  limb("ArmL", {-0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
+  limb("ArmR", {0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
+  a->add<PersonPose>();
   GameObject* head = e.create("Head", a);
   head->setLocalPosition({0, 1.62f, 0});
   auto* hm = head->add<MeshRenderer>();

@@ -302,9 +302,13 @@ void buildSkinShop(Engine& e, StoreScene& s, GameObject* game) {
   label(e, "Title", card, {0.5f, 1}, {0, -55}, {440, 70}, "Skins", 46);
   auto* mgr = shop->add<game::ShopManager>();
   mgr->coinsManager = s.coins;
+  // The chosen skin dresses the body and both sleeves.
   if (s.avatar)
-    if (GameObject* body = s.avatar->findChild("Body"))
-      if (auto* mr = body->get<MeshRenderer>()) mgr->playerRenderers.push_back(mr);
+    for (const char* name : {"Body", "ArmL", "ArmR"})
+      if (GameObject* o = s.avatar->findChild(name)) {
+        if (GameObject* sleeve = o->findChild("Look")) o = sleeve;
+        if (auto* mr = o->get<MeshRenderer>()) mgr->playerRenderers.push_back(mr);
+      }
   for (size_t i = 0; i < kSkins.size(); ++i) {
     const SkinLayout& k = kSkins[i];
     const float x = (static_cast<float>(i % 3) - 1) * 148;

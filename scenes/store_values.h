@@ -350,6 +350,7 @@ inline constexpr int kCarryUpgradePrice = 300;
 /// The pile's foot (local to the avatar): in front of the chest.
 inline constexpr Vec3 kCollectPoint{0, 1.05f, 0.6f};
 inline constexpr Color kAvatarColor = Color::rgb(255, 140, 60);
+inline constexpr Color kAvatarTrousers = Color::rgb(60, 72, 110);
 inline constexpr Color kSkinColor = Color::rgb(250, 214, 180);
 inline constexpr Color kHairColor = Color::rgb(90, 58, 40);
 
@@ -371,6 +372,6 @@ inline constexpr float kJoystickRange = 0.5f;
 // --- Sounds ----------------------------------------------------------------------------------
 inline constexpr std::array<const char*, 7> kEffectClips{"Click", "BuyPoint", "Unlock", "Upgrade",
                                                          "ItemCollect", "ItemPlace", "MoneyCollect"};
-inline constexpr const char* kMusicClip = "Music";
+inline constexpr const char* kMusicClip = "Store_Music";
 
 }  // namespace velto::scenes::store

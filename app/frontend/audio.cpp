@@ -84,6 +84,29 @@ void music(Synth& m) {
   m.s.resize(static_cast<size_t>(beat * 32 * kRate));
 }
 
+// The store's own loop: quicker and brighter than the menu's, a bouncing bass under plucked
+// off-beat chords and a whistled tune.
+void storeMusic(Synth& m) {
+  const double beat = 60.0 / 118;
+  const int chords[4][3] = {{65, 69, 72}, {60, 64, 67}, {62, 65, 69}, {58, 62, 65}};  // F C Dm Bb
+  const int melody[32] = {77, 0, 81, 0, 79, 77, 76, 0, 72, 0, 76, 79, 0, 76, 74, 0,
+                          74, 0, 77, 0, 81, 79, 77, 0, 74, 0, 77, 0, 76, 0, 0, 0};
+  m.ensure(beat * 32);
+  for (int bar = 0; bar < 8; ++bar) {
+    const int* c = chords[bar % 4];
+    const double t0 = bar * 4 * beat;
+    for (int b = 0; b < 4; ++b) {
+      // Root and fifth alternate in the bass; chords answer on the off-beats.
+      const int bass = c[0] - 24 + (b % 2 ? 7 : 0);
+      m.note(t0 + b * beat, beat * 0.5, midi(bass), midi(bass), 0.17, 7, 3);
+      for (int k = 0; k < 3; ++k) m.note(t0 + (b + 0.5) * beat, beat * 0.3, midi(c[k]), midi(c[k]), 0.045, 14, 1);
+    }
+  }
+  for (int i = 0; i < 32; ++i)
+    if (melody[i]) m.note(i * beat, beat * 0.8, midi(melody[i]), midi(melody[i]) * 1.003, 0.08, 4.5, 0);
+  m.s.resize(static_cast<size_t>(beat * 32 * kRate));
+}
+
 }  // namespace
 
 bool synthesize(const std::string& name, std::vector<int16_t>& out) {
@@ -132,6 +155,8 @@ bool synthesize(const std::string& name, std::vector<int16_t>& out) {
     s.note(0, 0.1, 500, 700, 0.25, 20, 3); s.note(0.06, 0.1, 700, 900, 0.22, 20, 3); s.note(0.12, 0.14, 900, 1200, 0.2, 16, 3);
   } else if (name == "Hexa_Music" || name == "Music" || name == "BgMusic" || name == "BGMusic" || name == "Background") {
     music(s);
+  } else if (name == "Store_Music") {
+    storeMusic(s);
   } else {
     s.note(0, 0.07, 880, 880, 0.3, 35);
     s.toStereo(out);

@@ -55,8 +55,8 @@ struct Vertex {
 };
 
 struct GpuMesh {
-  GLuint vao = 0, vbo = 0;
-  GLsizei count = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;  ///< indices
 };
 
 /// Unit meshes: hex prism (corner radius 1, height 1, corners at 0, 60, ... degrees about y),
@@ -64,6 +64,10 @@ struct GpuMesh {
 /// (diameter 1), quad (1x1 in the xy plane, facing -z), plane (1x1 in the xz plane, facing +y).
 /// All centred on the origin.
 std::vector<Vertex> buildMesh(MeshKind kind);
+/// A sphere or capsule (`kind`) of few corners, for ones drawn a few pixels across.
+std::vector<Vertex> buildCoarseRound(MeshKind kind);
+/// Renderer mesh slots past the MeshKind values: the coarse sphere and capsule.
+inline constexpr int kCoarseSphere = 8, kCoarseCapsule = 9, kMeshSlots = 10;
 
 // ---------------------------------------------------------------------------------------------
 // Procedural textures and sprites
@@ -174,10 +178,26 @@ class Renderer {
     int w = 0, h = 0, samples = 0;
   };
   struct DrawItem {
-    const MeshRenderer* mr;
+    Mat4 model;  ///< world matrix of the unit mesh, with any animator pose and walker bob
+    Color color;
+    float params[4];  ///< texture offset x, y; emission; edge light
     float depth;
-    bool transparent;
-    Mat4 pose;  ///< world offset of an animator above it (animator_poses.cpp)
+    GLuint tex;
+    int mesh;
+    bool transparent, castShadow, visible;
+  };
+  /// What one instance of a unit mesh gets: its columns, colour and parameters.
+  struct Instance {
+    float m[16];
+    float color[4];
+    float params[4];
+  };
+  /// A run of instances of one mesh with one texture, drawn with one call.
+  struct Batch {
+    int mesh;
+    GLuint tex;
+    GLint first;
+    GLsizei count;
   };
   struct UiCtx {
     Vec2 screen;
@@ -190,10 +210,12 @@ class Renderer {
   void ensureTarget(int w, int h);
   GLuint texture(const std::string& name);
   GLuint icon(const std::string& key, bool& tinted);
-  void drawShadowPass(Engine& e, const Mat4& lightVP);
-  void drawMeshes(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir,
-                  const Light* light, bool transparent);
-  void drawParticles(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos);
+  void collectParticles(Engine& e);
+  /// Appends the items of `order` to the instance list as batches of one mesh and texture.
+  void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly);
+  void uploadInstances();
+  void drawBatches(const std::vector<Batch>& batches, bool textured);
+  void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light);
   void drawNavDebug(Engine& e, const Mat4& viewProj);
   void drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen);
   void drawCanvases(Engine& e, Vec2 screen);
@@ -206,14 +228,13 @@ class Renderer {
   void rect(Vec4 r, Color c, float radius, int mode = 0, GLuint tex = 0, float softness = 1,
             int fillMethod = -1, float fill = 1);
   void text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit);
-  void setMeshUniforms(GLuint prog, const Mat4& model, bool normals);
   void warnOnce(Engine& e, const std::string& what);
 
   GLuint meshProg_ = 0, shadowProg_ = 0, uiProg_ = 0, bgProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;
-  GpuMesh meshes_[8];
+  GpuMesh meshes_[kMeshSlots];
   GLuint white_ = 0;
   std::unordered_map<std::string, GLuint> textures_;
   std::unordered_map<std::string, std::pair<GLuint, bool>> icons_;
@@ -221,6 +242,11 @@ class Renderer {
   TextCache textCache_;
   Target target_;
   std::vector<DrawItem> items_;
+  std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_;
+  std::vector<Instance> instances_;
+  std::vector<Batch> shadowBatches_, opaqueBatches_, clearBatches_, particleBatches_;
+  GLuint instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;  ///< instance buffer size in instances
   std::vector<Canvas*> canvases_;
   std::vector<Text*> worldTexts_;
   Vec2 screen_{};
@@ -228,11 +254,19 @@ class Renderer {
   int drawCalls_ = 0;
   // Cached uniform locations.
   struct {
-    GLint model, viewProj, lightVP, normalMat, color, texOffset, emission, lightDir, lightColor, ambient,
-        edgeAmount, camPos, tex, shadow, shadowOn;
+    GLint viewProj, lightVP, lightDir, lightColor, ambient, camPos, tex, shadow, shadowOn;
   } mu_{};
-  struct { GLint model, lightVP; } su_{};
-  struct { GLint rect, screen, color, radius, mode, tex, softness, fillMethod, fill; } uu_{};
+  struct { GLint lightVP; } su_{};
+  struct UiProgram {
+    GLuint prog = 0;
+    GLint rect, screen, color, radius, tex, softness, fill;
+  };
+  /// The interface program for a rectangle's mode and fill (built on first use).
+  const UiProgram& uiProgram(int mode, int fillMethod);
+  /// Rectangle programs by mode (0, texture, 3) and fill (none, 0, 1, 2).
+  UiProgram uiPrograms_[3][4];
+  const UiProgram* uiBound_ = nullptr;
+  struct { GLint rect, screen, color, radius, tex, softness, fill; } uu_{};
   struct { GLint top, bottom; } bu_{};
   // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent
   // only when the mesh changes; the path buffer and its lists keep their capacity.

@@ -22,17 +22,50 @@ float easeOutBack(float t) {
 
 }  // namespace
 
+const Renderer::UiProgram& Renderer::uiProgram(int mode, int fillMethod) {
+  const int m = mode == 0 ? 0 : mode == 3 ? 2 : 1;
+  const int f = std::clamp(fillMethod, -1, 2) + 1;
+  UiProgram& u = uiPrograms_[m][f];
+  if (u.prog) return u;
+  const std::string fs = "#version 330 core\n#define MODE " + std::to_string(m == 0 ? 0 : m == 2 ? 3 : 1) +
+                         "\n#define FILL " + std::to_string(f - 1) + "\n" + shaders::kUiFs;
+  std::string error;
+  u.prog = buildProgram(shaders::kUiVs, fs.c_str(), error);
+  if (!u.prog) {
+    if (Engine* e = Engine::current()) warnOnce(*e, "renderer: " + error);
+    // The plain shape program stands in (built first, at start-up).
+    if (&u != &uiPrograms_[0][0] && uiPrograms_[0][0].prog) return uiPrograms_[0][0];
+    return u;
+  }
+  auto L = [&](const char* n) { return glGetUniformLocation(u.prog, n); };
+  u.rect = L("uRect");
+  u.screen = L("uScreen");
+  u.color = L("uColor");
+  u.radius = L("uRadius");
+  u.tex = L("uTex");
+  u.softness = L("uSoftness");
+  u.fill = L("uFill");
+  return u;
+}
+
 void Renderer::rect(Vec4 r, Color c, float radius, int mode, GLuint tex, float softness, int fillMethod, float fill) {
   if (c.a <= 0.001f || r.z == 0 || r.w == 0) return;
+  const UiProgram& prog = uiProgram(mode, fillMethod);
+  if (!prog.prog) return;
+  if (uiBound_ != &prog) {
+    uiBound_ = &prog;
+    glUseProgram(prog.prog);
+    glUniform2f(prog.screen, screen_.x, screen_.y);
+    glUniform1i(prog.tex, 0);
+    uu_ = {prog.rect, prog.screen, prog.color, prog.radius, prog.tex, prog.softness, prog.fill};
+  }
   // Negative sizes (a mirrored scale) draw the same rectangle.
   if (r.z < 0) { r.x += r.z; r.z = -r.z; }
   if (r.w < 0) { r.y += r.w; r.w = -r.w; }
   glUniform4f(uu_.rect, r.x, r.y, r.z, r.w);
   glUniform4f(uu_.color, c.r, c.g, c.b, c.a);
   glUniform1f(uu_.radius, std::min(radius, std::min(r.z, r.w) * 0.5f));
-  glUniform1i(uu_.mode, mode);
   glUniform1f(uu_.softness, softness);
-  glUniform1i(uu_.fillMethod, fillMethod);
   glUniform1f(uu_.fill, fill);
   if (mode != 0) glBindTexture(GL_TEXTURE_2D, tex);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -77,8 +77,7 @@ void cylinder(std::vector<Vertex>& v) {
 
 // A sphere of radius 0.5 whose two halves are pushed `stretch` apart (capsule when > 0);
 // the ring of quads across the equator spans the straight middle.
-void sphere(std::vector<Vertex>& v, float stretch) {
-  const int rings = 14, segs = 24;
+void sphere(std::vector<Vertex>& v, float stretch, int rings = 10, int segs = 18) {
   auto at = [&](int ring, int seg, Vec3& p, Vec3& n, float& u, float& t) {
     float th = kPi * ring / rings, ph = 2 * kPi * seg / segs;
     n = {std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
@@ -100,6 +99,12 @@ void sphere(std::vector<Vertex>& v, float stretch) {
 }
 
 }  // namespace
+
+std::vector<Vertex> buildCoarseRound(MeshKind kind) {
+  std::vector<Vertex> v;
+  sphere(v, kind == MeshKind::Capsule ? 0.5f : 0.0f, 6, 10);
+  return v;
+}
 
 std::vector<Vertex> buildMesh(MeshKind kind) {
   std::vector<Vertex> v;

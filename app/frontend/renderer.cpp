@@ -25,22 +25,6 @@ Mat4 scaleTranslate(Vec3 t, Vec3 s) {
   return m;
 }
 
-/// Inverse transpose of the upper 3x3 (normals under non-uniform scale).
-void normalMatrix(const Mat4& m, float out[9]) {
-  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
-  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
-  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
-  float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-  float det = a * A + b * B + c * C;
-  float inv = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
-  // Cofactor matrix / det is the inverse transpose; store column-major.
-  float cof[3][3] = {{A, B, C},
-                     {-(b * i - c * h), a * i - c * g, -(a * h - b * g)},
-                     {b * f - c * e, -(a * f - c * d), a * e - b * d}};
-  for (int r = 0; r < 3; ++r)
-    for (int col = 0; col < 3; ++col) out[col * 3 + r] = cof[r][col] * inv;
-}
-
 Vec3 meshScale(const MeshRenderer& mr) {
   Vec3 s = mr.size;
   switch (mr.mesh) {
@@ -52,6 +36,13 @@ Vec3 meshScale(const MeshRenderer& mr) {
   }
 }
 
+// World units around the seen casters whose shadows may still fall into view.
+constexpr float kShadowMargin = 3.0f;
+// Casters larger than this (world radius) do not set the shadow map's extent.
+constexpr float kShadowFitRadius = 8.0f;
+// Projected radius, pixels, below which spheres and capsules are drawn coarse.
+constexpr float kCoarseBelowPx = 14.0f;
+
 uint32_t hash32(uint32_t x) {
   x ^= x >> 16; x *= 0x7feb352dU; x ^= x >> 15; x *= 0x846ca68bU; x ^= x >> 16;
   return x;
@@ -62,28 +53,44 @@ uint32_t hash32(uint32_t x) {
 bool Renderer::init(std::string& error) {
   meshProg_ = buildProgram(shaders::kMeshVs, shaders::kMeshFs, error);
   shadowProg_ = meshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
-  uiProg_ = shadowProg_ ? buildProgram(shaders::kUiVs, shaders::kUiFs, error) : 0;
+  uiProg_ = shadowProg_ ? uiProgram(0, -1).prog : 0;
+  if (shadowProg_ && !uiProg_) error = "interface program: " + error;
   bgProg_ = uiProg_ ? buildProgram(shaders::kBgVs, shaders::kBgFs, error) : 0;
   navProg_ = bgProg_ ? buildProgram(shaders::kNavVs, shaders::kNavFs, error) : 0;
   if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  mu_ = {L(meshProg_, "uModel"), L(meshProg_, "uViewProj"), L(meshProg_, "uLightVP"), L(meshProg_, "uNormalMat"),
-         L(meshProg_, "uColor"), L(meshProg_, "uTexOffset"), L(meshProg_, "uEmission"), L(meshProg_, "uLightDir"),
-         L(meshProg_, "uLightColor"), L(meshProg_, "uAmbient"), L(meshProg_, "uEdgeAmount"), L(meshProg_, "uCamPos"),
-         L(meshProg_, "uTex"), L(meshProg_, "uShadow"), L(meshProg_, "uShadowOn")};
-  su_ = {L(shadowProg_, "uModel"), L(shadowProg_, "uLightVP")};
-  uu_ = {L(uiProg_, "uRect"), L(uiProg_, "uScreen"), L(uiProg_, "uColor"), L(uiProg_, "uRadius"),
-         L(uiProg_, "uMode"), L(uiProg_, "uTex"), L(uiProg_, "uSoftness"), L(uiProg_, "uFillMethod"),
-         L(uiProg_, "uFill")};
+  mu_ = {L(meshProg_, "uViewProj"), L(meshProg_, "uLightVP"), L(meshProg_, "uLightDir"), L(meshProg_, "uLightColor"),
+         L(meshProg_, "uAmbient"), L(meshProg_, "uCamPos"), L(meshProg_, "uTex"), L(meshProg_, "uShadow"),
+         L(meshProg_, "uShadowOn")};
+  su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
   nu_ = {L(navProg_, "uViewProj"), L(navProg_, "uOffset"), L(navProg_, "uColor"), L(navProg_, "uPoint")};
 
-  for (int k = 1; k < 8; ++k) {
-    std::vector<Vertex> v = buildMesh(static_cast<MeshKind>(k));
+  glGenBuffers(1, &instanceVbo_);
+  for (int k = 1; k < kMeshSlots; ++k) {
+    std::vector<Vertex> corners = k == kCoarseSphere    ? buildCoarseRound(MeshKind::Sphere)
+                                  : k == kCoarseCapsule ? buildCoarseRound(MeshKind::Capsule)
+                                                        : buildMesh(static_cast<MeshKind>(k));
+    // Shared corners drawn by index: a software rasteriser then shades each corner once.
+    std::vector<Vertex> v;
+    std::vector<uint16_t> index;
+    {
+      std::unordered_map<std::string, uint16_t> seen;
+      for (const Vertex& c : corners) {
+        std::string key(reinterpret_cast<const char*>(&c), sizeof c);
+        auto [it, fresh] = seen.emplace(key, static_cast<uint16_t>(v.size()));
+        if (fresh) v.push_back(c);
+        index.push_back(it->second);
+      }
+    }
     GpuMesh& m = meshes_[k];
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
     glBindVertexArray(m.vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index.size() * sizeof(uint16_t)), index.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
@@ -94,7 +101,12 @@ bool Renderer::init(std::string& error) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, edge)));
-    m.count = static_cast<GLsizei>(v.size());
+    // Instance attributes: pointed at each batch's run of the instance buffer when drawn.
+    for (GLuint a = 4; a <= 9; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    m.count = static_cast<GLsizei>(index.size());
   }
   const float corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
   glGenVertexArrays(1, &uiVao_);
@@ -139,7 +151,10 @@ bool Renderer::init(std::string& error) {
     error = "cannot open the font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf (package fonts-dejavu-core)";
     return false;
   }
-  items_.reserve(1024);
+  items_.reserve(4096);
+  for (auto* v : {&shadowOrder_, &opaqueOrder_, &clearOrder_, &particleOrder_}) v->reserve(4096);
+  instances_.reserve(8192);
+  for (auto* b : {&shadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
   canvases_.reserve(16);
   worldTexts_.reserve(64);
   navPoints_.reserve(1024);
@@ -151,14 +166,17 @@ bool Renderer::init(std::string& error) {
 Renderer::~Renderer() {
   for (auto& m : meshes_) {
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
   }
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
   for (auto& [n, t] : icons_) glDeleteTextures(1, &t.first);
-  for (GLuint b : {navTriVbo_, navPathVbo_}) if (b) glDeleteBuffers(1, &b);
+  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_}) if (b) glDeleteBuffers(1, &b);
   for (GLuint a : {navTriVao_, navPathVao_}) if (a) glDeleteVertexArrays(1, &a);
-  GLuint progs[] = {meshProg_, shadowProg_, uiProg_, bgProg_, navProg_};
+  GLuint progs[] = {meshProg_, shadowProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
+  for (auto& row : uiPrograms_)
+    for (auto& u : row) if (u.prog) glDeleteProgram(u.prog);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
@@ -250,33 +268,115 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   Camera* cam = e.mainCamera();
   float aspect = h > 0 ? static_cast<float>(w) / h : 1;
 
-  // Everything drawn this frame, in creation order; the lists keep their capacity.
+  // Everything drawn this frame; the lists keep their capacity.
   items_.clear();
   worldTexts_.clear();
   Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
   Mat4 view = cam ? cam->viewMatrix() : Mat4::view({0, 12, -9}, Quat::euler({55, 0, 0}));
+  Mat4 proj = cam ? cam->projection(aspect) : Mat4::perspective(50, aspect, 0.3f, 200);
+  Mat4 viewProj = proj * view;
+  // Sphere test in clip space: a world radius is at most this many clip units per unit of w.
+  const float clipScale = std::max(std::fabs(proj.at(0, 0)), std::fabs(proj.at(1, 1))) * 1.1f;
+  static const Material kDefault{};
   for (GameObject* o : e.objects()) {
     if (!o->activeInHierarchy()) continue;
     for (auto& c : o->components()) {
       if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
         if (!mr->enabled() || mr->mesh == MeshKind::None) continue;
-        const Material* m = mr->sharedMaterial.get();
-        bool transparent = m && m->color.a < 0.999f;
-        Vec3 p = o->position();
-        items_.push_back({mr, view.transformPoint(p).z, transparent, animatorPose(e, *o)});
-        if (mr->castShadow) {
-          lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-          hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        const Material& mat = mr->sharedMaterial ? *mr->sharedMaterial : kDefault;
+        DrawItem it;
+        it.model = animatorPose(e, *o) * scaleTranslate(motionOffset(*o, e.time.time), Vec3::one()) *
+                   o->localToWorld() * scaleTranslate(mr->center, meshScale(*mr));
+        it.color = mat.color;
+        it.params[0] = mat.textureOffset.x;
+        it.params[1] = mat.textureOffset.y;
+        it.params[2] = mat.emission;
+        it.params[3] = mr->mesh == MeshKind::HexPrism ? 1.0f : 0.0f;
+        it.tex = texture(mat.texture);
+        it.mesh = static_cast<int>(mr->mesh);
+        it.transparent = mat.color.a < 0.999f;
+        it.castShadow = mr->castShadow && !it.transparent;
+        const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
+        it.depth = view.transformPoint(centre).z;
+        // Bounding sphere of the unit mesh (radius under 1.2 for every kind) after the matrix.
+        float r = 0;
+        for (int col = 0; col < 3; ++col)
+          r = std::max(r, Vec3{it.model.at(0, col), it.model.at(1, col), it.model.at(2, col)}.length());
+        r *= 1.2f;
+        const Vec4 clip = viewProj * Vec4{centre.x, centre.y, centre.z, 1};
+        const float reach = r * clipScale;
+        it.visible = clip.w > -r && clip.x >= -clip.w - reach && clip.x <= clip.w + reach &&
+                     clip.y >= -clip.w - reach && clip.y <= clip.w + reach;
+        // Round parts a few pixels across (eyes, far heads) take the coarse mesh: a crowd's
+        // corners are what a software rasteriser spends its time on.
+        if ((it.mesh == static_cast<int>(MeshKind::Sphere) || it.mesh == static_cast<int>(MeshKind::Capsule)) &&
+            clip.w > 0 && reach / clip.w * screen_.y * 0.5f < kCoarseBelowPx)
+          it.mesh = it.mesh == static_cast<int>(MeshKind::Sphere) ? kCoarseSphere : kCoarseCapsule;
+        items_.push_back(it);
+        // The box of the casters in view, floor-sized ones aside (they would only stretch it).
+        if (it.castShadow && it.visible && r < kShadowFitRadius) {
+          lo = {std::min(lo.x, centre.x), std::min(lo.y, centre.y), std::min(lo.z, centre.z)};
+          hi = {std::max(hi.x, centre.x), std::max(hi.y, centre.y), std::max(hi.z, centre.z)};
         }
       } else if (auto* t = dynamic_cast<Text*>(c.get())) {
         if (t->worldSpace && t->enabled()) worldTexts_.push_back(t);
       }
     }
   }
+  const size_t meshItems = items_.size();
+  collectParticles(e);
 
   const Light* light = e.findOne<Light>();
   Vec3 lightDir = light && light->enabled() ? light->owner()->forward().normalized() : Vec3{0.35f, -1, 0.45f}.normalized();
   if (lightDir.y > -0.2f) lightDir = (lightDir + Vec3{0, -0.6f, 0}).normalized();  // keep shadows on the ground
+  // Shadows fall along the light: casters out of view throw them into it only from the side
+  // the light comes from, so the box of the seen casters grows that way alone.
+  {
+    Vec3 up{-lightDir.x, 0, -lightDir.z};
+    const float len = up.length();
+    up = len > 1e-4f ? up * (kShadowMargin / len) : Vec3{};
+    lo = {std::min(lo.x, lo.x + up.x), lo.y, std::min(lo.z, lo.z + up.z)};
+    hi = {std::max(hi.x, hi.x + up.x), hi.y, std::max(hi.z, hi.z + up.z)};
+  }
+  // Instance lists: shadow casters by mesh, opaque by mesh and texture, blended far to near.
+  shadowOrder_.clear();
+  opaqueOrder_.clear();
+  clearOrder_.clear();
+  particleOrder_.clear();
+  for (uint32_t i = 0; i < items_.size(); ++i) {
+    const DrawItem& it = items_[i];
+    if (i >= meshItems) { particleOrder_.push_back(i); continue; }
+    if (it.castShadow) {
+      const float x = it.model.at(0, 3), z = it.model.at(2, 3);
+      if (it.visible || (x >= lo.x && x <= hi.x && z >= lo.z && z <= hi.z)) shadowOrder_.push_back(i);
+    }
+    if (!it.visible) continue;
+    (it.transparent ? clearOrder_ : opaqueOrder_).push_back(i);
+  }
+  // Plain sorts with the creation order as the last key: stable without the buffer a stable
+  // sort would allocate every frame.
+  auto byMesh = [this](uint32_t a, uint32_t b) {
+    return items_[a].mesh != items_[b].mesh ? items_[a].mesh < items_[b].mesh : a < b;
+  };
+  auto byMeshTex = [this](uint32_t a, uint32_t b) {
+    const DrawItem &x = items_[a], &y = items_[b];
+    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    if (x.tex != y.tex) return x.tex < y.tex;
+    if (x.depth != y.depth) return x.depth < y.depth;  // near first: the depth test spares the shading behind
+    return a < b;
+  };
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
+  std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), byMeshTex);
+  std::sort(clearOrder_.begin(), clearOrder_.end(), [this](uint32_t a, uint32_t b) {
+    return items_[a].depth != items_[b].depth ? items_[a].depth > items_[b].depth : a < b;
+  });
+  instances_.clear();
+  batch(shadowOrder_, shadowBatches_, true);
+  batch(opaqueOrder_, opaqueBatches_, false);
+  batch(particleOrder_, particleBatches_, false);
+  batch(clearOrder_, clearBatches_, false);
+  uploadInstances();
+
   Mat4 lightVP;
   bool haveShadow = lo.x <= hi.x;
   if (haveShadow) {
@@ -284,17 +384,20 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     float radius = std::clamp((hi - lo).length() * 0.5f + 2.0f, 3.0f, 60.0f);
     Mat4 lv = Mat4::view(center - lightDir * (radius * 2), lookRotation(lightDir));
     lightVP = Mat4::ortho(radius, 1, 0.1f, radius * 4) * lv;
-    drawShadowPass(e, lightVP);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glUseProgram(shadowProg_);
+    glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
+    drawBatches(shadowBatches_, false);
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  drawBackground(cam ? cam->background : Color::rgb(200, 225, 245));
-
-  Mat4 proj = cam ? cam->projection(aspect) : Mat4::perspective(50, aspect, 0.3f, 200);
-  Mat4 viewProj = proj * view;
   Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
   glUseProgram(meshProg_);
   glUniform1i(mu_.shadowOn, haveShadow ? 1 : 0);
@@ -302,20 +405,22 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  drawMeshes(e, viewProj, lightVP, camPos, lightDir, light, false);
-  drawParticles(e, viewProj, lightVP, camPos);
+  setMeshLighting(viewProj, lightVP, camPos, lightDir, light);
+  drawBatches(opaqueBatches_, true);
+  drawBatches(particleBatches_, true);
+  // After the opaque scene, so the depth test leaves only the uncovered sky to shade.
+  drawBackground(cam ? cam->background : Color::rgb(200, 225, 245));
+  glUseProgram(meshProg_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawMeshes(e, viewProj, lightVP, camPos, lightDir, light, true);
+  drawBatches(clearBatches_, true);
   if (navDebug) drawNavDebug(e, viewProj);
   glDepthMask(GL_TRUE);
 
   // Interface: no depth, blended, on top of the scene.
   glDisable(GL_DEPTH_TEST);
-  glUseProgram(uiProg_);
-  glUniform2f(uu_.screen, screen_.x, screen_.y);
-  glUniform1i(uu_.tex, 0);
+  uiBound_ = nullptr;
   glBindVertexArray(uiVao_);
   if (cam) drawWorldTexts(e, cam, screen_);
   drawCanvases(e, screen_);
@@ -354,7 +459,9 @@ void Renderer::readPixels(std::vector<uint8_t>& rgb, int& w, int& h) {
 }
 
 void Renderer::drawBackground(Color bg) {
-  glDisable(GL_DEPTH_TEST);
+  // Drawn behind everything already drawn (the depth test), writing no depth.
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
   glUseProgram(bgProg_);
   // A soft vertical gradient around the camera colour: lighter at the top.
   glUniform3f(bu_.top, std::min(1.0f, bg.r * 0.98f + 0.02f), std::min(1.0f, bg.g * 0.98f + 0.02f),
@@ -363,42 +470,61 @@ void Renderer::drawBackground(Color bg) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
-  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
 }
 
-void Renderer::setMeshUniforms(GLuint prog, const Mat4& model, bool normals) {
-  glUniformMatrix4fv(prog == meshProg_ ? mu_.model : su_.model, 1, GL_FALSE, model.m);
-  if (normals) {
-    float nm[9];
-    normalMatrix(model, nm);
-    glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, nm);
+void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly) {
+  out.clear();
+  for (uint32_t i : order) {
+    const DrawItem& it = items_[i];
+    const GLuint tex = byMeshOnly ? 0 : it.tex;
+    if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex)
+      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0});
+    ++out.back().count;
+    Instance& in = instances_.emplace_back();
+    std::memcpy(in.m, it.model.m, sizeof in.m);
+    in.color[0] = it.color.r;
+    in.color[1] = it.color.g;
+    in.color[2] = it.color.b;
+    in.color[3] = it.color.a;
+    std::memcpy(in.params, it.params, sizeof in.params);
   }
 }
 
-void Renderer::drawShadowPass(Engine& e, const Mat4& lightVP) {
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glUseProgram(shadowProg_);
-  glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
-  for (const DrawItem& it : items_) {
-    const MeshRenderer& mr = *it.mr;
-    if (!mr.castShadow || it.transparent) continue;
-    Mat4 model = it.pose * scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) *
-                 mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
-    setMeshUniforms(shadowProg_, model, false);
-    const GpuMesh& m = meshes_[static_cast<int>(mr.mesh)];
+void Renderer::uploadInstances() {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  if (instances_.size() > instanceCapacity_) {
+    instanceCapacity_ = std::max<size_t>(1024, instances_.size() * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+  }
+  if (!instances_.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+}
+
+void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured) {
+  GLuint boundTex = 0;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (const Batch& b : batches) {
+    const GpuMesh& m = meshes_[b.mesh];
     glBindVertexArray(m.vao);
-    glDrawArrays(GL_TRIANGLES, 0, m.count);
+    const size_t base = static_cast<size_t>(b.first) * sizeof(Instance);
+    for (GLuint a = 0; a < 4; ++a)
+      glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, m) + a * 4 * sizeof(float)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    if (textured && b.tex != boundTex) {
+      glBindTexture(GL_TEXTURE_2D, b.tex);
+      boundTex = b.tex;
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, b.count);
     ++drawCalls_;
   }
+  glBindVertexArray(0);
 }
 
-void Renderer::drawMeshes(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir,
-                          const Light* light, bool transparent) {
-  (void)e;
+void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir,
+                               const Light* light) {
   glUseProgram(meshProg_);
   glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.m);
   glUniformMatrix4fv(mu_.lightVP, 1, GL_FALSE, lightVP.m);
@@ -414,51 +540,14 @@ void Renderer::drawMeshes(Engine& e, const Mat4& viewProj, const Mat4& lightVP, 
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
-  if (transparent) {
-    // Far to near, so blended surfaces compose.
-    auto mid = std::stable_partition(items_.begin(), items_.end(), [](const DrawItem& d) { return !d.transparent; });
-    std::sort(mid, items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-  }
-  GLuint boundTex = 0;
-  int boundMesh = -1;
-  for (const DrawItem& it : items_) {
-    if (it.transparent != transparent) continue;
-    const MeshRenderer& mr = *it.mr;
-    static const Material kDefault{};
-    const Material& mat = mr.sharedMaterial ? *mr.sharedMaterial : kDefault;
-    Mat4 model = it.pose * scaleTranslate(motionOffset(*mr.owner(), e.time.time), Vec3::one()) *
-                 mr.owner()->localToWorld() * scaleTranslate(mr.center, meshScale(mr));
-    setMeshUniforms(meshProg_, model, true);
-    glUniform4f(mu_.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-    glUniform2f(mu_.texOffset, mat.textureOffset.x, mat.textureOffset.y);
-    glUniform1f(mu_.emission, mat.emission);
-    glUniform1f(mu_.edgeAmount, mr.mesh == MeshKind::HexPrism ? 1.0f : 0.0f);
-    GLuint t = texture(mat.texture);
-    if (t != boundTex) { glBindTexture(GL_TEXTURE_2D, t); boundTex = t; }
-    int k = static_cast<int>(mr.mesh);
-    if (k != boundMesh) { glBindVertexArray(meshes_[k].vao); boundMesh = k; }
-    glDrawArrays(GL_TRIANGLES, 0, meshes_[k].count);
-    ++drawCalls_;
-  }
 }
 
-void Renderer::drawParticles(Engine& e, const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos) {
-  (void)viewProj; (void)lightVP; (void)camPos;
-  bool any = false;
+void Renderer::collectParticles(Engine& e) {
   for (GameObject* o : e.objects()) {
     auto* ps = o->get<ParticleSystem>();
     if (!ps || !ps->playing || !o->activeInHierarchy()) continue;
-    if (!any) {
-      glUniform1f(mu_.edgeAmount, 0);
-      glUniform2f(mu_.texOffset, 0, 0);
-      glBindTexture(GL_TEXTURE_2D, white_);
-      glBindVertexArray(meshes_[static_cast<int>(MeshKind::Sphere)].vao);
-      any = true;
-    }
     float t = ps->elapsed, life = std::max(0.05f, ps->duration), k = clamp01(t / life);
     Vec3 origin = o->position();
-    glUniform4f(mu_.color, ps->color.r, ps->color.g, ps->color.b, 1);
-    glUniform1f(mu_.emission, 0.6f);
     // A deterministic burst: each particle's direction comes from its index.
     for (int i = 0; i < ps->burstCount; ++i) {
       uint32_t hsh = hash32(static_cast<uint32_t>(i) * 2654435761u + static_cast<uint32_t>(o->serial()));
@@ -467,10 +556,17 @@ void Renderer::drawParticles(Engine& e, const Mat4& viewProj, const Mat4& lightV
       Vec3 dir{std::cos(az) * std::cos(el), std::sin(el), std::sin(az) * std::cos(el)};
       Vec3 p = origin + dir * (sp * t * (1 - 0.5f * k)) + Vec3{0, -2.5f * t * t, 0};
       float s = 0.16f * (1 - k) + 0.02f;
-      Mat4 model = scaleTranslate(p, {s, s, s});
-      setMeshUniforms(meshProg_, model, true);
-      glDrawArrays(GL_TRIANGLES, 0, meshes_[static_cast<int>(MeshKind::Sphere)].count);
-      ++drawCalls_;
+      DrawItem it;
+      it.model = scaleTranslate(p, {s, s, s});
+      it.color = {ps->color.r, ps->color.g, ps->color.b, 1};
+      it.params[0] = it.params[1] = it.params[3] = 0;
+      it.params[2] = 0.6f;
+      it.tex = white_;
+      it.mesh = static_cast<int>(MeshKind::Sphere);
+      it.depth = 0;
+      it.transparent = it.castShadow = false;
+      it.visible = true;
+      items_.push_back(it);
     }
   }
 }

@@ -1,5 +1,7 @@
 // The renderer's GLSL 3.3 programs and the GL helpers that build programs and textures.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/frontend/frontend_internal.h"
 
@@ -10,35 +12,42 @@ namespace shaders {
 const char* const kMeshVs = R"(#version 330 core
 layout(location=0) in vec3 aPos; layout(location=1) in vec3 aNrm; layout(location=2) in vec2 aUv;
 layout(location=3) in float aEdge;
-uniform mat4 uModel, uViewProj, uLightVP; uniform mat3 uNormalMat;
+// Per instance: the model matrix by columns, the colour, and (texture offset, emission, edge).
+layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=6) in vec4 iM2;
+layout(location=7) in vec4 iM3; layout(location=8) in vec4 iColor; layout(location=9) in vec4 iParams;
+uniform mat4 uViewProj, uLightVP;
 out vec3 vN; out vec2 vUv; out float vEdge; out vec4 vLightPos; out vec3 vWorld;
+flat out vec4 vColor; flat out vec2 vParams;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz; vN = uNormalMat * aNrm; vUv = aUv; vEdge = aEdge;
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  // Cofactors: the inverse transpose up to a scale, which the fragment stage normalises away.
+  vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
+  mat3 cof = mat3(cross(b, c), cross(c, a), cross(a, b));
+  vWorld = w.xyz; vN = cof * aNrm * sign(dot(a, cross(b, c))); vUv = aUv + iParams.xy; vEdge = aEdge;
+  vColor = iColor; vParams = iParams.zw;
   vLightPos = uLightVP * w;
   gl_Position = uViewProj * w;
 })";
 
 const char* const kMeshFs = R"(#version 330 core
 in vec3 vN; in vec2 vUv; in float vEdge; in vec4 vLightPos; in vec3 vWorld;
+flat in vec4 vColor; flat in vec2 vParams;
 uniform sampler2D uTex; uniform sampler2DShadow uShadow; uniform int uShadowOn;
-uniform vec4 uColor; uniform vec2 uTexOffset; uniform float uEmission, uEdgeAmount;
 uniform vec3 uLightDir, uLightColor, uAmbient, uCamPos;
 out vec4 frag;
 float shadowAt() {
   if (uShadowOn == 0) return 1.0;
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-  // Four bilinear comparison taps: a soft edge for a quarter of the cost of a 3x3 kernel.
-  float s = 0.0;
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x)
-      s += texture(uShadow, vec3(p.xy + (vec2(x, y) - 0.5) * texel * 1.6, p.z - 0.0025));
-  return s * 0.25;
+  // One linear comparison tap is a 2x2 filtered edge already; more taps cost a software
+  // rasteriser more than the softer edge is worth.
+  return texture(uShadow, vec3(p.xy, p.z - 0.0025));
 }
 void main() {
-  vec4 t = texture(uTex, vUv + uTexOffset);
+  vec4 uColor = vColor;
+  float uEmission = vParams.x, uEdgeAmount = vParams.y;
+  vec4 t = texture(uTex, vUv);
   // Texture alpha below 1 is a white decal over the material colour (tile symbols, stripes).
   vec4 base = vec4(mix(t.rgb, uColor.rgb * t.rgb, t.a), uColor.a);
   vec3 n = normalize(vN);
@@ -60,8 +69,10 @@ void main() {
 
 const char* const kShadowVs = R"(#version 330 core
 layout(location=0) in vec3 aPos;
-uniform mat4 uModel, uLightVP;
-void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); })";
+layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=6) in vec4 iM2;
+layout(location=7) in vec4 iM3;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); })";
 const char* const kShadowFs = R"(#version 330 core
 void main() {})";
 
@@ -75,35 +86,39 @@ void main() {
   gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
 })";
 
-const char* const kUiFs = R"(#version 330 core
+// Built once per variant: "#define MODE m" (0 shape, 1 texture, 3 shape with texture) and
+// "#define FILL f" (-1 none, 0 horizontal, 1 vertical, 2 radial) follow the version line, so
+// a software rasteriser runs only the code a rectangle needs.
+const char* const kUiFs = R"(
 in vec2 vLocal;
-uniform vec4 uRect, uColor; uniform float uRadius, uSoftness, uFill; uniform int uMode, uFillMethod;
+uniform vec4 uRect, uColor; uniform float uRadius, uSoftness, uFill;
 uniform sampler2D uTex;
 out vec4 frag;
 void main() {
-  vec2 size = abs(uRect.zw);
-  if (uFillMethod == 0 && vLocal.x > uFill) discard;
-  if (uFillMethod == 1 && vLocal.y > uFill) discard;
-  if (uFillMethod == 2) {
-    vec2 d = vLocal - 0.5;
-    float a = atan(d.x, d.y);
-    if (a < 0.0) a += 6.2831853;
-    if (a / 6.2831853 > uFill) discard;
-  }
+#if FILL == 0
+  if (vLocal.x > uFill) discard;
+#elif FILL == 1
+  if (vLocal.y > uFill) discard;
+#elif FILL == 2
+  vec2 d = vLocal - 0.5;
+  float a = atan(d.x, d.y);
+  if (a < 0.0) a += 6.2831853;
+  if (a / 6.2831853 > uFill) discard;
+#endif
   vec4 c = uColor;
-  if (uMode == 0 || uMode == 3) {
-    vec2 p = (vLocal - 0.5) * size;
-    vec2 q = abs(p) - (size * 0.5 - uRadius);
-    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-    c.a *= clamp(0.5 - dist / uSoftness, 0.0, 1.0);
-    if (uMode == 3) {
-      vec4 t = texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
-      c.rgb = mix(t.rgb, c.rgb * t.rgb, t.a);
-    }
-  } else {
-    vec4 t = texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
-    c *= t;
-  }
+#if MODE == 0 || MODE == 3
+  vec2 size = abs(uRect.zw);
+  vec2 p = (vLocal - 0.5) * size;
+  vec2 q = abs(p) - (size * 0.5 - uRadius);
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+  c.a *= clamp(0.5 - dist / uSoftness, 0.0, 1.0);
+#endif
+#if MODE == 3
+  vec4 t = texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
+  c.rgb = mix(t.rgb, c.rgb * t.rgb, t.a);
+#elif MODE != 0
+  c *= texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
+#endif
   if (c.a <= 0.002) discard;
   frag = c;
 })";
@@ -185,7 +200,28 @@ GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are averaged here: a software rasteriser's own mipmap pass compiles a
+  // program on first use, which costs the first frame tens of milliseconds.
+  std::vector<uint8_t> level(pixels, pixels + static_cast<size_t>(w) * h * 4), next;
+  int lw = w, lh = h, n = 0;
+  while (lw > 1 || lh > 1) {
+    const int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
+    next.resize(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const int x0 = std::min(2 * x, lw - 1), x1 = std::min(2 * x + 1, lw - 1);
+          const int y0 = std::min(2 * y, lh - 1), y1 = std::min(2 * y + 1, lh - 1);
+          auto at = [&](int px, int py) { return static_cast<int>(level[(static_cast<size_t>(py) * lw + px) * 4 + c]); };
+          next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
+              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+    level.swap(next);
+    lw = nw;
+    lh = nh;
+    glTexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
