@@ -59,7 +59,7 @@ class Poller : public Behaviour<Poller> {
 TEST(SteadyFrames, PollingByNameAllocatesNothing) {
 #if !VELTO_COUNT_ALLOCATIONS
   GTEST_SKIP() << "allocations are not counted under the sanitizer";
-#endif
+#else
   Engine e;
   e.log.toStderr = false;
   for (int i = 0; i < 8; ++i) e.create("Box " + std::to_string(i))->tag = "Box";
@@ -70,6 +70,7 @@ TEST(SteadyFrames, PollingByNameAllocatesNothing) {
   EXPECT_EQ(gNews.load() - before, 0u);
   EXPECT_GT(p->polls, 90);
   EXPECT_GT(p->ticks, 190);
+#endif
 }
 
 }  // namespace
