@@ -126,12 +126,7 @@ void BM_HexaSceneFrameFreshLevel(benchmark::State& state) {
   e.log.toStderr = false;
   e.loadSceneNow(game::scenes::HexaGameName);
   for (int i = 0; i < 240; ++i) e.frame(kDt);  // pre-placement done, board settled
-  size_t frames = 0, before = bench::allocations();
-  for (auto _ : state) {
-    e.frame(kDt);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  bench::timeFrames(state, e, kDt);
   state.counters["objects"] = static_cast<double>(e.objects().size());
 }
 BENCHMARK(BM_HexaSceneFrameFreshLevel)->Unit(benchmark::kMicrosecond);
@@ -145,12 +140,7 @@ void BM_HexaFullBoardFrameAtRest(benchmark::State& state) {
   takeControllers(e);
   for (int i = 0; i < 600 && busy(e); ++i) e.frame(kDt);  // let the board settle
   for (int i = 0; i < 200; ++i) e.frame(kDt);
-  size_t frames = 0, before = bench::allocations();
-  for (auto _ : state) {
-    e.frame(kDt);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  bench::timeFrames(state, e, kDt);
 }
 BENCHMARK(BM_HexaFullBoardFrameAtRest)->Unit(benchmark::kMicrosecond);
 

@@ -16,12 +16,7 @@ void shellFrame(benchmark::State& state, const char* scene) {
   e.log.toStderr = false;
   e.loadSceneNow(scene);
   for (int i = 0; i < 180; ++i) e.frame(kDt);  // past the SDK start-up, the first load and the consent form
-  size_t frames = 0, before = bench::allocations();
-  for (auto _ : state) {
-    e.frame(kDt);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  bench::timeFrames(state, e, kDt);
   state.counters["objects"] = static_cast<double>(e.objects().size());
 }
 

@@ -18,19 +18,15 @@ constexpr double kDt = 1.0 / 60.0;
 void load(Engine& e) {
   e.log.toStderr = false;
   e.loadSceneNow(game::scenes::StoreName);
+  // Past the start panel, which keeps touches from the joystick.
+  if (GameObject* play = e.findPath("StartCanvas/StartPanel/Card/PlayButton")) play->get<Button>()->click();
   for (int i = 0; i < 120; ++i) e.frame(kDt);  // the first refills land; lists reach their size
 }
 
 void BM_StoreFrameStanding(benchmark::State& state) {
   Engine e;
   load(e);
-  size_t frames = 0;
-  const size_t before = bench::allocations();
-  for (auto _ : state) {
-    e.frame(kDt);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  bench::timeFrames(state, e, kDt);
   state.counters["objects"] = static_cast<double>(e.objects().size());
 }
 BENCHMARK(BM_StoreFrameStanding);

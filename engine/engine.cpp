@@ -340,9 +340,14 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  findAllWithTag(tag, out);
+  return out;
+}
+
+void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
   for (GameObject* o : objs_)
     if (!o->pendingDestroy_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o);
-  return out;
 }
 
 GameObject* Engine::find(std::string_view name) const {
@@ -496,9 +501,9 @@ void Engine::frame(double dt) {
     physics_->step();
   }
   // 5. Pointer: the interface first, then colliders under the pointer.
+  if (!input.pointerHeld() && !input.pointerUp()) uiPress_ = false;  // the last press ended
   routeInterfacePointer();
   physics_->pointerEvents(uiPress_);
-  if (input.pointerUp()) uiPress_ = false;
   // 6. First-frame moments, then every-frame moments. Components made during this phase
   //    start next frame.
   size_t n = comps_.size();

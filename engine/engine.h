@@ -121,6 +121,8 @@ class Engine {
   /// First shown object with this collider tag.
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  /// The same into `out` (cleared first; its capacity is reused).
+  void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   /// First shown object with this name.
   GameObject* find(std::string_view name) const;
   /// Object at a path ("Canvas/WinPanel", "DontDestroy/Ads", "Row/Cell#2"), shown or not.
@@ -143,7 +145,7 @@ class Engine {
   // --- Calls by name -----------------------------------------------------------------------
   /// Calls `owner`'s registered operation `op` after `delay` seconds of game time, then
   /// every `repeatRate` seconds when that is positive.
-  void invoke(Component* owner, std::string op, float delay, float repeatRate = 0);
+  void invoke(Component* owner, std::string_view op, float delay, float repeatRate = 0);
   /// Cancels the owner's pending calls of `op` (all of them when op is empty).
   void cancelInvoke(const Component* owner, std::string_view op = {});
   bool isInvoking(const Component* owner, std::string_view op = {}) const;
@@ -161,7 +163,9 @@ class Engine {
   // --- Interface ---------------------------------------------------------------------------
   /// The interface's selected object (the last clicked button).
   Ref<GameObject> selectedObject;
-  /// Whether the press being held went to the interface.
+  /// Whether the current press began over the interface (a button or a raycast-target image
+  /// on an active canvas). Set on the frame the pointer goes down, before any update runs;
+  /// kept through the frame of its release, false between presses.
   bool interfaceHasPress() const { return uiPress_; }
 
   // --- Frame -------------------------------------------------------------------------------
@@ -200,7 +204,7 @@ class Engine {
   };
   struct InvokeEntry {
     ObjectId owner;
-    std::string op;
+    const OpInfo* op;  // the class table's entry: it lives for the program
     double due;
     double repeat;
     bool alive;

@@ -177,6 +177,8 @@ std::unique_ptr<GameObject> GameObject::cloneRec(std::vector<std::pair<ObjectId,
   o->localScale_ = localScale_;
   o->activeSelf_ = activeSelf_;
   map.emplace_back(id(), o.get());
+  o->components_.reserve(components_.size());
+  o->children_.reserve(children_.size());
   for (auto& c : components_) {
     auto copy = c->clone();
     copy->owner_ = o.get();
@@ -201,7 +203,9 @@ void remapTree(GameObject* o, const RemapTable& t) {
 }  // namespace
 
 std::unique_ptr<GameObject> GameObject::cloneTree() const {
-  RemapTable table;
+  // Main thread only, and cloning runs no game code: one table serves every copy.
+  static RemapTable table;
+  table.map.clear();
   auto copy = cloneRec(table.map);
   remapTree(copy.get(), table);
   return copy;
@@ -242,9 +246,9 @@ RoutineHandle Component::startRoutine(Routine r) { return engine().startRoutine(
 void Component::startRoutine(std::string_view op) { callOperation(*this, op); }
 void Component::stopRoutine(RoutineHandle h) { engine().stopRoutine(h); }
 void Component::stopAllRoutines() { engine().stopAllRoutines(this); }
-void Component::invoke(std::string op, float delay) { engine().invoke(this, std::move(op), delay); }
-void Component::invokeRepeating(std::string op, float delay, float rate) {
-  engine().invoke(this, std::move(op), delay, rate);
+void Component::invoke(std::string_view op, float delay) { engine().invoke(this, op, delay); }
+void Component::invokeRepeating(std::string_view op, float delay, float rate) {
+  engine().invoke(this, op, delay, rate);
 }
 void Component::cancelInvoke(std::string_view op) { engine().cancelInvoke(this, op); }
 bool Component::isInvoking(std::string_view op) const { return engine().isInvoking(this, op); }

@@ -202,8 +202,8 @@ class Component : public Tracked {
   void startRoutine(std::string_view op);
   void stopRoutine(RoutineHandle h);
   void stopAllRoutines();
-  void invoke(std::string op, float delay);
-  void invokeRepeating(std::string op, float delay, float rate);
+  void invoke(std::string_view op, float delay);
+  void invokeRepeating(std::string_view op, float delay, float rate);
   void cancelInvoke(std::string_view op = {});
   bool isInvoking(std::string_view op = {}) const;
 

@@ -29,6 +29,11 @@ std::vector<const ClassInfo*> ClassRegistry::all() {
   return v;
 }
 
+const Json& noArguments() {
+  static const Json none = Json::array();
+  return none;
+}
+
 Json callOperation(Component& c, std::string_view op, const Json& args) {
   const OpInfo* info = c.classInfo().op(op);
   Engine* e = Engine::current();
@@ -37,7 +42,7 @@ Json callOperation(Component& c, std::string_view op, const Json& args) {
     return nullptr;
   }
   try {
-    return info->call(c, args.is_array() ? args : Json::array());
+    return info->call(c, args.is_array() ? args : noArguments());
   } catch (const std::exception& ex) {
     if (e) e->log.error(c.classInfo().name + "." + std::string(op) + ": " + ex.what());
     return nullptr;

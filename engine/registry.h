@@ -346,8 +346,10 @@ class Behaviour : public Base {
   static inline const ClassInfo& registered_ = staticInfo();
 };
 
+/// The empty argument list (shared, so calls without arguments build no list of their own).
+const Json& noArguments();
 /// Runs a registered operation of any component by name. Unknown names and bad
 /// arguments are logged as errors and return null; nothing throws to the caller.
-Json callOperation(Component& c, std::string_view op, const Json& args = Json::array());
+Json callOperation(Component& c, std::string_view op, const Json& args = noArguments());
 
 }  // namespace velto

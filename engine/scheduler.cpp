@@ -96,25 +96,26 @@ void Engine::runRoutines() {
 
 // --- Calls by name ---------------------------------------------------------------------------
 
-void Engine::invoke(Component* owner, std::string op, float delay, float repeatRate) {
+void Engine::invoke(Component* owner, std::string_view op, float delay, float repeatRate) {
   if (!owner) return;
-  if (!owner->classInfo().op(op)) {
-    log.error("invoke: " + owner->classInfo().name + " has no operation \"" + op + "\"");
+  const OpInfo* info = owner->classInfo().op(op);
+  if (!info) {
+    log.error("invoke: " + owner->classInfo().name + " has no operation \"" + std::string(op) + "\"");
     return;
   }
-  invokes_.push_back({owner->id(), std::move(op), time.time + std::max(0.0f, delay), repeatRate, true});
+  invokes_.push_back({owner->id(), info, time.time + std::max(0.0f, delay), repeatRate, true});
 }
 
 void Engine::cancelInvoke(const Component* owner, std::string_view op) {
   if (!owner) return;
   for (auto& e : invokes_)
-    if (e.owner == owner->id() && (op.empty() || e.op == op)) e.alive = false;
+    if (e.owner == owner->id() && (op.empty() || e.op->name == op)) e.alive = false;
 }
 
 bool Engine::isInvoking(const Component* owner, std::string_view op) const {
   if (!owner) return false;
   for (auto& e : invokes_)
-    if (e.alive && e.owner == owner->id() && (op.empty() || e.op == op)) return true;
+    if (e.alive && e.owner == owner->id() && (op.empty() || e.op->name == op)) return true;
   return false;
 }
 
@@ -125,10 +126,10 @@ void Engine::runInvokes() {
     if (time.time + kTimeEpsilon < invokes_[i].due) continue;
     auto* c = dynamic_cast<Component*>(SlotTable::get(invokes_[i].owner));
     if (!c || c->pendingDestroy_) { invokes_[i].alive = false; continue; }
-    std::string op = invokes_[i].op;  // the call may add invokes and move the list
+    const OpInfo* info = invokes_[i].op;  // the call may add invokes and move the list
     if (invokes_[i].repeat > 0) invokes_[i].due += invokes_[i].repeat;
     else invokes_[i].alive = false;
-    callOperation(*c, op);
+    callOperation(*c, info->name);
   }
   std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.alive; });
 }

@@ -9,6 +9,7 @@
 #include "scenes/hexa_ui_values.h"
 #include "scenes/hexa_wheel_shop.h"
 #include "scenes/internet_watcher.h"
+#include "scenes/sound_kit.h"
 
 namespace velto::scenes {
 
@@ -198,17 +199,11 @@ void buildShopPanel(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
 
 void buildSound(Engine& e, Image* muteImage) {
   GameObject* obj = e.create("Hexa_AudioManager");
-  auto* effects = obj->add<AudioSource>();
-  GameObject* musicObj = e.create("BackgroundMusic", obj);
-  auto* music = musicObj->add<AudioSource>();
-  music->clip = {hexa_ui::kMusicClip};
-  music->loop = true;
-  music->playOnCreate = true;
-
+  const SoundSources sources = soundSources(e, obj, hexa_ui::kMusicClip);
   auto* am = obj->add<game::Hexa_AudioManager>();
   for (const char* n : hexa_ui::kEffectClips) am->audioClips.push_back({n});
-  am->audioSource = effects;
-  am->bgAudioSource = music;
+  am->audioSource = sources.effects;
+  am->bgAudioSource = sources.music;
   am->audioOn = hexa_ui::kSoundOnSprite;
   am->audioOff = hexa_ui::kSoundOffSprite;
   am->audioBtnImage = muteImage;

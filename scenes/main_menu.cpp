@@ -11,6 +11,7 @@
 #include "scenes/ads_service.h"
 #include "scenes/internet_watcher.h"
 #include "scenes/shell_style.h"
+#include "scenes/sound_kit.h"
 
 namespace velto::scenes::main_menu {
 
@@ -109,15 +110,10 @@ void buildQuickLoading(Engine& e, GameObject* canvasObj, levelLoad& quick) {
 
 void buildSound(game::AudioManager& am, Engine& e, Image* muteImage) {
   GameObject* obj = am.owner();
-  auto* effects = obj->add<AudioSource>();
-  GameObject* musicObj = e.create("BackgroundMusic", obj);
-  auto* music = musicObj->add<AudioSource>();
-  music->clip = {kMusicClip};
-  music->loop = true;
-  music->playOnCreate = true;
+  const SoundSources sources = soundSources(e, obj, kMusicClip);
   am.audioClips.push_back({kClickClip});
-  am.audioSource = effects;
-  am.bgAudioSource = music;
+  am.audioSource = sources.effects;
+  am.bgAudioSource = sources.music;
   am.audioOn = kSoundOnSprite;
   am.audioOff = kSoundOffSprite;
   am.audioBtnImage = muteImage;
@@ -126,13 +122,11 @@ void buildSound(game::AudioManager& am, Engine& e, Image* muteImage) {
 void buildMainMenu(Engine& e) {
   camera(e, kMenuSky);
   GameObject* deco = e.create("Stacks");
-  const Color red = Color::rgb(235, 87, 87), yellow = Color::rgb(242, 201, 76), green = Color::rgb(46, 184, 110),
-              blue = Color::rgb(56, 132, 240), pink = Color::rgb(255, 128, 196);
   // Between the title and the buttons.
-  stack(e, deco, {-1.75f, 0, 0.1f}, {green, green, yellow});
-  stack(e, deco, {-0.6f, 0, 0.5f}, {blue, blue, blue, pink});
-  stack(e, deco, {0.6f, 0, 0.5f}, {red, yellow, yellow, yellow});
-  stack(e, deco, {1.75f, 0, 0.1f}, {pink, pink, red});
+  stack(e, deco, {-1.75f, 0, 0.1f}, {kTileGreen, kTileGreen, kTileYellow});
+  stack(e, deco, {-0.6f, 0, 0.5f}, {kTileBlue, kTileBlue, kTileBlue, kTilePink});
+  stack(e, deco, {0.6f, 0, 0.5f}, {kTileRed, kTileYellow, kTileYellow, kTileYellow});
+  stack(e, deco, {1.75f, 0, 0.1f}, {kTilePink, kTilePink, kTileRed});
 
   addAdService(e);
   addInternetWatcher(e);

@@ -20,6 +20,13 @@ inline const Color kBarBack = Color::rgb(60, 64, 90, 0.85f);
 inline const Color kBarFill = Color::rgb(250, 200, 60);
 inline const Color kTag = Color::rgb(30, 34, 56, 0.55f);
 inline const Color kMuted = Color::rgb(90, 94, 120);
+/// Colours of the decorative stacks' tiles.
+inline constexpr Color kTileRed = Color::rgb(235, 87, 87);
+inline constexpr Color kTileYellow = Color::rgb(242, 201, 76);
+inline constexpr Color kTileGreen = Color::rgb(46, 184, 110);
+inline constexpr Color kTileBlue = Color::rgb(56, 132, 240);
+inline constexpr Color kTilePink = Color::rgb(255, 128, 196);
+inline constexpr Color kTileViolet = Color::rgb(160, 92, 230);
 /// Sky behind the menu, and the deeper night sky of the splash.
 inline constexpr Color kMenuSky = Color::rgb(150, 190, 240);
 inline constexpr Color kSplashSky = Color::rgb(52, 60, 120);

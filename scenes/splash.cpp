@@ -55,11 +55,9 @@ void buildSplash(Engine& e) {
   camera(e, kSplashSky);
   // A little tower of the hexa game's tiles above the title.
   GameObject* logo = e.create("Logo");
-  const Color red = Color::rgb(235, 87, 87), yellow = Color::rgb(242, 201, 76), green = Color::rgb(46, 184, 110),
-              blue = Color::rgb(56, 132, 240), violet = Color::rgb(160, 92, 230);
-  stack(e, logo, {-1.1f, 0, 1.6f}, {blue, blue, violet});
-  stack(e, logo, {0, 0, 2.2f}, {red, red, yellow, yellow, yellow});
-  stack(e, logo, {1.1f, 0, 1.6f}, {green, green, blue, blue});
+  stack(e, logo, {-1.1f, 0, 1.6f}, {kTileBlue, kTileBlue, kTileViolet});
+  stack(e, logo, {0, 0, 2.2f}, {kTileRed, kTileRed, kTileYellow, kTileYellow, kTileYellow});
+  stack(e, logo, {1.1f, 0, 1.6f}, {kTileGreen, kTileGreen, kTileBlue, kTileBlue});
 
   addAdService(e);
   addInternetWatcher(e);

@@ -21,24 +21,6 @@ namespace velto::scenes::store {
 
 namespace {
 
-GameObject* part(Engine& e, const char* name, GameObject* parent, MeshKind mesh, Vec3 localPos, Vec3 size, Color c) {
-  GameObject* o = e.create(name, parent);
-  o->setLocalPosition(localPos);
-  auto* mr = o->add<MeshRenderer>();
-  mr->mesh = mesh;
-  mr->size = size;
-  mr->setSharedMaterial(makeMaterial(c));
-  return o;
-}
-
-/// A limb hanging from a pivot (hip or shoulder) that the pose swings.
-GameObject* limb(Engine& e, const char* name, GameObject* parent, Vec3 pivot, Vec3 size, Color c) {
-  GameObject* p = e.create(name, parent);
-  p->setLocalPosition(pivot);
-  part(e, "Look", p, MeshKind::Box, {0, -size.y * 0.5f, 0}, size, c);
-  return p;
-}
-
 /// One customer template: a figure of its look with its agent, animator and trigger body.
 GameObject* customerTemplate(Engine& e, int index, const CustomerLook& look, GameObject* note) {
   GameObject* t = e.createTemplate("Customer " + std::to_string(index));

@@ -4,6 +4,7 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/store/MoneyStackManager.h"
+#include "game/store/PlayerManager.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
@@ -15,13 +16,35 @@ GameObject* StoreScene::named(const std::string& name) const {
   return nullptr;
 }
 
-GameObject* box(Engine& e, std::string name, GameObject* parent, Vec3 localPos, Vec3 size, Color color, bool solid) {
+GameObject* part(Engine& e, std::string name, GameObject* parent, MeshKind mesh, Vec3 localPos, Vec3 size, Color c) {
   GameObject* o = e.create(std::move(name), parent);
   o->setLocalPosition(localPos);
   auto* mr = o->add<MeshRenderer>();
-  mr->mesh = MeshKind::Box;
+  mr->mesh = mesh;
   mr->size = size;
-  mr->setSharedMaterial(makeMaterial(color));
+  mr->setSharedMaterial(makeMaterial(c));
+  return o;
+}
+
+GameObject* limb(Engine& e, std::string name, GameObject* parent, Vec3 pivot, Vec3 size, Color c) {
+  GameObject* p = e.create(std::move(name), parent);
+  p->setLocalPosition(pivot);
+  part(e, "Look", p, MeshKind::Box, {0, -size.y * 0.5f, 0}, size, c);
+  return p;
+}
+
+game::PlayerManager* carryStack(Engine& e, GameObject* carrier, Vec3 collectPoint, int carryLimit, Animator* anim) {
+  GameObject* collect = e.create("ItemCollectPos", carrier);
+  collect->setLocalPosition(collectPoint);
+  auto* pm = carrier->add<game::PlayerManager>();
+  pm->maxItemPlayerCarry = carryLimit;
+  pm->itemCollectPos = collect;
+  pm->anim = anim;
+  return pm;
+}
+
+GameObject* box(Engine& e, std::string name, GameObject* parent, Vec3 localPos, Vec3 size, Color color, bool solid) {
+  GameObject* o = part(e, std::move(name), parent, MeshKind::Box, localPos, size, color);
   if (solid) {
     o->add<Collider>(ColliderDef{.size = size});
     o->add<NavObstacle>();

@@ -98,6 +98,13 @@ StoreScene buildStore(Engine& e);
 /// A box with a mesh; solid and an obstacle of the walkable mesh when `solid`.
 GameObject* box(Engine& e, std::string name, GameObject* parent, Vec3 localPos, Vec3 size, Color color,
                 bool solid = true);
+/// A mesh piece under `parent` (look only, no body), `size` in local units.
+GameObject* part(Engine& e, std::string name, GameObject* parent, MeshKind mesh, Vec3 localPos, Vec3 size, Color c);
+/// A box limb hanging from a pivot (hip or shoulder) that the pose swings; returns the pivot.
+GameObject* limb(Engine& e, std::string name, GameObject* parent, Vec3 pivot, Vec3 size, Color c);
+/// The carry stack of a carrier (avatar or helper): its "ItemCollectPos" at `collectPoint`
+/// and a PlayerManager holding at most `carryLimit` goods, animating `anim`.
+game::PlayerManager* carryStack(Engine& e, GameObject* carrier, Vec3 collectPoint, int carryLimit, Animator* anim);
 /// A trigger box volume (no mesh), `size` in local units, its centre `center` above the object.
 Collider* volume(GameObject* o, Vec3 size, Vec3 center = {});
 /// A money stack: 12 note positions a layer under "MoneyPosParent" at world height 0.

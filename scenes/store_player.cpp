@@ -9,6 +9,7 @@
 #include "game/store/Player.h"
 #include "game/store/PlayerController.h"
 #include "game/store/PlayerManager.h"
+#include "scenes/sound_kit.h"
 #include "scenes/store_game.h"
 #include "scenes/store_looks.h"
 #include "scenes/store_values.h"
@@ -45,58 +46,22 @@ void buildAvatar(Engine& e, StoreScene& s) {
   auto* anim = a->add<Animator>();
   anim->states = {"Idle", "Run"};
 
-  GameObject* body = e.create("Body", a);
-  body->setLocalPosition({0, 0.98f, 0});
-  auto* bm = body->add<MeshRenderer>();
-  bm->mesh = MeshKind::Capsule;
-  bm->size = {0.78f, 0.95f, 0.7f};
-  bm->setSharedMaterial(makeMaterial(kAvatarColor));
+  part(e, "Body", a, MeshKind::Capsule, {0, 0.98f, 0}, {0.78f, 0.95f, 0.7f}, kAvatarColor);
   // Legs and arms hang from hip and shoulder pivots that the pose swings.
-  auto limb = [&](const char* name, Vec3 pivot, Vec3 size, Color c) {
-    GameObject* p = e.create(name, a);
-    p->setLocalPosition(pivot);
-    GameObject* look = e.create("Look", p);
-    look->setLocalPosition({0, -size.y * 0.5f, 0});
-    auto* mr = look->add<MeshRenderer>();
-    mr->mesh = MeshKind::Box;
-    mr->size = size;
-    mr->setSharedMaterial(makeMaterial(c));
-  };
-  limb("LegL", {-0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
-  limb("LegR", {0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
-  limb("ArmL", {-0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
-  limb("ArmR", {0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
+  limb(e, "LegL", a, {-0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
+  limb(e, "LegR", a, {0.16f, 0.58f, 0}, {0.22f, 0.58f, 0.26f}, kAvatarTrousers);
+  limb(e, "ArmL", a, {-0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
+  limb(e, "ArmR", a, {0.46f, 1.3f, 0}, {0.16f, 0.58f, 0.18f}, kAvatarColor);
   a->add<PersonPose>();
-  GameObject* head = e.create("Head", a);
-  head->setLocalPosition({0, 1.62f, 0});
-  auto* hm = head->add<MeshRenderer>();
-  hm->mesh = MeshKind::Sphere;
-  hm->size = {0.55f, 0.55f, 0.55f};
-  hm->setSharedMaterial(makeMaterial(kSkinColor));
-  GameObject* hair = e.create("Hair", head);
-  hair->setLocalPosition({0, 0.1f, -0.04f});
-  auto* hr = hair->add<MeshRenderer>();
-  hr->mesh = MeshKind::Sphere;
-  hr->size = {0.6f, 0.42f, 0.6f};
-  hr->setSharedMaterial(makeMaterial(kHairColor));
+  GameObject* head = part(e, "Head", a, MeshKind::Sphere, {0, 1.62f, 0}, {0.55f, 0.55f, 0.55f}, kSkinColor);
+  part(e, "Hair", head, MeshKind::Sphere, {0, 0.1f, -0.04f}, {0.6f, 0.42f, 0.6f}, kHairColor);
   // Eyes show which way the avatar faces.
   for (float x : {-0.1f, 0.1f}) {
-    GameObject* eye = e.create("Eye", head);
-    eye->setLocalPosition({x, 0.02f, 0.25f});
-    auto* em = eye->add<MeshRenderer>();
-    em->mesh = MeshKind::Sphere;
-    em->size = {0.08f, 0.1f, 0.06f};
-    em->castShadow = false;
-    em->setSharedMaterial(makeMaterial(Color::rgb(40, 36, 50)));
+    GameObject* eye = part(e, "Eye", head, MeshKind::Sphere, {x, 0.02f, 0.25f}, {0.08f, 0.1f, 0.06f}, Color::rgb(40, 36, 50));
+    eye->get<MeshRenderer>()->castShadow = false;
   }
 
-  GameObject* collect = e.create("ItemCollectPos", a);
-  collect->setLocalPosition(kCollectPoint);
-
-  auto* pm = a->add<game::PlayerManager>();
-  pm->maxItemPlayerCarry = kAvatarCarryLimit;
-  pm->itemCollectPos = collect;
-  pm->anim = anim;
+  auto* pm = carryStack(e, a, kCollectPoint, kAvatarCarryLimit, anim);
   auto* pc = a->add<game::PlayerController>();
   pc->controller = cc;
   pc->anim = anim;
@@ -143,16 +108,11 @@ void buildInterface(Engine& e, StoreScene& s) {
 
 void buildSound(Engine& e, StoreScene& s) {
   GameObject* obj = e.create("AudioManager");
-  auto* effects = obj->add<AudioSource>();
-  GameObject* musicObj = e.create("BackgroundMusic", obj);
-  auto* music = musicObj->add<AudioSource>();
-  music->clip = {kMusicClip};
-  music->loop = true;
-  music->playOnCreate = true;
+  const SoundSources sources = soundSources(e, obj, kMusicClip);
   auto* am = obj->add<game::AudioManager>();
   for (const char* n : kEffectClips) am->audioClips.push_back({n});
-  am->audioSource = effects;
-  am->bgAudioSource = music;
+  am->audioSource = sources.effects;
+  am->bgAudioSource = sources.music;
   am->audioOn = "icon/sound_on";
   am->audioOff = "icon/sound_off";
   s.audio = am;

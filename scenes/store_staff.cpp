@@ -34,23 +34,6 @@ using ui::stretch;
 
 const Color kWhite = Color::white();
 
-GameObject* part(Engine& e, const char* name, GameObject* parent, MeshKind mesh, Vec3 localPos, Vec3 size, Color c) {
-  GameObject* o = e.create(name, parent);
-  o->setLocalPosition(localPos);
-  auto* mr = o->add<MeshRenderer>();
-  mr->mesh = mesh;
-  mr->size = size;
-  mr->setSharedMaterial(makeMaterial(c));
-  return o;
-}
-
-/// A limb hanging from its pivot, which the pose swings.
-void limb(Engine& e, const char* name, GameObject* parent, Vec3 pivot, Vec3 size, Color c) {
-  GameObject* p = e.create(name, parent);
-  p->setLocalPosition(pivot);
-  part(e, "Look", p, MeshKind::Box, {0, -size.y * 0.5f, 0}, size, c);
-}
-
 // --- Helpers and their stations -----------------------------------------------------------------
 
 /// The helper template: a carrier (tag "Player", carry stack) on a navigation agent, in the
@@ -86,15 +69,10 @@ GameObject* helperTemplate(Engine& e) {
   part(e, "Brim", head, MeshKind::Box, {0, 0.1f, 0.2f}, {0.3f, 0.03f, 0.18f}, kHelperCap);
   t->add<PersonPose>();
 
-  GameObject* collect = e.create("ItemCollectPos", t);
-  collect->setLocalPosition(kHelperCollectPoint);
-  auto* pm = t->add<game::PlayerManager>();
-  pm->maxItemPlayerCarry = kHelperCarryLimit;
+  auto* pm = carryStack(e, t, kHelperCollectPoint, kHelperCarryLimit, anim);
   pm->minimumItemPlayerCarry = kHelperMinimumCarry;
-  pm->itemCollectPos = collect;
-  pm->anim = anim;
   auto* h = t->add<game::Helper>();
-  h->itemCollectPos = collect;
+  h->itemCollectPos = pm->itemCollectPos;
   h->anim = anim;
   h->agent = agent;
   h->_PlayerManager = pm;
@@ -143,7 +121,7 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationL
 
   const std::string n = std::to_string(layout.srNo);
   GameObject* win = rect(e, "StaffWindow " + n, s.canvas, ui::kCentre, {0, 80}, kStaffWindowSize);
-  image(win, kWindowColor);
+  image(win, kWindowColor)->raycastTarget = true;  // a touch on the window is not a step
   label(e, "Title", win, {0.5f, 1}, {0, -40}, {400, 50}, "STAFF " + n, 34, kWhite);
   label(e, "Hint", win, {0.5f, 1}, {0, -80}, {400, 32}, "Helpers restock shelves by themselves", 22,
         Color::rgb(200, 210, 240));

@@ -55,7 +55,7 @@ GameObject* buildBuyPoint(Engine& e, const BuyPointLayout& layout, GameObject* p
 void buildUpgradeWindow(Engine& e, StoreScene& s) {
   game::Player* player = s.player;
   GameObject* win = ui::rect(e, "UpgradeWindow", s.canvas, {0.5f, 0.5f}, {0, 140}, kUpgradeWindowSize);
-  ui::image(win, kWindowColor);
+  ui::image(win, kWindowColor)->raycastTarget = true;  // a touch on the window is not a step
   ui::label(e, "Title", win, {0.5f, 1}, {0, -44}, {360, 50}, "CARRY LIMIT", 34, Color::white());
   ui::label(e, "Hint", win, {0.5f, 1}, {0, -92}, {360, 40}, "+1 good on your pile", 24,
             Color::rgb(200, 210, 240));

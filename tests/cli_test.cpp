@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/odd_files.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -115,25 +117,11 @@ TEST(Cli, VersionAndAHelpLineForEveryOption) {
 }
 
 TEST(Cli, ASavePathThatIsNotARegularFileIsRefusedBeforeAnyFrame) {
-  struct Case {
-    const char* name;
-    fs::file_type type;
-  };
-  const Case cases[] = {{"directory", fs::file_type::directory},
-                        {"FIFO", fs::file_type::fifo},
-                        {"device like /dev/null", fs::file_type::character}};
-  for (const Case& c : cases) {
+  for (const test_paths::OddFile& c : test_paths::kOddFiles) {
     SCOPED_TRACE(c.name);
     TempDir t("save");
     std::string path = (t.dir / "progress.db").string();
-    if (c.type == fs::file_type::directory) fs::create_directory(path);
-    if (c.type == fs::file_type::fifo) {
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    }
-    // A private copy of /dev/null as root; otherwise the real one, which a user cannot move.
-    if (c.type == fs::file_type::character &&
-        (::geteuid() != 0 || ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0))
-      path = "/dev/null";
+    ASSERT_NO_FATAL_FAILURE(test_paths::makeOddFile(path, c.type));
     const auto before = t.entries();
     for (const char* mode : {"--headless", "--frames 1 --screenshot never.png"}) {
       SCOPED_TRACE(mode);

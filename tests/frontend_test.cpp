@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "tests/window_tools.h"
 
 namespace fs = std::filesystem;
 using namespace velto;
@@ -27,36 +28,9 @@ namespace {
 
 constexpr int kW = 540, kH = 960;
 
-bool haveTool(const char* name) {
-  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
+using namespace window_tools;
 
-/// True when the velto binary was built with the window (the stub says so and exits 2).
-bool haveFrontend() {
-  std::string cmd = std::string(kWindowEnv) + VELTO_BINARY + " --frames 1 --screenshot /nonexistent/x.png 2>&1 | grep -q 'no windowed front-end'";
-  return std::system(cmd.c_str()) != 0;
-}
-
-struct Ppm {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-  /// Pixel at engine coordinates (origin bottom-left).
-  const uint8_t* at(float x, float y) const {
-    int px = std::clamp(static_cast<int>(x), 0, w - 1), py = std::clamp(h - 1 - static_cast<int>(y), 0, h - 1);
-    return &rgb[(static_cast<size_t>(py) * w + px) * 3];
-  }
-};
-
-bool readPpm(const fs::path& p, Ppm& out) {
-  std::ifstream f(p, std::ios::binary);
-  std::string magic;
-  int maxv = 0;
-  if (!(f >> magic >> out.w >> out.h >> maxv) || magic != "P6" || maxv != 255) return false;
-  f.get();
-  out.rgb.resize(static_cast<size_t>(out.w) * out.h * 3);
-  return static_cast<bool>(f.read(reinterpret_cast<char*>(out.rgb.data()), static_cast<std::streamsize>(out.rgb.size())));
-}
+bool haveFrontend() { return window_tools::haveFrontend(kWindowEnv); }
 
 int saturation(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}); }
 int distance(const uint8_t* p, Color c) {

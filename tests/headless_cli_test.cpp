@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/json_lines.h"
+
 namespace {
 
 std::vector<nlohmann::json> runVelto(const std::string& args, const std::string& script, int* status) {
@@ -18,18 +20,9 @@ std::vector<nlohmann::json> runVelto(const std::string& args, const std::string&
   std::ofstream(file) << script;
   std::string cmd = std::string(VELTO_BINARY) + " --headless --save " + (dir / "p.db").string() + " " + args +
                     " --script " + file.string() + " 2>/dev/null";
-  std::vector<nlohmann::json> lines;
   FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return lines;
-  char buf[1 << 16];
-  std::string acc;
-  while (fgets(buf, sizeof buf, p)) {
-    acc += buf;
-    if (!acc.empty() && acc.back() == '\n') {
-      lines.push_back(nlohmann::json::parse(acc, nullptr, false));
-      acc.clear();
-    }
-  }
+  if (!p) return {};
+  std::vector<nlohmann::json> lines = velto::testing::readJsonLines(p);
   *status = pclose(p);
   fs::remove_all(dir);
   return lines;

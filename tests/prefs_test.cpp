@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "tests/odd_files.h"
 
 using namespace velto;
 namespace fs = std::filesystem;
@@ -199,25 +200,11 @@ TEST(Prefs, ADamagedFileIsMovedAsideOnlyWhenTheMoveSucceeds) {
 }
 
 TEST(Prefs, WhatIsNotARegularFileIsNeverOpenedMovedOrReplaced) {
-  struct Case {
-    const char* name;
-    fs::file_type type;
-  };
-  const Case cases[] = {{"directory", fs::file_type::directory},
-                        {"FIFO", fs::file_type::fifo},
-                        {"device like /dev/null", fs::file_type::character}};
-  for (const Case& c : cases) {
+  for (const test_paths::OddFile& c : test_paths::kOddFiles) {
     SCOPED_TRACE(c.name);
     TempDir t;
     std::string path = t.file();
-    if (c.type == fs::file_type::directory) fs::create_directory(path);
-    if (c.type == fs::file_type::fifo) {
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    }
-    if (c.type == fs::file_type::character) {
-      // A private copy of /dev/null as root; otherwise the real one, which a user cannot move.
-      if (::geteuid() != 0 || ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) path = "/dev/null";
-    }
+    ASSERT_NO_FATAL_FAILURE(test_paths::makeOddFile(path, c.type));
     ASSERT_TRUE(Prefs::unusablePath(path).has_value());
     const auto before = t.entries();
     QuietLog log;

@@ -8,23 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/json_lines.h"
+
 namespace {
 
 using Json = nlohmann::json;
 
 std::vector<Json> run(const std::string& args) {
-  std::vector<Json> lines;
   FILE* p = popen((std::string(VELTO_BINARY) + " --headless " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return lines;
-  char buf[1 << 16];
-  std::string acc;
-  while (fgets(buf, sizeof buf, p)) {
-    acc += buf;
-    if (!acc.empty() && acc.back() == '\n') {
-      lines.push_back(Json::parse(acc, nullptr, false));
-      acc.clear();
-    }
-  }
+  if (!p) return {};
+  std::vector<Json> lines = velto::testing::readJsonLines(p);
   EXPECT_EQ(pclose(p), 0);
   return lines;
 }

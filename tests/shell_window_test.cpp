@@ -11,19 +11,17 @@
 #include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
 
+#include "tests/window_tools.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kWindowEnv = "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ";
 
-bool haveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+using namespace window_tools;
 
-bool haveFrontend() {
-  std::string cmd = std::string(kWindowEnv) + VELTO_BINARY +
-                    " --frames 1 --screenshot /nonexistent/x.png 2>&1 | grep -q 'no windowed front-end'";
-  return std::system(cmd.c_str()) != 0;
-}
+bool haveFrontend() { return window_tools::haveFrontend(kWindowEnv); }
 
 }  // namespace
 

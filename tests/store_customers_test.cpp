@@ -22,6 +22,7 @@
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
 #include "scenes/store_values.h"
+#include "tests/store_fixture.h"
 
 using namespace velto;
 using namespace velto::game;
@@ -37,58 +38,19 @@ float angleBetween(Quat a, Quat b) {
   return std::acos(std::clamp(fa.x * fb.x + fa.y * fb.y + fa.z * fb.z, -1.0f, 1.0f)) * kRad2Deg;
 }
 
-struct StoreCustomers : ::testing::Test {
-  std::unique_ptr<Engine> e;
-  std::vector<std::string> sounds;
-
+struct StoreCustomers : velto::testing::StoreFixture {
   void SetUp() override {
     e = std::make_unique<Engine>();
-    e->addEventListener([this](const Json& ev) {
-      if (ev["event"] == "sound") sounds.push_back(ev["name"]);
-    });
-    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
+    record();
+    loadStore();
     parkAvatar();
     run(1);
   }
-  void run(int frames) {
-    for (int i = 0; i < frames; ++i) e->frame(kDt);
-  }
-  void runFor(double seconds) { run(static_cast<int>(seconds / kDt + 0.5)); }
-  /// Runs until `done` holds or `seconds` pass; returns whether it held.
-  template <class F>
-  bool runUntil(F done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
-      if (done()) return true;
-      run(1);
-    }
-    return done();
-  }
-  GameObject* at(const std::string& path) {
-    GameObject* o = e->findPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  GameObject* avatar() { return at("Player"); }
   BillingDesk* desk() { return at("BillingDesk")->get<BillingDesk>(); }
-  FoodPlaceManager* shelf(const std::string& kind) { return at("Shelves/Shelf " + kind)->get<FoodPlaceManager>(); }
   std::vector<Customer*> customers() { return e->findAll<Customer>(); }
   /// Keeps the avatar out of every volume that matters (north-east corner of the store).
   void parkAvatar() { avatar()->setPosition({17, 0, 6}); }
   void standAtDesk() { avatar()->setPosition(st::kCashierSpot); }
-  /// Puts `n` goods of `kind` on a shelf, the way a carrier stocks it.
-  void stock(const std::string& kind, int n) {
-    PlayerManager* pile = avatar()->get<PlayerManager>();
-    auto* point = at("Production/ProductionPoint " + kind)->get<ItemSpawnerManager>();
-    for (int i = 0; i < n; ++i) {
-      GameObject* o = e->instantiate(point->itemPrefabs.at(0)->gameObject(), avatar());
-      auto* item = o->get<Item>();
-      item->goToPlayer = false;
-      item->itemCollectPos = pile->itemCollectPos;
-      pile->collectedItem.push_back(item);
-      shelf(kind)->Stock(*item, *pile);
-    }
-    pile->RebuildPile();
-  }
   /// A customer spawned now, walking in from the spawner.
   Customer* spawnOne() {
     auto before = customers();

@@ -92,6 +92,7 @@ struct Walker {
 TEST(StoreFirstBuy, FreshSaveEarnsCoinsInTheLoopAndBuysTheFirstArea) {
   Walker p;
   ASSERT_TRUE(p.e.loadSceneNow(velto::game::scenes::StoreName));
+  p.e.findPath("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
   p.wait(0.1);
   ASSERT_EQ(p.balance(), 0);
   GameObject* desk = p.e.findPath("BillingDesk/MoneyStack");

@@ -30,6 +30,7 @@
 #include "game/store/StoreSceneLoader.h"
 #include "scenes/build_indices.h"
 #include "scenes/store_values.h"
+#include "tests/store_fixture.h"
 
 using namespace velto;
 using namespace velto::game;
@@ -41,32 +42,16 @@ constexpr double kDt = 1.0 / 60.0;
 const std::string kCapacityKey = std::string(velto::game::scenes::StoreName) + keys::PlayerCapacity;
 const std::string kPriceKey = std::string(velto::game::scenes::StoreName) + keys::PlayerCapacityBuyAmount;
 
-struct StoreGrowth : ::testing::Test {
-  std::unique_ptr<Engine> e;
-  std::vector<std::string> sounds;
-  std::vector<int> haptics;
-
+struct StoreGrowth : velto::testing::StoreFixture {
   void SetUp() override {
     e = std::make_unique<Engine>();
-    e->addEventListener([this](const Json& ev) {
-      if (ev["event"] == "sound" && ev["manager"] == "AudioManager") sounds.push_back(ev["name"]);
-      if (ev["event"] == "haptic") haptics.push_back(ev["ms"]);
-    });
+    record("AudioManager");
     load();
   }
   void load() {
-    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
+    loadStore();
     run(2);
   }
-  void run(int frames, double dt = kDt) {
-    for (int i = 0; i < frames; ++i) e->frame(dt);
-  }
-  GameObject* at(const std::string& path) {
-    GameObject* o = e->findPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  GameObject* avatar() { return at("Player"); }
   CoinsManager* coins() { return e->findOne<CoinsManager>(); }
   void setBalance(int coinsNow) {
     e->prefs().setInt(keys::Money, coinsNow);
@@ -83,14 +68,6 @@ struct StoreGrowth : ::testing::Test {
   void stepOff() { avatar()->setPosition(st::kAvatarStart); }
   long count(const std::string& sound) const { return std::count(sounds.begin(), sounds.end(), sound); }
   size_t customers() { return e->findAll<Customer>().size(); }
-  template <class F>
-  bool runUntil(F done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
-      if (done()) return true;
-      run(1);
-    }
-    return done();
-  }
 };
 
 // --- Buy points -------------------------------------------------------------------------------

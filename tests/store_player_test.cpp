@@ -23,6 +23,7 @@
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
+#include "tests/store_fixture.h"
 
 using namespace velto;
 using namespace velto::game;
@@ -32,36 +33,17 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr double kStep = 0.02;  // one frame of this length runs exactly one physics step
+constexpr const char* kPlay = "StartCanvas/StartPanel/Card/PlayButton";
 
-struct StorePlayer : ::testing::Test {
-  std::unique_ptr<Engine> e;
-  std::vector<std::string> sounds;
-  std::vector<int> haptics;
-
+struct StorePlayer : velto::testing::StoreFixture {
   void SetUp() override {
     e = std::make_unique<Engine>();
-    e->addEventListener([this](const Json& ev) {
-      if (ev["event"] == "sound" && ev["manager"] == "AudioManager") sounds.push_back(ev["name"]);
-      if (ev["event"] == "haptic") haptics.push_back(ev["ms"]);
-    });
-    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
+    record("AudioManager");
+    loadStore();
+    at(kPlay)->get<Button>()->click();
     run(2);
   }
-  void run(int frames, double dt = kDt) {
-    for (int i = 0; i < frames; ++i) e->frame(dt);
-  }
-  GameObject* at(const std::string& path) {
-    GameObject* o = e->findPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  GameObject* avatar() { return at("Player"); }
-  PlayerManager* pile() { return avatar()->get<PlayerManager>(); }
   Joystick* joystick() { return at("Canvas/Joystick")->get<Joystick>(); }
-  FoodPlaceManager* shelf(const std::string& kind) { return at("Shelves/Shelf " + kind)->get<FoodPlaceManager>(); }
-  ItemSpawnerManager* point(const std::string& kind) {
-    return at("Production/ProductionPoint " + kind)->get<ItemSpawnerManager>();
-  }
   GameObject* slot(const std::string& kind, int i) {
     return at("Production/ProductionPoint " + kind + "/Slot " + std::to_string(i));
   }
@@ -78,13 +60,7 @@ struct StorePlayer : ::testing::Test {
   void pointer(Input::PointerAction a, float x, float y) { e->input.queuePointer(a, x, y); }
   /// A good of `kind` put on the avatar's pile as a pick-up would leave it.
   Item* carry(const std::string& kind) {
-    // The template a production point copies.
-    Item* t = point(kind)->itemPrefabs.at(0).get();
-    GameObject* o = e->instantiate(t->gameObject(), avatar());
-    auto* item = o->get<Item>();
-    item->goToPlayer = false;
-    item->itemCollectPos = pile()->itemCollectPos;
-    pile()->collectedItem.push_back(item);
+    Item* item = pickUp(kind);
     pile()->RebuildPile();
     return item;
   }
@@ -170,6 +146,47 @@ TEST_F(StorePlayer, ReleaseStopsWithinAFrame) {
   EXPECT_FALSE(at("Canvas/Joystick/Knob")->activeSelf());
   run(10);
   EXPECT_EQ(avatar()->position(), stopped);
+}
+
+TEST_F(StorePlayer, PressesThatBeginOnTheInterfaceNeverPlaceTheJoystick) {
+  struct Case { const char* what; const char* shown; const char* pressed; };
+  const Case cases[] = {
+      {"a game panel button", nullptr, "Canvas/GamePanel/ReloadButton"},
+      {"an open window", "Canvas/UpgradeWindow", "Canvas/UpgradeWindow"},
+      {"the start panel", "StartCanvas/StartPanel", "StartCanvas/StartPanel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.shown) at(c.shown)->setActive(true);
+    const Vec4 r = at(c.pressed)->get<RectTransform>()->screenRect(e->screenSize);
+    const Vec2 p{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+    const Vec3 start = avatar()->position();
+    pointer(Input::PointerAction::Down, p.x, p.y);
+    run(1);
+    pointer(Input::PointerAction::Move, p.x + 150, 60);  // off the element, far from the touch
+    run(20);
+    EXPECT_FALSE(at("Canvas/Joystick/Base")->activeSelf());
+    EXPECT_EQ(joystick()->direction, (Vec2{0, 0}));
+    EXPECT_EQ(avatar()->position(), start);
+    pointer(Input::PointerAction::Up, p.x + 150, 60);
+    run(1);
+    if (c.shown) at(c.shown)->setActive(false);
+  }
+  // A tap leaves nothing behind, and the next press on the world is the joystick's again,
+  // even when it slides over a button.
+  pointer(Input::PointerAction::Down, 270, 300);
+  pointer(Input::PointerAction::Up, 270, 300);
+  run(2);
+  EXPECT_FALSE(at("Canvas/Joystick/Base")->activeSelf());
+  const Vec3 start = avatar()->position();
+  const Vec4 r = at("Canvas/GamePanel/ReloadButton")->get<RectTransform>()->screenRect(e->screenSize);
+  pointer(Input::PointerAction::Down, 270, 300);
+  run(1);
+  pointer(Input::PointerAction::Move, r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+  run(20);
+  EXPECT_TRUE(at("Canvas/Joystick/Base")->activeSelf());
+  EXPECT_GT(joystick()->direction.length(), 0.99f);
+  EXPECT_GT((avatar()->position() - start).length(), 1.0f);
 }
 
 TEST_F(StorePlayer, CameraKeepsItsOffsetAndRotation) {
@@ -420,6 +437,7 @@ TEST(StoreScript, SameSeedAndInputsGiveTheSameStoreFrameByFrame) {
   auto run = [](std::vector<uint64_t>& hashes) {
     Engine e(EngineConfig{.seed = 5});
     ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
+    e.findPath(kPlay)->get<Button>()->click();
     e.input.queuePointer(Input::PointerAction::Down, 270, 300);
     for (int f = 0; f < 240; ++f) {
       const float a = static_cast<float>(f) * 0.05f;

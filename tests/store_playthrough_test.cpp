@@ -113,6 +113,7 @@ TEST(StorePlaythrough, FiveMinutesOfStockingServingAndCollecting) {
   e.log.toStderr = false;
   ASSERT_TRUE(e.loadSceneNow(velto::game::scenes::StoreName));
   Player p(e);
+  p.script.ok({{"cmd", "click"}, {"path", "StartCanvas/StartPanel/Card/PlayButton"}});
   ASSERT_EQ(e.prefs().getInt(keys::Money, 0), 0) << "a fresh save";
   auto* desk = e.findPath("BillingDesk")->get<BillingDesk>();
   auto* room = e.findPath("DressingRoom 1")->get<DressingRoom>();

@@ -27,6 +27,7 @@
 #include "game/store/PlayerManager.h"
 #include "game/store/ShopManager.h"
 #include "scenes/store_values.h"
+#include "tests/store_fixture.h"
 
 using namespace velto;
 using namespace velto::game;
@@ -36,9 +37,7 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-struct StoreStaff : ::testing::Test {
-  std::unique_ptr<Engine> e;
-
+struct StoreStaff : velto::testing::StoreFixture {
   /// A launch with `coins`; `stations` opens the buy-point chain up to both helper stations.
   void launch(int coins, bool stations = true, ads::SdkConfig ads = {}) {
     e.reset();
@@ -53,34 +52,15 @@ struct StoreStaff : ::testing::Test {
   }
   /// Loads the store again on the same save.
   void load() {
-    ASSERT_TRUE(e->loadSceneNow(velto::game::scenes::StoreName));
+    loadStore();
     park();
     run(1);
   }
-  void run(int frames) {
-    for (int i = 0; i < frames; ++i) e->frame(kDt);
-  }
-  void runFor(double seconds) { run(static_cast<int>(seconds / kDt + 0.5)); }
-  template <class F>
-  bool runUntil(F done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
-      if (done()) return true;
-      run(1);
-    }
-    return done();
-  }
-  GameObject* at(const std::string& path) {
-    GameObject* o = e->findPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o;
-  }
-  GameObject* avatar() { return at("Player"); }
   /// Out of every volume that matters, by the west wall.
   void park() { avatar()->setPosition({-18, 0, -3}); }
   int money() { return e->prefs().getInt(keys::Money, 0); }
   HelperBuy_UpgradePoint* point(int i) { return at("HelperStation " + std::to_string(i))->get<HelperBuy_UpgradePoint>(); }
   HelperSpawner* window(int i) { return point(i)->window->get<HelperSpawner>(); }
-  FoodPlaceManager* shelf(const std::string& kind) { return e->find("Shelf " + kind)->get<FoodPlaceManager>(); }
   /// Opens station i's window (as stepping on its point does) and clicks one of its buttons.
   void click(int i, Ref<Button> HelperSpawner::*button) {
     point(i)->OpenWindow();
@@ -116,20 +96,6 @@ struct StoreStaff : ::testing::Test {
     int n = 0;
     for (FoodPlaceManager* s : e->findAll<FoodPlaceManager>()) n += static_cast<int>(s->collectedItems.size());
     return n;
-  }
-  /// Puts `n` goods of `kind` on its shelf the way a carrier stocks it.
-  void stock(const std::string& kind, int n) {
-    PlayerManager* pile = avatar()->get<PlayerManager>();
-    auto* prod = at("Production/ProductionPoint " + kind)->get<ItemSpawnerManager>();
-    for (int i = 0; i < n; ++i) {
-      GameObject* o = e->instantiate(prod->itemPrefabs.at(0)->gameObject(), avatar());
-      auto* item = o->get<Item>();
-      item->goToPlayer = false;
-      item->itemCollectPos = pile->itemCollectPos;
-      pile->collectedItem.push_back(item);
-      shelf(kind)->Stock(*item, *pile);
-    }
-    pile->RebuildPile();
   }
 };
 

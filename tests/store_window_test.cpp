@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 
+#include "tests/window_tools.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,28 +19,9 @@ namespace {
 constexpr const char* kWindowEnv = "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ";
 constexpr const char* kStore = "'Velto-Store-Game Play'";
 
-bool haveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+using namespace window_tools;
 
-bool haveFrontend() {
-  std::string cmd = std::string(kWindowEnv) + VELTO_BINARY +
-                    " --frames 1 --screenshot /nonexistent/x.png 2>&1 | grep -q 'no windowed front-end'";
-  return std::system(cmd.c_str()) != 0;
-}
-
-struct Ppm {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool readPpm(const fs::path& p, Ppm& out) {
-  std::ifstream f(p, std::ios::binary);
-  std::string magic;
-  int maxv = 0;
-  if (!(f >> magic >> out.w >> out.h >> maxv) || magic != "P6" || maxv != 255) return false;
-  f.get();
-  out.rgb.resize(static_cast<size_t>(out.w) * out.h * 3);
-  return static_cast<bool>(f.read(reinterpret_cast<char*>(out.rgb.data()), static_cast<std::streamsize>(out.rgb.size())));
-}
+bool haveFrontend() { return window_tools::haveFrontend(kWindowEnv); }
 
 /// Share of pixels of the middle band (clear of the interface) that differ clearly.
 double changedShare(const Ppm& a, const Ppm& b) {

@@ -26,12 +26,14 @@ void Helper::onStart() {
 void Helper::FindShelf() {
   Engine& e = engine();
   PlayerManager* pile = _PlayerManager.get();
-  for (GameObject* o : e.findAllWithTag(tags::Shelf)) {
+  e.findAllWithTag(tags::Shelf, shelves_);
+  for (GameObject* o : shelves_) {
     FoodPlaceManager* shelf = o->get<FoodPlaceManager>();
     if (!shelf || !o->activeInHierarchy()) continue;
     if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity / 2) continue;
     targetShelfPos = shelf->HelperPos;
-    for (ItemSpawner* slot : e.findAll<ItemSpawner>()) {
+    e.findAll(slots_);
+    for (ItemSpawner* slot : slots_) {
       Item* kind = slot->item.get();
       if (!kind || kind->itemName != shelf->shelfFoodName || !slot->itemObj.get()) continue;
       if (!slot->gameObject().activeInHierarchy()) continue;
@@ -91,15 +93,7 @@ void Helper::onTriggerStay(Collider& other) {
   FoodPlaceManager* shelf = o.get<FoodPlaceManager>();
   PlayerManager* pile = _PlayerManager.get();
   if (!shelf || !pile) return;
-  if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity) return;
-  Item* good = nullptr;
-  for (size_t i = pile->collectedItem.size(); i-- > 0;) {
-    Item* item = pile->collectedItem[i].get();
-    if (item && item->itemName == shelf->shelfFoodName) {
-      good = item;
-      break;
-    }
-  }
+  Item* good = shelf->NextGoodFrom(*pile);
   if (!good) return;
   removedAnyItem = true;
   shelf->Stock(*good, *pile);  // no sound: only the avatar's stocking is heard

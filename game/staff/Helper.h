@@ -9,6 +9,7 @@
 namespace velto::game {
 
 class HelperSpawner;
+class ItemSpawner;
 class PlayerManager;
 
 class Helper : public Behaviour<Helper> {
@@ -59,6 +60,11 @@ class Helper : public Behaviour<Helper> {
   void IncreaseSpeed(int increaseVal);
 
   static void reflect(ClassBuilder<Helper>& c);
+
+ private:
+  // Reused by the job search, which polls while there is nothing to do.
+  std::vector<GameObject*> shelves_;
+  std::vector<ItemSpawner*> slots_;
 };
 
 }  // namespace velto::game

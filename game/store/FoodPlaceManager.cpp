@@ -25,6 +25,16 @@ void FoodPlaceManager::Stock(Item& item, PlayerManager& carrier) {
   std::erase_if(carrier.collectedItem, [&item](const Ref<Item>& r) { return r.get() == &item; });
 }
 
+Item* FoodPlaceManager::NextGoodFrom(const PlayerManager& carrier) const {
+  if (static_cast<int>(collectedItems.size()) >= collectFoodCapacity) return nullptr;
+  // The others keep their order in the pile.
+  for (size_t i = carrier.collectedItem.size(); i-- > 0;) {
+    Item* item = carrier.collectedItem[i].get();
+    if (item && item->itemName == shelfFoodName) return item;
+  }
+  return nullptr;
+}
+
 void FoodPlaceManager::reflect(ClassBuilder<FoodPlaceManager>& c) {
   c.field("HelperPos", &FoodPlaceManager::HelperPos)
       .field("collectFoodCapacity", &FoodPlaceManager::collectFoodCapacity)

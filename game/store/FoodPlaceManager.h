@@ -33,6 +33,9 @@ class FoodPlaceManager : public Behaviour<FoodPlaceManager> {
   /// Stocks `item` from `carrier`'s pile, the contract every stocker follows: the good jumps
   /// to the marker in its shelf look, joins the goods, the marker moves on, the pile lets go.
   void Stock(Item& item, PlayerManager& carrier);
+  /// The good `carrier` would stock here next: the matching one nearest the top of the pile;
+  /// null when the shelf is full or the pile holds none of its kind.
+  Item* NextGoodFrom(const PlayerManager& carrier) const;
 
   static void reflect(ClassBuilder<FoodPlaceManager>& c);
 };

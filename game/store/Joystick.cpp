@@ -31,13 +31,17 @@ void Joystick::onUpdate() {
   const Vec2 p = in.pointerPosition();
 
   if (in.pointerDown()) {
+    // A press that begins on a button or a blocking panel belongs to the interface for its
+    // whole length; a tap (down and up in one frame) never shows the joystick.
+    tracking_ = !engine().interfaceHasPress() && !in.pointerUp();
+    if (!tracking_) return;
     // The touch places the joystick; the direction waits for the next frame.
     ShowHide(true);
     setScreenPosition(*k, p);
     setScreenPosition(*base, p);
     return;
   }
-  if (in.pointerHeld()) {
+  if (in.pointerHeld() && tracking_) {
     setScreenPosition(*k, p);
     const float limit = range * base->screenRect(engine().screenSize).z;
     Vec2 basePos = screenPosition(*base);
@@ -60,7 +64,8 @@ void Joystick::onUpdate() {
     direction = m > kDeadLength ? Vec2{d.x / m, d.y / m} : Vec2{};
     return;
   }
-  if (in.pointerUp()) {
+  if (in.pointerUp() && tracking_) {
+    tracking_ = false;
     ShowHide(false);
     direction = {};
   }

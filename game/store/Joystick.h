@@ -1,6 +1,7 @@
 // The floating joystick: placed where the primary touch goes down, its knob clamped to a disc
 // of `range` x the base's width, the base trailing a finger that leaves the disc. Reports a
-// unit direction in screen axes, or zero.
+// unit direction in screen axes, or zero. A touch that goes down on the interface (a button,
+// a blocking panel) is not the joystick's, however far it then moves.
 #pragma once
 #include "engine/engine.h"
 
@@ -34,6 +35,9 @@ class Joystick : public Behaviour<Joystick> {
         .field("direction", &Joystick::direction)
         .op("ShowHide", &Joystick::ShowHide);
   }
+
+ private:
+  bool tracking_ = false;  // the press being held is the joystick's
 };
 
 }  // namespace velto::game

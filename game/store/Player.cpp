@@ -124,17 +124,8 @@ void Player::StockShelf(Collider& other) {
   FoodPlaceManager* shelf = other.gameObject().get<FoodPlaceManager>();
   PlayerManager* pile = _PlayerManager.get();
   if (!shelf || !pile) return;
-  if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity) return;
-
-  // The matching good nearest the top goes; the others keep their order.
-  Item* good = nullptr;
-  for (size_t i = pile->collectedItem.size(); i-- > 0;) {
-    Item* item = pile->collectedItem[i].get();
-    if (item && item->itemName == shelf->shelfFoodName) {
-      good = item;
-      break;
-    }
-  }
+  // The matching good nearest the top goes, one per step.
+  Item* good = shelf->NextGoodFrom(*pile);
   if (!good) return;
 
   removedAnyFood = true;
