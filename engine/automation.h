@@ -6,10 +6,10 @@
 // A subsystem adds its own command with one entry, from its own file:
 //
 //   static const bool registered = velto::registerAutomationCommand({
-//       "consent", [](velto::CommandCall& c) {
-//         bool given = c.boolean("given");          // checked readers throw CommandError
-//         c.response["given"] = given;              // fields of the {"ok": true} answer
-//       }, "`given` (bool): answers the consent form"});
+//       "mute", [](velto::CommandCall& c) {
+//         bool on = c.boolean("on");                // checked readers throw CommandError
+//         c.response["on"] = on;                    // fields of the {"ok": true} answer
+//       }, "`on` (bool): mutes the sound"});
 //
 // A namespace-scope registration like this runs at start-up from an object library (game/,
 // scenes/); from the static engine library, call it from code that is linked in anyway.
