@@ -5,16 +5,9 @@
 #include <string>
 
 #include "game/shell/GameFacts.h"
+#include "game/shell/Wallet.h"
 
 namespace velto::game {
-
-namespace {
-// The balance saturates at the int range instead of wrapping, as the shared wallet does.
-int saturatingAdd(int a, int64_t b) {
-  const int64_t sum = static_cast<int64_t>(a) + b;
-  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
-}
-}  // namespace
 
 void CoinsManager::onStart() {
   collectedMoney = engine().prefs().getInt(keys::Money, 0);
@@ -30,13 +23,13 @@ void CoinsManager::onUpdate() {
 }
 
 void CoinsManager::AddMoney(int amount) {
-  collectedMoney = saturatingAdd(collectedMoney, amount);
-  ShowAndSave();
+  collectedMoney = Wallet(engine().prefs()).add(amount);
+  SetMoneyText(collectedMoney);
 }
 
 void CoinsManager::LessMoney(int amount) {
-  collectedMoney = saturatingAdd(collectedMoney, -static_cast<int64_t>(amount));
-  ShowAndSave();
+  collectedMoney = Wallet(engine().prefs()).add(-static_cast<int64_t>(amount));
+  SetMoneyText(collectedMoney);
 }
 
 void CoinsManager::LessMoneyinBulk(int amount) { LessMoney(amount); }

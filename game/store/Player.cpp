@@ -26,8 +26,8 @@ void Player::onStart() {
   Prefs& prefs = e.prefs();
   const std::string& scene = e.activeSceneName();
   if (PlayerManager* pile = _PlayerManager.get())
-    pile->maxItemPlayerCarry = prefs.getInt(scene + keys::PlayerCapacity, pile->maxItemPlayerCarry);
-  playerCapacityBuyAmount = prefs.getInt(scene + keys::PlayerCapacityBuyAmount, playerCapacityBuyAmount);
+    pile->maxItemPlayerCarry = prefs.getInt(keys::ofScene(scene, keys::PlayerCapacity), pile->maxItemPlayerCarry);
+  playerCapacityBuyAmount = prefs.getInt(keys::ofScene(scene, keys::PlayerCapacityBuyAmount), playerCapacityBuyAmount);
   if (Text* t = playerCapaciyText.get()) t->text = std::to_string(playerCapacityBuyAmount);
   CheckUpgradeButtonsActive();
   coinsManager = e.findOne<CoinsManager>();
@@ -49,9 +49,9 @@ void Player::IncreasePlayerCapacity() {
   coins->LessMoneyinBulk(playerCapacityBuyAmount);
   const std::string& scene = e.activeSceneName();
   pile->maxItemPlayerCarry += 1;
-  e.prefs().setInt(scene + keys::PlayerCapacity, pile->maxItemPlayerCarry);
+  e.prefs().setInt(keys::ofScene(scene, keys::PlayerCapacity), pile->maxItemPlayerCarry);
   playerCapacityBuyAmount += kUpgradePriceStep;
-  e.prefs().setInt(scene + keys::PlayerCapacityBuyAmount, playerCapacityBuyAmount);
+  e.prefs().setInt(keys::ofScene(scene, keys::PlayerCapacityBuyAmount), playerCapacityBuyAmount);
   if (Text* t = playerCapaciyText.get()) t->text = std::to_string(playerCapacityBuyAmount);
   CheckUpgradeButtonsActive();
 }
