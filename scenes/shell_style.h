@@ -7,7 +7,6 @@
 
 namespace velto::scenes::shell {
 
-inline const Color kInk = ui::kInk;
 inline const Color kWhite = Color::white();
 inline const Color kDim = Color::rgb(20, 24, 40, 0.72f);
 inline const Color kCard = Color::rgb(250, 246, 238);

@@ -59,7 +59,7 @@ Collider* volume(GameObject* o, Vec3 size, Vec3 center) {
 game::MoneyStackManager* moneyStack(Engine& e, std::string name, GameObject* parent, Vec3 worldPos) {
   GameObject* o = e.create(std::move(name), parent);
   o->setPosition(worldPos);
-  o->tag = "MoneyStackCollider";
+  o->tag = game::tags::MoneyStackCollider;
   volume(o, kMoneyVolumeSize, {0, kMoneyVolumeSize.y * 0.5f, 0});
   auto* m = o->add<game::MoneyStackManager>();
   GameObject* posParent = e.create("MoneyPosParent", o);

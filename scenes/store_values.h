@@ -253,7 +253,6 @@ inline constexpr Color kUiDim = Color::rgb(20, 24, 40, 0.72f);
 inline constexpr Color kUiGreen = Color::rgb(90, 190, 100);
 inline constexpr Color kUiBlue = Color::rgb(80, 150, 230);
 inline constexpr Color kUiOrange = Color::rgb(240, 160, 60);
-inline constexpr Color kUiPurple = Color::rgb(150, 100, 220);
 inline constexpr Color kUiGrey = Color::rgb(150, 154, 170);
 inline constexpr Color kUiTag = Color::rgb(30, 34, 56, 0.65f);
 /// Tutorial prompts in order; prompt 4 (the joystick hint) stays until the last step.
