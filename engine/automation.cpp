@@ -88,10 +88,34 @@ Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
 Json oidOf(const GameObject& o) { return o.serial() ? Json(o.serial()) : Json(nullptr); }
 
-// Frames in one command's worth of game time; bounded even for a vanishing dt.
+// Frames in one command's worth of game time, and never more than kMaxCommandFrames.
 long long maxFrames(const Automation& a) {
   double n = std::floor(a.maxCommandSeconds / a.dt() + 1e-6);
-  return n < 1e8 ? static_cast<long long>(std::max(n, 0.0)) : 100000000;
+  return n < static_cast<double>(kMaxCommandFrames) ? static_cast<long long>(std::max(n, 0.0)) : kMaxCommandFrames;
+}
+
+// Longest `wait`: the game time cap, or less when the frame cap ends it first (tiny dt).
+double maxWaitSeconds(const Automation& a) {
+  long long frames = maxFrames(a);
+  bool frameBound = frames == kMaxCommandFrames && a.maxCommandSeconds / a.dt() > static_cast<double>(frames) + 1e-6;
+  return frameBound ? static_cast<double>(frames) * a.dt() : a.maxCommandSeconds;
+}
+
+// A name shown in an error, cut after 64 bytes at a whole character.
+std::string shortened(const std::string& name) {
+  if (name.size() <= 64) return name;
+  size_t cut = 64;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut) + "...";
+}
+
+// Refuses a key the command does not take, before it runs.
+void checkKeys(const Json& cmd, const AutomationCommand& command) {
+  for (auto& [k, v] : cmd.items()) {
+    if (k == "cmd" || k == "id") continue;
+    if (std::find(command.keys.begin(), command.keys.end(), k) == command.keys.end())
+      throw CommandError("unknown key \"" + shortened(k) + "\"");
+  }
 }
 
 void stamp(CommandCall& c) {
@@ -115,7 +139,7 @@ void cmdStep(CommandCall& c) {
 }
 
 void cmdWait(CommandCall& c) {
-  double s = c.number("seconds", 0, c.automation.maxCommandSeconds);
+  double s = c.number("seconds", 0, maxWaitSeconds(c.automation));
   double end = c.engine.time.unscaledTime + s;
   for (long long n = maxFrames(c.automation) + 1; n > 0 && c.engine.time.unscaledTime + 1e-9 < end; --n)
     c.automation.stepFrame();
@@ -301,6 +325,35 @@ void cmdHelp(CommandCall& c) {
 
 void cmdQuit(CommandCall& c) { c.automation.requestQuit(); }
 
+// The argument keys of the built-in commands (docs/automation.md, "Commands").
+bool addBuiltinKeys(std::vector<AutomationCommand>& t) {
+  static const std::pair<const char*, std::vector<std::string>> keys[] = {
+      {"step", {"frames"}},
+      {"wait", {"seconds"}},
+      {"pointer", {"action", "x", "y"}},
+      {"key", {"key"}},
+      {"click", {"path", "oid"}},
+      {"call", {"path", "oid", "behaviour", "op", "args"}},
+      {"set", {"path", "oid", "behaviour", "field", "value"}},
+      {"inspect", {"path", "oid"}},
+      {"find", {"behaviour", "tag", "name"}},
+      {"screen_point", {"path", "oid"}},
+      {"project", {"world", "screen", "depth"}},
+      {"pref_set", {"key", "int", "float", "string"}},
+      {"pref_delete", {"key"}},
+      {"device", {"network", "memory_mb"}},
+      {"ads", {"fill", "error", "latency", "watch", "show_error", "never_answer"}},
+      {"consent", {"available", "required", "update_error", "load_error", "show_error", "latency", "dismiss",
+                   "press", "reset"}},
+      {"load_scene", {"name", "index"}},
+      {"screenshot", {"path"}},
+  };
+  for (auto& cmd : t)
+    for (auto& [name, k] : keys)
+      if (cmd.name == name) cmd.keys = k;
+  return true;
+}
+
 std::vector<AutomationCommand>& table() {
   static std::vector<AutomationCommand> t = {
       {"step", cmdStep, "`frames` (default 1, at most one game hour of frames): runs that many frames"},
@@ -319,7 +372,7 @@ std::vector<AutomationCommand>& table() {
       {"pref_delete", cmdPrefDelete, "`key`: deletes a saved key"},
       {"device", cmdDevice, "`network` (none, carrier, local), `memory_mb`: device state"},
       {"ads", cmdAds, "`fill`, `error`, `latency`, `watch`, `show_error`, `never_answer`: the ads SDK's behaviour"},
-      {"consent", [](CommandCall& c) { handleConsentCommand(c.engine, c.args, c.response); },
+      {"consent", handleConsentCommand,
        "`available`, `required`, errors, `latency`, `dismiss`, `press`, `reset`: the consent SDK; answers its state"},
       {"load_scene", cmdLoadScene, "`name` or `index`: loads a scene at the end of the next frame"},
       {"screenshot", cmdScreenshot, "`path` of a PNG file (windowed front-end only)"},
@@ -327,6 +380,8 @@ std::vector<AutomationCommand>& table() {
       {"help", cmdHelp, "every command with its one-line help"},
       {"quit", cmdQuit, "ends the run after the answer"},
   };
+  static const bool keyed = addBuiltinKeys(t);
+  (void)keyed;
   return t;
 }
 
@@ -530,15 +585,8 @@ Json Automation::handle(const Json& cmd) {
     if (!it->is_string()) throw CommandError("\"cmd\" must be a string");
     const std::string& name = it->get_ref<const std::string&>();
     const AutomationCommand* command = findCommand(name);
-    if (!command) {
-      std::string shown = name;
-      if (shown.size() > 64) {
-        size_t cut = 64;
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;  // whole characters
-        shown = shown.substr(0, cut) + "...";
-      }
-      throw CommandError("unknown command \"" + shown + "\"");
-    }
+    if (!command) throw CommandError("unknown command \"" + shortened(name) + "\"");
+    checkKeys(cmd, *command);
     CommandCall call(*this, engine_, cmd, resp);
     command->run(call);
   } catch (const std::exception& ex) {
@@ -552,6 +600,9 @@ Json Automation::handle(const Json& cmd) {
 
 void applyAdsJson(const Json& j, ads::SdkConfig& c) {
   if (!j.is_object()) throw CommandError("ads settings must be an object");
+  // The --ads option reads the same object: its keys are checked here too.
+  static const AutomationCommand ads{"ads", nullptr, "", {"fill", "error", "latency", "watch", "show_error", "never_answer"}};
+  checkKeys(j, ads);
   auto text = [&](const char* key, std::optional<std::string>& slot) {
     const Json& v = j[key];
     if (v.is_null()) slot.reset();

@@ -9,7 +9,7 @@
 //       "mute", [](velto::CommandCall& c) {
 //         bool on = c.boolean("on");                // checked readers throw CommandError
 //         c.response["on"] = on;                    // fields of the {"ok": true} answer
-//       }, "`on` (bool): mutes the sound"});
+//       }, "`on` (bool): mutes the sound", {"on"}}); // its argument keys
 //
 // A namespace-scope registration like this runs at start-up from an object library (game/,
 // scenes/); from the static engine library, call it from code that is linked in anyway.
@@ -42,6 +42,9 @@ inline constexpr int kMaxDepth = 64;
 inline constexpr size_t kMaxStringBytes = 64 * 1024;
 /// Most game time one `step` or `wait` may run, in seconds (one game hour).
 inline constexpr double kMaxCommandSeconds = 3600;
+/// Most frames one `step` or `wait` may run (one game hour at the default dt): a tiny
+/// --dt cannot turn a command into hours of wall time.
+inline constexpr long long kMaxCommandFrames = 216000;
 /// Largest magnitude of a coordinate (world units or pixels) a command accepts.
 inline constexpr double kMaxCoordinate = 1e9;
 }  // namespace automation_limits
@@ -91,6 +94,9 @@ struct AutomationCommand {
   std::function<void(CommandCall&)> run;
   /// One line: arguments and what it does (shown by `help`).
   std::string help;
+  /// The argument keys it takes (besides "cmd" and "id"); any other key is answered
+  /// `unknown key "K"` before the command runs. Empty: it takes none.
+  std::vector<std::string> keys;
 };
 
 /// Adds a command to the table every Automation answers from. False (and nothing changes)

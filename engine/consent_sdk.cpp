@@ -69,7 +69,7 @@ class Core : public std::enable_shared_from_this<Core> {
   bool endShow(std::uint64_t showId, Choice choice);
   bool showActive(std::uint64_t showId) const { return showId != 0 && active_.showId == showId; }
   std::uint64_t activeShowId() const { return active_.showId; }
-  void reset();
+  bool reset();
   void tick(double dt);
 
  private:
@@ -182,11 +182,11 @@ bool Core::endShow(std::uint64_t showId, Choice choice) {
   return true;
 }
 
-void Core::reset() {
+bool Core::reset() {
   status = ConsentStatus::Unknown;
   updated = false;
   available = false;
-  if (store && store->hasKey(kStoredStatusKey)) store->deleteKey(kStoredStatusKey);
+  return !(store && store->hasKey(kStoredStatusKey)) || store->deleteKey(kStoredStatusKey);
 }
 
 void Core::tick(double dt) {
@@ -235,7 +235,7 @@ void Sdk::update(const ConsentRequestParameters& request, UpdateCallback onUpdat
 bool Sdk::isConsentFormAvailable() const { return core_->updated && core_->available; }
 void Sdk::loadForm(LoadCallback onLoaded) { core_->load(std::move(onLoaded)); }
 ConsentStatus Sdk::consentStatus() const { return core_->status; }
-void Sdk::reset() { core_->reset(); }
+bool Sdk::reset() { return core_->reset(); }
 void Sdk::tick(double dtSeconds) { core_->tick(dtSeconds); }
 const SdkConfig& Sdk::config() const { return core_->config; }
 SdkConfig& Sdk::config() { return core_->config; }

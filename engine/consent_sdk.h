@@ -147,8 +147,9 @@ class Sdk {
   void loadForm(LoadCallback onLoaded);
   /// The status in force (Unknown before the first successful update).
   ConsentStatus consentStatus() const;
-  /// Forgets the status and the stored choice (the platform's reset, for testing).
-  void reset();
+  /// Forgets the status and the stored choice (the platform's reset, for testing). False
+  /// when the store refused the delete (the choice is then forgotten for this run only).
+  bool reset();
 
   /// Advances the SDK's clock by `dtSeconds` (unscaled) and posts every call-back due.
   void tick(double dtSeconds);

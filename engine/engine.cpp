@@ -581,4 +581,9 @@ GameObject* resolvePath(std::string_view path) {
   return e ? e->findPath(path) : nullptr;
 }
 
+GameObject* resolveResource(std::string_view path) {
+  Engine* e = Engine::current();
+  return e ? e->resource(path) : nullptr;
+}
+
 }  // namespace velto

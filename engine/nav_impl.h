@@ -32,6 +32,9 @@ inline constexpr float kStandingQueryRange = 1e-4f;
 // Nearest-polygon search boxes, tried in turn: close to the point, then wider.
 inline constexpr float kSearchSteps[][3] = {{1.0f, 2.5f, 1.0f}, {8.0f, 8.0f, 8.0f}, {64.0f, 64.0f, 64.0f}};
 
+// Tile indices are clamped to this magnitude before any float-to-int conversion.
+inline constexpr int kMaxTileIndex = 1 << 20;
+
 inline const float* fp(const Vec3& v) { return &v.x; }
 inline Vec3 v3(const float* f) { return {f[0], f[1], f[2]}; }
 }  // namespace nav
@@ -92,6 +95,8 @@ struct Navigation::Impl {
   unsigned char* buildTile(Key k, int& size);
   void placeTile(Key k, unsigned char* data, int size);
   void tileRange(const NavBounds& bb, float grow, int& x0, int& z0, int& x1, int& z1) const;
+  // Tiles a change of this box rebuilds.
+  long long tilesTouched(const NavBounds& bb) const;
   void markDirty(const NavBounds& bb);
   void buildAll();
   // Builds a few queued tiles; swaps them all in once the queue is empty, so agents never

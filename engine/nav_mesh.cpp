@@ -97,8 +97,13 @@ void NavFloor::onEnable() { engine().navigation().addFloor(this); }
 void NavFloor::onDisable() { if (nav_.owner) nav_.owner->removeFloor(this); }
 NavFloor::~NavFloor() { if (nav_.owner) nav_.owner->removeFloor(this); }
 void NavFloor::refresh() {
-  if (!nav_.owner) return;
+  // A shown marker the mesh refused (too large) is offered again.
+  if (!nav_.owner) {
+    if (enabled() && gameObject().activeInHierarchy()) engine().navigation().addFloor(this);
+    return;
+  }
   Navigation* n = nav_.owner;
+  if (!n->admits(*this, markerBounds(*this, false))) return;  // keeps its last box
   n->removeFloor(this);
   n->addFloor(this);
 }
@@ -107,8 +112,13 @@ void NavObstacle::onEnable() { engine().navigation().addObstacle(this); }
 void NavObstacle::onDisable() { if (nav_.owner) nav_.owner->removeObstacle(this); }
 NavObstacle::~NavObstacle() { if (nav_.owner) nav_.owner->removeObstacle(this); }
 void NavObstacle::refresh() {
-  if (!nav_.owner) return;
+  // A shown marker the mesh refused (too large) is offered again.
+  if (!nav_.owner) {
+    if (enabled() && gameObject().activeInHierarchy()) engine().navigation().addObstacle(this);
+    return;
+  }
   Navigation* n = nav_.owner;
+  if (!n->admits(*this, markerBounds(*this, true))) return;  // keeps its last box
   n->removeObstacle(this);
   n->addObstacle(this);
 }
@@ -119,7 +129,7 @@ bool Navigation::Impl::createMesh() {
   dtNavMeshParams p{};
   p.orig[0] = p.orig[1] = p.orig[2] = 0;
   p.tileWidth = p.tileHeight = built.tileWorld();
-  p.maxTiles = 1024;
+  p.maxTiles = kMaxMarkerTiles;
   p.maxPolys = 4096;
   if (!mesh || dtStatusFailed(mesh->init(&p))) return false;
   query = dtAllocNavMeshQuery();
@@ -200,10 +210,21 @@ void Navigation::Impl::placeTile(Key k, unsigned char* data, int size) {
 
 void Navigation::Impl::tileRange(const NavBounds& bb, float grow, int& x0, int& z0, int& x1, int& z1) const {
   const float tw = built.tileWorld();
-  x0 = static_cast<int>(std::floor((bb.min.x - grow) / tw));
-  z0 = static_cast<int>(std::floor((bb.min.z - grow) / tw));
-  x1 = static_cast<int>(std::floor((bb.max.x + grow) / tw));
-  z1 = static_cast<int>(std::floor((bb.max.z + grow) / tw));
+  // Clamped before the cast: a far or huge box must not overflow the tile index.
+  auto index = [tw](float v) {
+    return static_cast<int>(std::clamp(std::floor(v / tw), -float(nav::kMaxTileIndex), float(nav::kMaxTileIndex)));
+  };
+  x0 = index(bb.min.x - grow);
+  z0 = index(bb.min.z - grow);
+  x1 = index(bb.max.x + grow);
+  z1 = index(bb.max.z + grow);
+}
+
+long long Navigation::Impl::tilesTouched(const NavBounds& bb) const {
+  if (!bb.valid()) return 0;
+  int x0, z0, x1, z1;
+  tileRange(bb, built.borderWorld() + built.cellSize, x0, z0, x1, z1);
+  return (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1);
 }
 
 void Navigation::Impl::markDirty(const NavBounds& bb) {
@@ -216,21 +237,22 @@ void Navigation::Impl::markDirty(const NavBounds& bb) {
 }
 
 void Navigation::Impl::buildAll() {
-  NavBounds all = emptyBounds();
+  // The tiles under each floor (floors far apart do not fill the space between them).
+  std::set<Key> keys;
   for (NavFloor* f : floors) {
     NavBounds b = markerBounds(*f, false);
-    growBounds(all, b.min);
-    growBounds(all, b.max);
+    if (!b.valid()) continue;
+    int x0, z0, x1, z1;
+    tileRange(b, 0, x0, z0, x1, z1);
+    for (int y = z0; y <= z1; ++y)
+      for (int x = x0; x <= x1; ++x) keys.insert({x, y});
   }
-  if (!all.valid()) return;
-  int x0, z0, x1, z1;
-  tileRange(all, 0, x0, z0, x1, z1);
-  for (int y = z0; y <= z1; ++y)
-    for (int x = x0; x <= x1; ++x) {
-      int size = 0;
-      unsigned char* data = buildTile({x, y}, size);
-      placeTile({x, y}, data, size);
-    }
+  if (keys.empty()) return;
+  for (Key k : keys) {
+    int size = 0;
+    unsigned char* data = buildTile(k, size);
+    placeTile(k, data, size);
+  }
   ++version;
 }
 
@@ -255,12 +277,22 @@ void Navigation::Impl::processTiles() {
   replanAll = true;
 }
 
+bool Navigation::admits(const Component& marker, const NavBounds& bounds) {
+  long long n = impl_->tilesTouched(bounds);
+  if (n <= kMaxMarkerTiles) return true;
+  engine_.log.error("navigation: " + marker.owner()->path() + " spans " + std::to_string(n) + " tiles, more than " +
+                    std::to_string(kMaxMarkerTiles) + "; its box is not taken");
+  return false;
+}
+
 template <class M>
 void Navigation::addMarker(M* m, std::vector<M*>& list, bool collidersFirst) {
   if (m->nav_.owner) return;
+  NavBounds bounds = markerBounds(*m, collidersFirst);
+  if (!admits(*m, bounds)) return;
   m->nav_.owner = this;
   list.push_back(m);
-  m->nav_.bounds = markerBounds(*m, collidersFirst);
+  m->nav_.bounds = bounds;
   impl_->markDirty(m->nav_.bounds);
 }
 

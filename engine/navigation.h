@@ -29,6 +29,11 @@ struct NavMarkerSlot {
   NavBounds bounds{};           // the box it last gave (its tiles are rebuilt on a change)
 };
 
+/// What `set` accepts for a marker's box (world units, each axis). A marker whose box spans
+/// more tiles than the mesh holds is left out of it with an error log line.
+inline constexpr Range kMarkerSizeRange{0, 100};
+inline constexpr Range kMarkerCenterRange{-1000, 1000};
+
 /// Marks an object as walkable floor. The walkable part is the top of the box; a zero
 /// `size` takes the box of the object's MeshRenderer, else of its first Collider.
 class NavFloor : public Behaviour<NavFloor> {
@@ -44,7 +49,8 @@ class NavFloor : public Behaviour<NavFloor> {
   /// Call after moving the object: its old and new areas are rebuilt.
   void refresh();
   static void reflect(ClassBuilder<NavFloor>& c) {
-    c.field("center", &NavFloor::center).field("size", &NavFloor::size).op("refresh", &NavFloor::refresh);
+    c.field("center", &NavFloor::center, kMarkerCenterRange).field("size", &NavFloor::size, kMarkerSizeRange)
+     .op("refresh", &NavFloor::refresh);
   }
 
  private:
@@ -67,7 +73,8 @@ class NavObstacle : public Behaviour<NavObstacle> {
   /// Call after moving the object: its old and new areas are rebuilt.
   void refresh();
   static void reflect(ClassBuilder<NavObstacle>& c) {
-    c.field("center", &NavObstacle::center).field("size", &NavObstacle::size).op("refresh", &NavObstacle::refresh);
+    c.field("center", &NavObstacle::center, kMarkerCenterRange).field("size", &NavObstacle::size, kMarkerSizeRange)
+     .op("refresh", &NavObstacle::refresh);
   }
 
  private:
@@ -127,9 +134,11 @@ class NavAgent : public Behaviour<NavAgent>, public NavAgentDef {
   ~NavAgent() override;
 
   static void reflect(ClassBuilder<NavAgent>& c) {
-    c.field("speed", &NavAgent::speed).field("acceleration", &NavAgent::acceleration)
-     .field("angularSpeed", &NavAgent::angularSpeed).field("stoppingDistance", &NavAgent::stoppingDistance)
-     .field("radius", &NavAgent::radius).field("height", &NavAgent::height)
+    // Bounded so the crowd's work per frame stays bounded (its queries grow with the radius).
+    c.field("speed", &NavAgent::speed, Range{0, 100}).field("acceleration", &NavAgent::acceleration, Range{0, 1000})
+     .field("angularSpeed", &NavAgent::angularSpeed, Range{0, 36000})
+     .field("stoppingDistance", &NavAgent::stoppingDistance, Range{0, 100})
+     .field("radius", &NavAgent::radius, Range{0, 2}).field("height", &NavAgent::height, Range{0, 10})
      .field("updateRotation", &NavAgent::updateRotation).field("isStopped", &NavAgent::isStopped)
      .readout("destination", [](const NavAgent& a) { return a.destination(); })
      .readout("pathPending", [](const NavAgent& a) { return a.pathPending(); })
@@ -137,7 +146,8 @@ class NavAgent : public Behaviour<NavAgent>, public NavAgentDef {
      .readout("remainingDistance", [](const NavAgent& a) { return a.remainingDistance(); })
      .readout("velocity", [](const NavAgent& a) { return a.velocity(); })
      .readout("isOnNavMesh", [](const NavAgent& a) { return a.isOnNavMesh(); })
-     .op("setDestination", &NavAgent::setDestination).op("warp", &NavAgent::warp)
+     .op("setDestination", &NavAgent::setDestination, {Range{-1e6, 1e6}})
+     .op("warp", &NavAgent::warp, {Range{-1e6, 1e6}})
      .op("resetPath", &NavAgent::resetPath);
   }
 
@@ -217,6 +227,9 @@ class Navigation : public NavMeshDef {
   int agentCount() const;
   /// Increments each time the mesh changes.
   int meshVersion() const;
+  /// Most tiles one marker may span: a larger one is left out of the mesh (or, refreshed,
+  /// keeps its last box) with an error log line, so a rebuild's work stays bounded.
+  static constexpr int kMaxMarkerTiles = 1024;
 
   // --- Markers and agents (their moments call these) -------------------------------------
   void addFloor(NavFloor* f);
@@ -237,6 +250,10 @@ class Navigation : public NavMeshDef {
  private:
   template <class M>
   void addMarker(M* m, std::vector<M*>& list, bool collidersFirst);
+  // False (logged) when a marker's box spans more than kMaxMarkerTiles.
+  bool admits(const Component& marker, const NavBounds& bounds);
+  friend class NavFloor;
+  friend class NavObstacle;
   template <class M>
   void removeMarker(M* m, std::vector<M*>& list);
 

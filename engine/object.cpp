@@ -86,12 +86,21 @@ Vec3 GameObject::position() const {
   return parent_->transformPoint(localPos_);
 }
 
-void GameObject::setPosition(Vec3 p) { localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void GameObject::setPosition(Vec3 p) {
+  if (!finite(p)) return refuseNonFinite("position");  // checked before the parent's inverse
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
+}
+
+void GameObject::refuseNonFinite(const char* what) {
+  if (refusedNonFinite_ || !engine_) return;
+  refusedNonFinite_ = true;
+  engine_->log.error(path() + ": a non-finite " + what + " was refused");
+}
 
 Quat GameObject::rotation() const { return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_; }
 
 void GameObject::setRotation(Quat q) {
-  localRot_ = parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized();
+  keepRotation(parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized());
 }
 
 Vec3 GameObject::lossyScale() const {

@@ -51,14 +51,16 @@ class GameObject final : public Tracked {
   bool isChildOf(const GameObject* ancestor) const;
 
   // --- Transform (world units, degrees at the Euler calls) -------------------------------
+  // A non-finite value (an overflowed product, a NaN) is refused with an error log line:
+  // the object keeps its transform, so no NaN ever reaches the scene.
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  void setLocalPosition(Vec3 p) { if (finite(p)) localPos_ = p; else refuseNonFinite("position"); }
   Quat localRotation() const { return localRot_; }
-  void setLocalRotation(Quat q) { localRot_ = q.normalized(); }
+  void setLocalRotation(Quat q) { keepRotation(q.normalized()); }
   Vec3 localEulerAngles() const { return localRot_.toEuler(); }
-  void setLocalEulerAngles(Vec3 deg) { localRot_ = Quat::euler(deg); }
+  void setLocalEulerAngles(Vec3 deg) { keepRotation(Quat::euler(deg)); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) { if (finite(s)) localScale_ = s; else refuseNonFinite("scale"); }
 
   Vec3 position() const;
   void setPosition(Vec3 p);
@@ -138,6 +140,13 @@ class GameObject final : public Tracked {
   std::unique_ptr<GameObject> detach(GameObject* child);
   std::unique_ptr<GameObject> cloneRec(std::vector<std::pair<ObjectId, Tracked*>>& map) const;
 
+  static bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+  void keepRotation(Quat q) {
+    if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) localRot_ = q;
+    else refuseNonFinite("rotation");
+  }
+  void refuseNonFinite(const char* what);
+
   int layer_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -150,6 +159,7 @@ class GameObject final : public Tracked {
   bool pendingDestroy_ = false;
   bool dontDestroy_ = false;
   bool isSceneRoot_ = false;
+  bool refusedNonFinite_ = false;  // logged once per object
   Engine* engine_ = nullptr;
   uint64_t serial_ = 0;
 };

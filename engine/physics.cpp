@@ -854,7 +854,9 @@ void Physics::moveController(CharacterController& cc, Vec3 delta) {
   };
 
   float len = delta.length();
-  int subSteps = std::clamp(static_cast<int>(std::ceil(len / std::max(0.05f, radius * 0.5f))), 1, 32);
+  // An overflowed step (an absurd speed) moves nothing; the count is clamped before the cast.
+  if (!std::isfinite(len)) return;
+  int subSteps = static_cast<int>(std::clamp(std::ceil(len / std::max(0.05f, radius * 0.5f)), 1.0f, 32.0f));
   Vec3 part = delta / static_cast<float>(subSteps);
   const btQuaternion up(0, 0, 0, 1);
 

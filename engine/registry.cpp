@@ -1,6 +1,7 @@
 #include "engine/registry.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/engine.h"
 
@@ -27,6 +28,26 @@ std::vector<const ClassInfo*> ClassRegistry::all() {
   std::vector<const ClassInfo*> v = classes();
   std::sort(v.begin(), v.end(), [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
   return v;
+}
+
+namespace {
+std::string boundText(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+}  // namespace
+
+std::string rangeError(const Json& j, Range r) {
+  if (j.is_number()) {
+    double d = j.get<double>();
+    if (std::isfinite(d) && d >= r.lo && d <= r.hi) return {};
+    return "must be from " + boundText(r.lo) + " to " + boundText(r.hi);
+  }
+  if (j.is_array())
+    for (auto& e : j)
+      if (std::string err = rangeError(e, r); !err.empty()) return err;
+  return {};
 }
 
 const Json& noArguments() {

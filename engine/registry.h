@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -40,17 +41,32 @@ struct RemapTable {
   }
 };
 
+/// Inclusive bounds of a numeric field or argument (every number of a vector or list).
+struct Range {
+  double lo, hi;
+};
+
+/// Empty when every number inside `j` lies in `r` (other values are left to the type check),
+/// else the error text ("must be from LO to HI").
+std::string rangeError(const Json& j, Range r);
+
 struct FieldInfo {
   std::string name;
   std::function<Json(const Component&)> get;
   /// Returns an error text, empty on success.
   std::function<std::string(Component&, const Json&)> set;
   std::function<void(Component&, const RemapTable&)> remap;
+  /// The values `set` accepts, when the field is bounded.
+  std::optional<Range> range;
+  /// Takes only templates (resource paths) or null, never a live object of the scene.
+  bool templateOnly = false;
 };
 
 struct OpInfo {
   std::string name;
   int arity = 0;
+  /// Bounds of the numeric arguments, in order (empty: unbounded).
+  std::vector<std::optional<Range>> argRanges;
   /// Runs the operation; throws std::invalid_argument on bad arguments (caught by callers).
   std::function<Json(Component&, const Json& args)> call;
 };
@@ -88,6 +104,8 @@ class ClassRegistry {
 std::string pathOfTracked(const Tracked* t);
 /// Resolves a path in the current engine's scene; nullptr when absent.
 GameObject* resolvePath(std::string_view path);
+/// The current engine's template under a resource path; nullptr when absent.
+GameObject* resolveResource(std::string_view path);
 
 template <class T, class = void>
 struct FieldTraits;  // specialised per type
@@ -224,6 +242,40 @@ struct FieldTraits<std::vector<T>> {
   }
 };
 
+/// Template fields (what a spawner copies): null or a resource path, never a live object,
+/// so no spawner can copy itself or the scene it runs in.
+template <class T>
+struct TemplateTraits;
+template <class T>
+struct TemplateTraits<Ref<T>> {
+  static Ref<T> from(const Json& j) {
+    if (j.is_null()) return {};
+    if (!j.is_string()) throw std::invalid_argument("expected a resource path or null");
+    const std::string& p = j.get_ref<const std::string&>();
+    GameObject* o = resolveResource(p);
+    if (!o) {
+      if (resolvePath(p)) throw std::invalid_argument("\"" + p + "\" is a live object of the scene, not a template");
+      throw std::invalid_argument("no template at " + p);
+    }
+    if constexpr (std::is_same_v<T, GameObject>) {
+      return Ref<T>(o);
+    } else {
+      T* c = o->get<T>();
+      if (!c) throw std::invalid_argument("template has no such component");
+      return Ref<T>(c);
+    }
+  }
+};
+template <class T>
+struct TemplateTraits<std::vector<T>> {
+  static std::vector<T> from(const Json& j) {
+    if (!j.is_array()) throw std::invalid_argument("expected an array");
+    std::vector<T> v;
+    for (auto& e : j) v.push_back(TemplateTraits<T>::from(e));
+    return v;
+  }
+};
+
 template <class T>
 using Decay = std::remove_cvref_t<T>;
 
@@ -259,6 +311,49 @@ class ClassBuilder {
     return *this;
   }
 
+  /// A bounded field of a base struct.
+  template <class M, class B>
+    requires(std::is_base_of_v<B, C> && !std::is_same_v<B, C>)
+  ClassBuilder& field(std::string name, M B::*member, Range r) {
+    return field(std::move(name), static_cast<M C::*>(member), r);
+  }
+  /// A numeric field (or vector or list of numbers) whose every number must lie in `r`.
+  template <class M>
+  ClassBuilder& field(std::string name, M C::*member, Range r) {
+    field(std::move(name), member);
+    FieldInfo& f = info_.fields.back();
+    f.range = r;
+    f.set = [member, r](Component& c, const Json& j) -> std::string {
+      try {
+        M v = FieldTraits<M>::from(j);  // the type error first: "expected a number" beats a range
+        if (std::string e = rangeError(j, r); !e.empty()) return e;
+        static_cast<C&>(c).*member = std::move(v);
+        return {};
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+    };
+    return *this;
+  }
+
+  /// A template reference (or list of them) that a behaviour copies: `set` takes null or a
+  /// resource path, never a live object of the scene.
+  template <class M>
+  ClassBuilder& templateField(std::string name, M C::*member) {
+    field(std::move(name), member);
+    FieldInfo& f = info_.fields.back();
+    f.templateOnly = true;
+    f.set = [member](Component& c, const Json& j) -> std::string {
+      try {
+        static_cast<C&>(c).*member = TemplateTraits<M>::from(j);
+        return {};
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+    };
+    return *this;
+  }
+
   /// A read-only value computed by a getter (shown by the inspector).
   template <class G>
   ClassBuilder& readout(std::string name, G getter) {
@@ -285,6 +380,25 @@ class ClassBuilder {
       return invoke(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
     };
     info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
+  /// An operation whose numeric arguments must lie in their ranges (nullopt: unbounded);
+  /// a call outside them runs nothing and is refused as bad arguments.
+  template <class R, class... A>
+  ClassBuilder& op(std::string name, R (C::*fn)(A...), std::vector<std::optional<Range>> ranges) {
+    op(std::move(name), fn);
+    OpInfo& o = info_.ops.back();
+    o.argRanges = ranges;
+    o.call = [fn, ranges = std::move(ranges)](Component& c, const Json& args) -> Json {
+      if (!args.is_array() || args.size() != sizeof...(A))
+        throw std::invalid_argument("expected " + std::to_string(sizeof...(A)) + " argument(s)");
+      for (size_t i = 0; i < ranges.size() && i < args.size(); ++i)
+        if (ranges[i])
+          if (std::string e = rangeError(args[i], *ranges[i]); !e.empty())
+            throw std::invalid_argument("argument " + std::to_string(i + 1) + " " + e);
+      return invoke(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
+    };
     return *this;
   }
 

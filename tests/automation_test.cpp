@@ -230,7 +230,7 @@ TEST_F(AutomationFixture, ProjectTurnsWorldAndScreenPointsBothWays) {
 TEST_F(AutomationFixture, ACommandRegisteredElsewhereIsOneTableEntry) {
   static const bool registered = registerAutomationCommand(
       {"test_double", [](CommandCall& c) { c.response["twice"] = 2 * c.integer("n", -100, 100); },
-       "`n` (-100 to 100): answers twice n"});
+       "`n` (-100 to 100): answers twice n", {"n"}});
   EXPECT_TRUE(registered);
   EXPECT_FALSE(registerAutomationCommand({"test_double", [](CommandCall&) {}, "again"}));
   EXPECT_FALSE(registerAutomationCommand({"step", [](CommandCall&) {}, "a second step"}));

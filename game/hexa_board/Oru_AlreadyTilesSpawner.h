@@ -52,7 +52,7 @@ namespace velto::game {
 
 inline void Oru_AlreadyTilesSpawner::reflect(ClassBuilder<Oru_AlreadyTilesSpawner>& c) {
   c.field("spawnPointGroups", &Oru_AlreadyTilesSpawner::spawnPointGroups)
-      .field("tileHolderPrefab", &Oru_AlreadyTilesSpawner::tileHolderPrefab);
+      .templateField("tileHolderPrefab", &Oru_AlreadyTilesSpawner::tileHolderPrefab);
 }
 
 }  // namespace velto::game

@@ -9,6 +9,9 @@
 
 namespace velto::game {
 
+/// Most tiles one spawn adds, and the largest `maxTiles` (bounded work per call).
+inline constexpr int kMaxSpawnTiles = 64;
+
 class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   VELTO_CLASS(Oru_TilesHolder)
  public:
@@ -67,9 +70,9 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
   Routine Oru_TRemoveTime();
 
   static void reflect(ClassBuilder<Oru_TilesHolder>& c) {
-    c.field("maxTiles", &Oru_TilesHolder::maxTiles)
+    c.field("maxTiles", &Oru_TilesHolder::maxTiles, Range{2, kMaxSpawnTiles})
         .field("tiles", &Oru_TilesHolder::tiles)
-        .field("tilesPrefabs", &Oru_TilesHolder::tilesPrefabs)
+        .templateField("tilesPrefabs", &Oru_TilesHolder::tilesPrefabs)
         .field("spawnPoint", &Oru_TilesHolder::spawnPoint)
         .field("yIncVal", &Oru_TilesHolder::yIncVal)
         .field("totalTilesCount", &Oru_TilesHolder::totalTilesCount)
@@ -83,7 +86,7 @@ class Oru_TilesHolder : public Behaviour<Oru_TilesHolder> {
         .field("hammer", &Oru_TilesHolder::hammer)
         .field("particles", &Oru_TilesHolder::particles)
         .field("matchedCount", &Oru_TilesHolder::matchedCount)
-        .op("Oru_SpawnTiles", &Oru_TilesHolder::Oru_SpawnTiles)
+        .op("Oru_SpawnTiles", &Oru_TilesHolder::Oru_SpawnTiles, {Range{0, kMaxSpawnTiles}})
         .op("Oru_IncreaseYSpawnPointYPos", &Oru_TilesHolder::Oru_IncreaseYSpawnPointYPos)
         .op("Oru_DecreaseYSpawnPointYPos", &Oru_TilesHolder::Oru_DecreaseYSpawnPointYPos)
         .op("Oru_FilterOutSelfColliders", &Oru_TilesHolder::Oru_FilterOutSelfColliders)

@@ -28,8 +28,8 @@ class Oru_TilesHolderSpawner : public Behaviour<Oru_TilesHolderSpawner> {
 
   static void reflect(ClassBuilder<Oru_TilesHolderSpawner>& c) {
     c.field("spawnPoints", &Oru_TilesHolderSpawner::spawnPoints)
-        .field("tilesHolderPrefab", &Oru_TilesHolderSpawner::tilesHolderPrefab)
-        .field("spawTilesHolCount", &Oru_TilesHolderSpawner::spawTilesHolCount)
+        .templateField("tilesHolderPrefab", &Oru_TilesHolderSpawner::tilesHolderPrefab)
+        .field("spawTilesHolCount", &Oru_TilesHolderSpawner::spawTilesHolCount, Range{0, 1000000})
         .op("Oru_SpawnTileHolders", &Oru_TilesHolderSpawner::Oru_SpawnTileHolders)
         .op("Oru_AddTileControllers", &Oru_TilesHolderSpawner::Oru_AddTileControllers)
         .op("Oru_DecreaseTileHolderCount", &Oru_TilesHolderSpawner::Oru_DecreaseTileHolderCount);

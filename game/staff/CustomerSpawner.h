@@ -25,8 +25,8 @@ class CustomerSpawner : public Behaviour<CustomerSpawner> {
 
   static void reflect(ClassBuilder<CustomerSpawner>& c) {
     c.field("exitTransform", &CustomerSpawner::exitTransform)
-        .field("prefabCount", &CustomerSpawner::prefabCount)
-        .field("randomIndex", &CustomerSpawner::randomIndex)
+        .field("prefabCount", &CustomerSpawner::prefabCount, Range{0, 1000})
+        .field("randomIndex", &CustomerSpawner::randomIndex, Range{0, 1000})
         .op("SpawnCustomer", &CustomerSpawner::SpawnCustomer)
         .op("CountPrefabsInFolder", &CustomerSpawner::CountPrefabsInFolder);
   }

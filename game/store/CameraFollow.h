@@ -25,12 +25,12 @@ class CameraFollow : public Behaviour<CameraFollow> {
   void onLateUpdate() override;
 
   static void reflect(ClassBuilder<CameraFollow>& c) {
-    c.field("distance", &CameraFollow::distance)
-        .field("height", &CameraFollow::height)
-        .field("smoothness", &CameraFollow::smoothness)
+    c.field("distance", &CameraFollow::distance, Range{-1e4, 1e4})
+        .field("height", &CameraFollow::height, Range{-1e4, 1e4})
+        .field("smoothness", &CameraFollow::smoothness, Range{0, 3600})
         .field("camTarget", &CameraFollow::camTarget)
-        .field("velocity", &CameraFollow::velocity)
-        .field("offset", &CameraFollow::offset);
+        .field("velocity", &CameraFollow::velocity, Range{-1e6, 1e6})
+        .field("offset", &CameraFollow::offset, Range{-1e4, 1e4});
   }
 };
 

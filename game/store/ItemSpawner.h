@@ -19,7 +19,7 @@ class ItemSpawner : public Behaviour<ItemSpawner> {
   void ReadyToSpawn();
 
   static void reflect(ClassBuilder<ItemSpawner>& c) {
-    c.field("item", &ItemSpawner::item)
+    c.templateField("item", &ItemSpawner::item)
         .field("itemObj", &ItemSpawner::itemObj)
         .op("SpawnFood", &ItemSpawner::SpawnFood)
         .op("ReadyToSpawn", &ItemSpawner::ReadyToSpawn);

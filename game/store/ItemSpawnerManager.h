@@ -29,7 +29,7 @@ class ItemSpawnerManager : public Behaviour<ItemSpawnerManager> {
   static void reflect(ClassBuilder<ItemSpawnerManager>& c) {
     c.field("isItemSpaceAvailable", &ItemSpawnerManager::isItemSpaceAvailable)
         .field("itemSpawners", &ItemSpawnerManager::itemSpawners)
-        .field("itemPrefabs", &ItemSpawnerManager::itemPrefabs)
+        .templateField("itemPrefabs", &ItemSpawnerManager::itemPrefabs)
         .op("SpawnAllItems", &ItemSpawnerManager::SpawnAllItems)
         .op("SpawnInvoke", &ItemSpawnerManager::SpawnInvoke);
   }

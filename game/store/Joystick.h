@@ -31,8 +31,8 @@ class Joystick : public Behaviour<Joystick> {
   static void reflect(ClassBuilder<Joystick>& c) {
     c.field("center", &Joystick::center)
         .field("knob", &Joystick::knob)
-        .field("range", &Joystick::range)
-        .field("direction", &Joystick::direction)
+        .field("range", &Joystick::range, Range{0, 100})
+        .field("direction", &Joystick::direction, Range{-1, 1})
         .op("ShowHide", &Joystick::ShowHide);
   }
 

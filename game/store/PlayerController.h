@@ -34,9 +34,9 @@ class PlayerController : public Behaviour<PlayerController> {
     c.field("joystick", &PlayerController::joystick)
         .field("controller", &PlayerController::controller)
         .field("anim", &PlayerController::anim)
-        .field("speed", &PlayerController::speed)
-        .field("gravity", &PlayerController::gravity)
-        .field("rotationSpeed", &PlayerController::rotationSpeed)
+        .field("speed", &PlayerController::speed, Range{0, 1000})
+        .field("gravity", &PlayerController::gravity, Range{-1000, 1000})
+        .field("rotationSpeed", &PlayerController::rotationSpeed, Range{-1e6, 1e6})
         .op("MovePlayer", &PlayerController::MovePlayer);
   }
 };
