@@ -939,10 +939,10 @@ void CharacterController::move(Vec3 d) { engine().physics().moveController(*this
 
 void CharacterController::reflect(ClassBuilder<CharacterController>& c) {
   using CC = CharacterController;
-  c.field("radius", static_cast<float CC::*>(&Collider::radius))
-      .field("height", static_cast<float CC::*>(&Collider::height))
-      .field("center", static_cast<Vec3 CC::*>(&Collider::center))
-      .field("skinWidth", &CC::skinWidth)
+  c.field("radius", static_cast<float CC::*>(&Collider::radius), kColliderSizeRange)
+      .field("height", static_cast<float CC::*>(&Collider::height), kColliderSizeRange)
+      .field("center", static_cast<Vec3 CC::*>(&Collider::center), kColliderCenterRange)
+      .field("skinWidth", &CC::skinWidth, Range{0, 10})
       .readout("isGrounded", [](const CC& x) { return x.isGrounded; });
 }
 

@@ -53,6 +53,11 @@ class Body final : public Behaviour<Body> {
   static inline int live_ = 0;
 };
 
+/// What `set` accepts for a collider's dimensions and offset (world units): shapes far beyond
+/// any scene would overflow the broadphase.
+inline constexpr Range kColliderSizeRange{0, 1000};
+inline constexpr Range kColliderCenterRange{-10000, 10000};
+
 /// A collider's shape and placement. Pass one to `add<Collider>(ColliderDef{...})`; the
 /// collider keeps the values as its own public fields (scene values, reflected by name).
 struct ColliderDef {
@@ -88,8 +93,9 @@ class Collider : public Behaviour<Collider>, public ColliderDef {
   void onEnable() override;
   void onDisable() override;
   static void reflect(ClassBuilder<Collider>& c) {
-    c.field("shape", &Collider::shape).field("center", &Collider::center).field("size", &Collider::size)
-     .field("radius", &Collider::radius).field("height", &Collider::height).field("isTrigger", &Collider::isTrigger);
+    c.field("shape", &Collider::shape).field("center", &Collider::center, kColliderCenterRange)
+     .field("size", &Collider::size, kColliderSizeRange).field("radius", &Collider::radius, kColliderSizeRange)
+     .field("height", &Collider::height, kColliderSizeRange).field("isTrigger", &Collider::isTrigger);
   }
 
  private:
