@@ -8,7 +8,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -214,4 +216,47 @@ TEST(HostileLines, AConsentResetTheStoreRefusedIsAnError) {
   fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
   fs::remove_all(dir);
   if (!readOnly) GTEST_SKIP() << "this machine cannot make a file refuse writes";
+}
+
+// Every bounded field and argument, and every template field, is in the protocol's limits.
+TEST(HostileLines, TheLimitsTableListsEveryRange) {
+  std::ifstream in(std::string(VELTO_SOURCE_DIR) + "/docs/automation.md");
+  std::vector<std::string> lines;
+  std::string doc;
+  for (std::string l; std::getline(in, l);) {
+    lines.push_back(l);
+    doc += l + "\n";
+  }
+  ASSERT_FALSE(lines.empty());
+  auto text = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return std::string(buf);
+  };
+  auto listed = [&](const std::string& name, Range r) {
+    std::string range = text(r.lo) + " to " + text(r.hi);
+    for (auto& l : lines)
+      if (l.find("`" + name + "`") != std::string::npos && l.find(range) != std::string::npos) return true;
+    return false;
+  };
+  int bounded = 0;
+  for (const ClassInfo* c : ClassRegistry::all()) {
+    for (auto& f : c->fields) {
+      std::string name = c->name + "." + f.name;
+      if (f.range) {
+        ++bounded;
+        EXPECT_TRUE(listed(name, *f.range)) << name;
+      }
+      if (f.templateOnly) {
+        EXPECT_NE(doc.find("`" + name + "`"), std::string::npos) << name;
+      }
+    }
+    for (auto& o : c->ops)
+      for (auto& r : o.argRanges)
+        if (r) {
+          ++bounded;
+          EXPECT_TRUE(listed(c->name + "." + o.name, *r)) << c->name << "." << o.name;
+        }
+  }
+  EXPECT_GT(bounded, 20);
 }
