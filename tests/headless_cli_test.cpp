@@ -67,6 +67,11 @@ TEST(HeadlessCli, BadOptionsAreRefused) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0]["ok"], false);
   EXPECT_EQ(lines[0]["error"], "no scene named \"No Such Scene\"");
+  // --ads takes the ads command's object: a misspelt key is refused there too.
+  lines = runVelto("--ads '{\"fil\":false}'", "", &status);
+  EXPECT_NE(status, 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]["error"], "--ads: unknown key \"fil\"");
 }
 
 TEST(HeadlessCli, AnOverlongLineIsAnsweredAndTheRunGoesOn) {
