@@ -143,9 +143,12 @@ TEST(Prefs, TypedReadsDefaultsAndDurability) {
     EXPECT_FALSE(p.hasKey("Sound"));
     EXPECT_TRUE(p.deleteAll());
   }
-  Prefs p(t.file());
-  EXPECT_TRUE(p.all().empty());
-  EXPECT_EQ(t.entries(), std::set<std::string>{"progress.db"});  // the write probe leaves nothing behind
+  {
+    Prefs p(t.file());
+    EXPECT_TRUE(p.all().empty());
+  }
+  // Closed, the store is one file: the write probe leaves nothing, the log is folded in.
+  EXPECT_EQ(t.entries(), std::set<std::string>{"progress.db"});
 }
 
 TEST(Prefs, AFileNameThatLooksLikeAnSqliteUriIsAFileName) {
