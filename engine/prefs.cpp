@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "engine/log.h"
 
@@ -33,6 +36,77 @@ std::string errorText(sqlite3* db) {
   return s;
 }
 }  // namespace
+
+// Folds the write-ahead log back into the file on a thread and connection of its own: the
+// syncs a checkpoint needs (log, then file) never hold up a frame. The game's connection
+// tells it how long the log has grown after each commit. After a checkpoint that folded in
+// everything, it also makes the first write of the log's next round itself (an empty change),
+// since that write syncs the log's header; it only tries when the game is not writing, and
+// never waits for it. The game's commits then only append to the log.
+class Prefs::Checkpointer {
+ public:
+  /// Log frames (pages) after which a checkpoint runs.
+  static constexpr int kFrames = 1000;
+
+  explicit Checkpointer(std::string file) : file_(std::move(file)), thread_([this] { run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  /// The game's commit left `frames` in the log.
+  void committed(int frames) {
+    if (frames < kFrames) return;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      if (due_) return;
+      due_ = true;
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void run() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return;  // the game's connection then checkpoints nothing: the log only grows
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      cv_.wait(l, [this] { return due_ || stop_; });
+      if (stop_) break;
+      due_ = false;
+      l.unlock();
+      int frames = 0, folded = 0;
+      if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK &&
+          frames > 0 && folded == frames) {
+        // No wait for the lock: when the game is writing, it starts the round itself.
+        sqlite3_busy_timeout(db, 0);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+          sqlite3_exec(db,
+                       "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (x'01', 2, NULL);"
+                       "DELETE FROM prefs WHERE key = x'01'; COMMIT",
+                       nullptr, nullptr, nullptr);
+          if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+      }
+      l.lock();
+    }
+    l.unlock();
+    sqlite3_close(db);
+  }
+
+  std::string file_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool due_ = false, stop_ = false;
+  std::thread thread_;  // last: starts once the rest is built
+};
 
 std::string Prefs::defaultPath() {
   fs::path base;
@@ -190,7 +264,17 @@ bool Prefs::writeAheadLog(std::string& why) {
     return false;
   }
   wal_ = true;
-  return exec("PRAGMA synchronous=NORMAL");
+  if (!exec("PRAGMA synchronous=NORMAL")) return false;
+  // Checkpoints move to their own thread: the game's commits never run one.
+  checkpointer_ = std::make_unique<Checkpointer>(fileName(path_));
+  sqlite3_wal_hook(
+      db_,
+      [](void* c, sqlite3*, const char*, int frames) {
+        static_cast<Checkpointer*>(c)->committed(frames);
+        return SQLITE_OK;
+      },
+      checkpointer_.get());
+  return true;
 }
 
 bool Prefs::probeWrite(std::string& why) {
@@ -246,6 +330,8 @@ bool Prefs::moveAside(std::string& why) {
 }
 
 void Prefs::close() {
+  if (db_ && checkpointer_) sqlite3_wal_hook(db_, nullptr, nullptr);
+  checkpointer_.reset();
   // At rest the file goes back to a plain rollback journal (the log folded in, its side files
   // gone), so it can still be read where it cannot be written: a read-only copy or directory.
   if (db_ && wal_ && sqlite3_get_autocommit(db_)) exec("PRAGMA journal_mode=DELETE");

@@ -8,6 +8,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -107,6 +108,7 @@ class Prefs {
   const std::string& lastError() const { return lastError_; }
 
  private:
+  class Checkpointer;
   enum class OpenResult { Ok, Damaged, Failed };
   bool set(const std::string& key, Value v);
   void beginBatch();
@@ -133,6 +135,7 @@ class Prefs {
   std::map<std::string, Value> cache_;
   bool persistent_ = false;  // a file was asked for
   bool wal_ = false;         // the write-ahead log is on
+  std::unique_ptr<Checkpointer> checkpointer_;  // folds the log into the file, off the frame
   bool writable_ = true;
   std::optional<std::string> movedAside_;
   std::vector<std::string> openErrors_;
