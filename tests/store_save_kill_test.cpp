@@ -262,3 +262,27 @@ TEST(StoreSaveKill, AKillAtAnyWriteLeavesEveryPurchaseWholeOrNotBegun) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
+
+// A save from before purchases were one commit can hold a buy point paid down to 0 (or
+// below) without its "Unlocked": the point counts as paid when the scene loads, opens its
+// area and heals the save; a point with a price left stays.
+TEST(StoreSaveKill, AHalfDoneSaveOfAPaidPointOpensItsAreaOnLoad) {
+  struct Case {
+    const char* name;
+    int savedPrice;
+    bool open;
+  };
+  for (const Case c : {Case{"paid to 0", 0, true}, Case{"paid past 0", -5, true}, Case{"5 left", 5, false}}) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    e.log.toStderr = false;
+    e.prefs().setInt("1PurchaseAmount", c.savedPrice);
+    ASSERT_TRUE(e.loadSceneNow(game::scenes::StoreName));
+    run(e, 2);
+    EXPECT_EQ(e.findPath("Area Dress Pant")->activeInHierarchy(), c.open);
+    EXPECT_EQ(e.prefs().hasKey("1Unlocked"), c.open);
+    bool pointStands = false;
+    for (BuyPoint* b : e.findAll<BuyPoint>()) pointStands |= b->srNo == 1 && !b->gameObject().pendingDestroy();
+    EXPECT_EQ(pointStands, !c.open);
+  }
+}
