@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
+#include "game/staff/Helper.h"
 #include "game/staff/HelperBuy_UpgradePoint.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/BuyPoint.h"
@@ -164,6 +165,30 @@ const Scenario kScenarios[] = {
        if (why.empty())
          why = expectEq("the balance", p.getInt(keys::Money),
                         5000 - seriesCost(c, kHirePrice, kHirePrice) - seriesCost(s, kHirePrice, kHirePrice));
+       return why;
+     }},
+    {"helper upgrades with the helper at work",
+     [](Prefs& p) {
+       p.setInt(keys::Money, 5000);
+       openStations(p);
+       p.setString("1Helper", "");
+     },
+     [](Engine& e) {
+       run(e, static_cast<int>((HelperBuy_UpgradePoint::kReturnDelay + 1) / kDt));  // the helper is back
+       HelperSpawner* w = station1(e);
+       if (!w->helper.get() || !w->helper->started()) ::_exit(4);  // the upgrades must reach the helper
+       w->BuyCapacity();
+       w->BuySpeed();
+     },
+     [](Prefs& p) {
+       const int c = p.getInt("1CapacityBuyVal", kHirePrice) / kHirePrice - 1;
+       const int s = p.getInt("1SpeedBuyVal", kHirePrice) / kHirePrice - 1;
+       std::string why = expectEq("the carry limit", p.getInt("1CapacityVal", st::kHelperCarryLimit), st::kHelperCarryLimit + c);
+       if (why.empty())
+         why = expectEq("the speed", static_cast<long long>(p.getFloat("1SpeedVal", st::kHelperSpeed) * 100),
+                        static_cast<long long>((st::kHelperSpeed + static_cast<float>(s)) * 100));
+       if (why.empty())
+         why = expectEq("the balance", p.getInt(keys::Money), 5000 - kHirePrice * c - kHirePrice * s);
        return why;
      }},
     {"skin",
