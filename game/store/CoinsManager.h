@@ -39,6 +39,7 @@ class CoinsManager : public Behaviour<CoinsManager> {
   static void reflect(ClassBuilder<CoinsManager>& c) {
     c.field("collectedMoney", &CoinsManager::collectedMoney)
         .field("collectedMoneyText", &CoinsManager::collectedMoneyText)
+        .field("coinsInFlight", &CoinsManager::coinsInFlight)
         .op("AddMoney", &CoinsManager::AddMoney)
         .op("LessMoney", &CoinsManager::LessMoney)
         .op("LessMoneyinBulk", &CoinsManager::LessMoneyinBulk)
