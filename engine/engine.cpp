@@ -29,6 +29,7 @@ Engine::Engine(EngineConfig cfg) {
   device.onUrl = [this](const std::string& url) { emit({{"event", "url"}, {"url", url}}); };
   prefs_ = std::make_unique<Prefs>(cfg.savePath, &log);
   prefs_->setListener([this](const std::string* key, const Prefs::Value* v) {
+    if (!hasEventListeners()) return;  // a purchase every frame builds no event nobody reads
     Json ev{{"event", "pref"}};
     ev["key"] = key ? Json(*key) : Json(nullptr);
     if (!v) ev["deleted"] = true;

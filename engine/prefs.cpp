@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "engine/log.h"
 
@@ -33,6 +36,77 @@ std::string errorText(sqlite3* db) {
   return s;
 }
 }  // namespace
+
+// Folds the write-ahead log back into the file on a thread and connection of its own: the
+// syncs a checkpoint needs (log, then file) never hold up a frame. The game's connection
+// tells it how long the log has grown after each commit. After a checkpoint that folded in
+// everything, it also makes the first write of the log's next round itself (an empty change),
+// since that write syncs the log's header; it only tries when the game is not writing, and
+// never waits for it. The game's commits then only append to the log.
+class Prefs::Checkpointer {
+ public:
+  /// Log frames (pages) after which a checkpoint runs.
+  static constexpr int kFrames = 1000;
+
+  explicit Checkpointer(std::string file) : file_(std::move(file)), thread_([this] { run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  /// The game's commit left `frames` in the log.
+  void committed(int frames) {
+    if (frames < kFrames) return;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      if (due_) return;
+      due_ = true;
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void run() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return;  // the game's connection then checkpoints nothing: the log only grows
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      cv_.wait(l, [this] { return due_ || stop_; });
+      if (stop_) break;
+      due_ = false;
+      l.unlock();
+      int frames = 0, folded = 0;
+      if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK &&
+          frames > 0 && folded == frames) {
+        // No wait for the lock: when the game is writing, it starts the round itself.
+        sqlite3_busy_timeout(db, 0);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+          sqlite3_exec(db,
+                       "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (x'01', 2, NULL);"
+                       "DELETE FROM prefs WHERE key = x'01'; COMMIT",
+                       nullptr, nullptr, nullptr);
+          if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+      }
+      l.lock();
+    }
+    l.unlock();
+    sqlite3_close(db);
+  }
+
+  std::string file_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool due_ = false, stop_ = false;
+  std::thread thread_;  // last: starts once the rest is built
+};
 
 std::string Prefs::defaultPath() {
   fs::path base;
@@ -127,7 +201,7 @@ Prefs::OpenResult Prefs::open(std::string& why) {
   if (sqlite3_open_v2(fileName(path_).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     return fail();
   sqlite3_busy_timeout(db_, 2000);
-  // FULL sync: a coin change that returned has reached the disk.
+  // Until the write-ahead log is on (a store that can be written), every commit is synced.
   if (!exec("PRAGMA synchronous=FULL")) return fail();
   sqlite3_stmt* check = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return fail();
@@ -170,7 +244,37 @@ Prefs::OpenResult Prefs::open(std::string& why) {
     return fail();
   if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove_, nullptr) != SQLITE_OK) return fail();
   if (!probeWrite(why)) writable_ = false;
+  else writeAheadLog(why);
   return OpenResult::Ok;
+}
+
+// Write-ahead log with normal sync: a commit is appended to the log and handed to the system
+// without waiting for the disk, so it survives a killed process and costs a frame nothing;
+// only a power cut can lose the last commits, never the file. Where the log cannot be kept
+// (a file system without shared memory), the store stays on its synced rollback journal.
+bool Prefs::writeAheadLog(std::string& why) {
+  sqlite3_stmt* q = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+    if (auto* t = sqlite3_column_text(q, 0)) wal = std::strcmp(reinterpret_cast<const char*>(t), "wal") == 0;
+  sqlite3_finalize(q);
+  if (!wal) {
+    why = "no write-ahead log: " + errorText(db_);
+    if (log_) log_->warning("saved progress at " + path_ + " keeps a synced journal (" + why + ")");
+    return false;
+  }
+  wal_ = true;
+  if (!exec("PRAGMA synchronous=NORMAL")) return false;
+  // Checkpoints move to their own thread: the game's commits never run one.
+  checkpointer_ = std::make_unique<Checkpointer>(fileName(path_));
+  sqlite3_wal_hook(
+      db_,
+      [](void* c, sqlite3*, const char*, int frames) {
+        static_cast<Checkpointer*>(c)->committed(frames);
+        return SQLITE_OK;
+      },
+      checkpointer_.get());
+  return true;
 }
 
 bool Prefs::probeWrite(std::string& why) {
@@ -226,6 +330,12 @@ bool Prefs::moveAside(std::string& why) {
 }
 
 void Prefs::close() {
+  if (db_ && checkpointer_) sqlite3_wal_hook(db_, nullptr, nullptr);
+  checkpointer_.reset();
+  // At rest the file goes back to a plain rollback journal (the log folded in, its side files
+  // gone), so it can still be read where it cannot be written: a read-only copy or directory.
+  if (db_ && wal_ && sqlite3_get_autocommit(db_)) exec("PRAGMA journal_mode=DELETE");
+  wal_ = false;
   if (upsert_) sqlite3_finalize(upsert_);
   if (remove_) sqlite3_finalize(remove_);
   upsert_ = remove_ = nullptr;
@@ -259,6 +369,7 @@ bool Prefs::set(const std::string& key, Value v) {
   if (persistent_) {
     if (!upsert_) return failed("could not save " + quoted(key) + ": saved progress at " + path_ +
                                 " cannot be written; the value is kept in memory for this run");
+    if (!readyToWrite()) return false;
     sqlite3_reset(upsert_);
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (auto* i = std::get_if<int>(&held)) {
@@ -275,9 +386,13 @@ bool Prefs::set(const std::string& key, Value v) {
     bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
     std::string why = ok ? "" : errorText(db_);
     sqlite3_reset(upsert_);
-    if (!ok) return failed("could not save " + quoted(key) + " (" + why + "); the value is kept in memory for this run");
+    if (!ok) {
+      batchFailed_ = inBatch();
+      return failed("could not save " + quoted(key) + " (" + why + "); the value is kept in memory for this run");
+    }
   }
-  if (listener_) listener_(&key, &held);
+  if (inBatch()) announce(&key);
+  else if (listener_) listener_(&key, &held);
   return true;
 }
 
@@ -286,14 +401,18 @@ bool Prefs::deleteKey(const std::string& key) {
   if (persistent_) {
     if (!remove_) return failed("could not delete " + quoted(key) + ": saved progress at " + path_ +
                                 " cannot be written; the key is gone for this run only");
+    if (!readyToWrite()) return false;
     sqlite3_reset(remove_);
     sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     bool ok = sqlite3_step(remove_) == SQLITE_DONE;
     std::string why = ok ? "" : errorText(db_);
     sqlite3_reset(remove_);
-    if (!ok) return failed("could not delete " + quoted(key) + " (" + why + "); the key is gone for this run only");
+    if (!ok) {
+      batchFailed_ = inBatch();
+      return failed("could not delete " + quoted(key) + " (" + why + "); the key is gone for this run only");
+    }
   }
-  if (listener_) listener_(&key, nullptr);
+  announce(&key);
   return true;
 }
 
@@ -302,12 +421,65 @@ bool Prefs::deleteAll() {
   if (persistent_) {
     if (!remove_) return failed("could not clear saved progress: saved progress at " + path_ +
                                 " cannot be written; it is cleared for this run only");
-    if (!exec("DELETE FROM prefs"))
-      return failed("could not clear saved progress (" + errorText(db_) +
-                    "); it is cleared for this run only");
+    if (!readyToWrite()) return false;
+    if (!exec("DELETE FROM prefs")) {
+      batchFailed_ = inBatch();
+      return failed("could not clear saved progress (" + errorText(db_) + "); it is cleared for this run only");
+    }
   }
-  if (listener_) listener_(nullptr, nullptr);
+  announce(nullptr);
   return true;
+}
+
+void Prefs::announce(const std::string* key) {
+  if (!inBatch()) {
+    if (listener_) listener_(key, nullptr);
+    return;
+  }
+  if (pendingCount_ == pending_.size()) pending_.emplace_back();
+  Pending& p = pending_[pendingCount_++];
+  p.wholeStore = key == nullptr;
+  if (key) p.key = *key;  // assigned into a kept string: no allocation once it has grown
+}
+
+void Prefs::beginBatch() { ++batchDepth_; }
+
+bool Prefs::readyToWrite() {
+  if (!inBatch()) return true;
+  if (batchFailed_) return false;  // the batch rolls back as a whole: its later writes stay in memory
+  if (batchOpen_) return true;
+  if (!exec("BEGIN IMMEDIATE")) {
+    batchFailed_ = true;
+    failed("could not begin saving a batch of changes (" + errorText(db_) + "); they are kept in memory for this run");
+    return false;
+  }
+  batchOpen_ = true;
+  return true;
+}
+
+void Prefs::endBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  bool saved = !batchFailed_;
+  if (batchOpen_ && saved && !exec("COMMIT")) {
+    saved = false;
+    failed("could not save a batch of " + std::to_string(pendingCount_) + " changes (" + errorText(db_) +
+           "); they are kept in memory for this run");
+  }
+  // A failed statement may already have ended the transaction; whatever is left of it goes.
+  if (batchOpen_ && !saved && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  batchOpen_ = batchFailed_ = false;
+  const size_t n = pendingCount_;
+  pendingCount_ = 0;
+  if (!saved || !listener_) return;
+  for (size_t i = 0; i < n; ++i) {
+    const Pending& p = pending_[i];
+    if (p.wholeStore) {
+      listener_(nullptr, nullptr);
+      continue;
+    }
+    auto it = cache_.find(p.key);
+    listener_(&p.key, it == cache_.end() ? nullptr : &it->second);
+  }
 }
 
 }  // namespace velto

@@ -1,9 +1,14 @@
 // The saved progress store: typed values under string keys in an SQLite file.
-// Every write is committed at once. Keys and values are always bound as statement
-// parameters, never spliced into SQL, and the file name is never read as an SQLite URI.
+// Every write is committed at once, alone or with the other writes of its batch (a purchase
+// and the coins it cost go together or not at all). The file is written ahead (WAL) with
+// normal sync: a commit has reached the system when the call returns, so a killed process
+// loses nothing; only a power cut can lose the last moments, and no commit waits on the disk.
+// Keys and values are always bound as statement parameters, never spliced into SQL, and the
+// file name is never read as an SQLite URI.
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -71,6 +76,25 @@ class Prefs {
   /// Called after each saved change (not after a refused one).
   void setListener(Listener l) { listener_ = std::move(l); }
 
+  // --- Batches: several writes saved together, or none of them -------------------------
+  /// While a Batch lives, the writes made through its store are one transaction, committed
+  /// when the outermost batch ends: a process killed before then leaves none of them in the
+  /// file, one killed after leaves all. Reads see each write at once; listeners hear of them
+  /// at the commit. A batch inside another joins it. A commit the file refuses rolls the
+  /// whole batch back on disk (logged as an error; the values hold in memory for the run).
+  class Batch {
+   public:
+    explicit Batch(Prefs& prefs) : prefs_(prefs) { prefs_.beginBatch(); }
+    ~Batch() { prefs_.endBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Prefs& prefs_;
+  };
+  /// True while a batch is open.
+  bool inBatch() const { return batchDepth_ > 0; }
+
   /// The path the store was asked to use.
   const std::string& path() const { return path_; }
   /// False when writes do not reach a file although one was asked for (the store runs in
@@ -84,8 +108,17 @@ class Prefs {
   const std::string& lastError() const { return lastError_; }
 
  private:
+  class Checkpointer;
   enum class OpenResult { Ok, Damaged, Failed };
   bool set(const std::string& key, Value v);
+  void beginBatch();
+  void endBatch();
+  /// Before a write statement: opens the batch's transaction on its first write; false when
+  /// the batch has already failed (its later writes stay in memory only).
+  bool readyToWrite();
+  /// After a write that reached memory: announced now, or at the batch's commit.
+  void announce(const std::string* key);
+  bool writeAheadLog(std::string& why);
   OpenResult open(std::string& why);
   bool moveAside(std::string& why);
   bool probeWrite(std::string& why);
@@ -101,11 +134,25 @@ class Prefs {
   sqlite3_stmt* remove_ = nullptr;
   std::map<std::string, Value> cache_;
   bool persistent_ = false;  // a file was asked for
+  bool wal_ = false;         // the write-ahead log is on
+  std::unique_ptr<Checkpointer> checkpointer_;  // folds the log into the file, off the frame
   bool writable_ = true;
   std::optional<std::string> movedAside_;
   std::vector<std::string> openErrors_;
   std::string lastError_;
   Listener listener_;
+  // The open batch: depth, whether its transaction has begun, whether a write of it failed,
+  // and the keys written (announced at commit; entries reused so a purchase allocates
+  // nothing once the first ones have run). A `wholeStore` entry stands for deleteAll.
+  struct Pending {
+    std::string key;
+    bool wholeStore = false;
+  };
+  int batchDepth_ = 0;
+  bool batchOpen_ = false;
+  bool batchFailed_ = false;
+  std::vector<Pending> pending_;
+  size_t pendingCount_ = 0;
 };
 
 }  // namespace velto

@@ -143,9 +143,12 @@ TEST(Prefs, TypedReadsDefaultsAndDurability) {
     EXPECT_FALSE(p.hasKey("Sound"));
     EXPECT_TRUE(p.deleteAll());
   }
-  Prefs p(t.file());
-  EXPECT_TRUE(p.all().empty());
-  EXPECT_EQ(t.entries(), std::set<std::string>{"progress.db"});  // the write probe leaves nothing behind
+  {
+    Prefs p(t.file());
+    EXPECT_TRUE(p.all().empty());
+  }
+  // Closed, the store is one file: the write probe leaves nothing, the log is folded in.
+  EXPECT_EQ(t.entries(), std::set<std::string>{"progress.db"});
 }
 
 TEST(Prefs, AFileNameThatLooksLikeAnSqliteUriIsAFileName) {
@@ -298,4 +301,58 @@ TEST(Prefs, AutomationAnswersAnErrorForAWriteTheStoreRefused) {
     EXPECT_TRUE(errorLogged);
   }
   EXPECT_EQ(e.prefs().getFloat("1SpeedVal"), 2.5f);  // held in memory for the run
+}
+
+// A batch is one commit: nothing of it is in the file before it ends, all of it after; a
+// batch inside another joins it; listeners hear of the writes only once they are saved.
+TEST(Prefs, ABatchIsSavedWholeWhenItEnds) {
+  TempDir t;
+  Prefs p(t.file());
+  std::vector<std::string> heard;
+  p.setListener([&](const std::string* k, const Prefs::Value*) { heard.push_back(k ? *k : "*"); });
+  ASSERT_TRUE(p.setInt("MoneyAmount", 100));
+  heard.clear();
+  {
+    Prefs::Batch purchase(p);
+    EXPECT_TRUE(p.inBatch());
+    EXPECT_TRUE(p.setInt("MoneyAmount", 95));
+    {
+      Prefs::Batch inner(p);
+      EXPECT_TRUE(p.setInt("1PurchaseAmount", 0));
+    }
+    EXPECT_TRUE(p.setString("1Unlocked", "True"));
+    EXPECT_TRUE(p.deleteKey("Sound"));
+    EXPECT_EQ(p.getInt("MoneyAmount"), 95) << "reads see the batch at once";
+    EXPECT_TRUE(heard.empty()) << "nothing announced before the commit";
+    Prefs other(t.file());  // what another reader of the file (a restart) would find now
+    EXPECT_EQ(other.getInt("MoneyAmount"), 100);
+    EXPECT_FALSE(other.hasKey("1PurchaseAmount"));
+    EXPECT_FALSE(other.hasKey("1Unlocked"));
+  }
+  EXPECT_FALSE(p.inBatch());
+  EXPECT_EQ(heard, (std::vector<std::string>{"MoneyAmount", "1PurchaseAmount", "1Unlocked", "Sound"}));
+  Prefs other(t.file());
+  EXPECT_EQ(other.getInt("MoneyAmount"), 95);
+  EXPECT_EQ(other.getInt("1PurchaseAmount", 50), 0);
+  EXPECT_EQ(other.getString("1Unlocked"), "True");
+}
+
+// A batch on a store that refuses writes: every write says so, none is announced, and the
+// values hold in memory for the run as single writes do.
+TEST(Prefs, ABatchTheFileRefusesIsNeverAnnounced) {
+  TempDir t;
+  { Prefs seed(t.file()); ASSERT_TRUE(seed.setInt("MoneyAmount", 5)); }
+  if (!makeReadOnly(t.file())) GTEST_SKIP() << "cannot make a read-only file here";
+  QuietLog log;
+  Prefs p(t.file(), &log);
+  int announced = 0;
+  p.setListener([&](const std::string*, const Prefs::Value*) { ++announced; });
+  {
+    Prefs::Batch purchase(p);
+    EXPECT_FALSE(p.setInt("MoneyAmount", 0));
+    EXPECT_FALSE(p.setString("1", "Purchased"));
+  }
+  EXPECT_EQ(announced, 0);
+  EXPECT_EQ(p.getInt("MoneyAmount"), 0);
+  EXPECT_TRUE(p.hasKey("1"));
 }

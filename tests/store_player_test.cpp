@@ -356,26 +356,65 @@ TEST_F(StorePlayer, NotesFillLayersOfTwelveAndCollectFiveCoinsEach) {
   for (int i = 0; i < 7; ++i) {
     GameObject* n = e->create("Note");
     n->setPosition(stack->TakeNextNotePosition());
-    stack->money.push_back(n);
+    stack->NoteLanded(n);
   }
   e->prefs().setInt(keys::Money, 100);
   run(1);
   sounds.clear();
+  int moneyWrites = 0;
+  e->addEventListener([&](const Json& ev) { moneyWrites += ev["event"] == "pref" && ev["key"] == keys::Money; });
   CoinsManager* coins = at("CoinsManager")->get<CoinsManager>();
   avatar()->setPosition(stack->gameObject().position());
   run(1, kStep);
   run(1, kStep);
   EXPECT_TRUE(stack->money.empty()) << "empty for new payments at once";
+  EXPECT_EQ(stack->NoteCount(), 0);
   EXPECT_EQ(stack->moneyPosCount, 0);
   EXPECT_EQ(stack->moneyPosParent->position().y, 0);
-  EXPECT_EQ(coins->collectedMoney, 100) << "nothing before the notes land";
-  run(30);
+  EXPECT_EQ(e->prefs().getInt(keys::Money), 135) << "saved as the collection begins";
   EXPECT_EQ(coins->collectedMoney, 135);
+  EXPECT_EQ(moneyWrites, 1) << "one write for the whole stack";
+  EXPECT_EQ(coins->collectedMoneyText->text, "$100") << "the label counts the notes in as they land";
+  run(30);
   EXPECT_EQ(e->prefs().getInt(keys::Money), 135);
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "MoneyCollect"), 7);
   EXPECT_EQ(coins->collectedMoneyText->text, "$135");
+  EXPECT_EQ(moneyWrites, 1);
   EXPECT_NEAR(distance(stack->TakeNextNotePosition(), {p0.x, st::kNoteSize.y * 0.5f, p0.z}), 0, 1e-4)
       << "the next payment starts the base layer at height 0";
+}
+
+// Two hours of an uncollected desk: the pile stops at its shown layers and the rest is a
+// count, so the scene holds a bounded number of notes; collecting still pays every note, and
+// leaving the scene while the notes fly loses none of it.
+TEST_F(StorePlayer, AnUncollectedDeskIsACountAndItsCollectionSurvivesLeaving) {
+  MoneyStackManager* stack = at("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  constexpr int kNotes = 4200;
+  float top = 0;
+  std::vector<Ref<GameObject>> made;
+  for (int i = 0; i < kNotes; ++i) {
+    GameObject* n = e->create("Note");
+    made.push_back(n);
+    const Vec3 aim = stack->TakeNextNotePosition();
+    top = std::max(top, aim.y);
+    n->setPosition(aim);
+    stack->NoteLanded(n);
+  }
+  EXPECT_EQ(stack->NoteCount(), kNotes);
+  EXPECT_EQ(static_cast<int>(stack->money.size()), MoneyStackManager::kShownNotes);
+  EXPECT_LE(top, stack->moneyPos[0]->position().y + 1e-4f) << "the pile stops at its top layer";
+  run(1);
+  const auto notesInScene = std::count_if(made.begin(), made.end(), [](const Ref<GameObject>& n) { return n.get(); });
+  EXPECT_EQ(notesInScene, MoneyStackManager::kShownNotes) << "the notes beyond the pile are gone";
+
+  e->prefs().setInt(keys::Money, 100);
+  avatar()->setPosition(stack->gameObject().position());
+  run(2, kStep);
+  EXPECT_EQ(stack->NoteCount(), 0);
+  EXPECT_EQ(e->prefs().getInt(keys::Money), 100 + 5 * kNotes);
+  ASSERT_TRUE(e->loadSceneNow(game::scenes::MainMenuName)) << "Home while the notes still fly";
+  run(30);
+  EXPECT_EQ(e->prefs().getInt(keys::Money), 100 + 5 * kNotes);
 }
 
 TEST_F(StorePlayer, BalanceIsTheSavedKeyEveryFrame) {

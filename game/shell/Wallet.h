@@ -1,6 +1,8 @@
 // The shared coin balance. The saved "MoneyAmount" is the authority: every change reads it,
 // changes it and writes it back at once, so no screen holds a stale copy. The same rules
-// serve any other saved coin count (the rewarded-video panel's own "Money").
+// serve any other saved coin count (the rewarded-video panel's own "Money"). A purchase
+// spends and saves what it bought in one commit (purchase()), so a crash never keeps the
+// coins without the goods or the goods without the coins.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,6 +35,11 @@ class Wallet {
   }
   /// Writes `value` as the balance.
   void set(int value) { prefs_.setInt(key_, value); }
+
+  /// Opens one purchase: the coins spent and every saved fact of what they bought, written
+  /// while the returned scope lives (through this wallet, a CoinsManager or the store
+  /// itself), are committed together when it ends.
+  [[nodiscard]] Prefs::Batch purchase() { return Prefs::Batch(prefs_); }
 
  private:
   Prefs& prefs_;

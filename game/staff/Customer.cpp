@@ -167,7 +167,7 @@ void Customer::PayMoney(Ref<MoneyStackManager> moneyStackManager) {
     GameObject* n = e.instantiate(*note, here, quarter);
     Ref<GameObject> noteRef = n;
     e.tweens.jump(n, JumpDef{.to = aim, .power = kNotePower, .jumps = 1, .duration = kNoteTime}).onComplete([moneyStackManager, noteRef] {
-      if (MoneyStackManager* s = moneyStackManager.get(); s && noteRef.get()) s->money.push_back(noteRef);
+      if (MoneyStackManager* s = moneyStackManager.get()) s->NoteLanded(noteRef);
     });
   }
 }

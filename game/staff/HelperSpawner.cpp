@@ -2,6 +2,7 @@
 
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
+#include "game/shell/Wallet.h"
 #include "game/staff/Helper.h"
 #include "game/store/CoinsManager.h"
 #include "game/store/PlayerManager.h"
@@ -95,6 +96,8 @@ void HelperSpawner::CheckButtonsActive() {
 void HelperSpawner::BuyHelper() {
   Engine& e = engine();
   playUpgrade();
+  // The coins and everything the purchase saves are one commit.
+  auto purchase = Wallet(e.prefs()).purchase();
   if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(helperBuyValue);
   GameObject* point = helperSpawnPoint.get();
   if (GameObject* t = helperPrefab.get(); t && point) {
@@ -121,6 +124,8 @@ void HelperSpawner::BuyHelper() {
 void HelperSpawner::BuyCapacity() {
   Engine& e = engine();
   playUpgrade();
+  // The coins and everything the purchase saves are one commit.
+  auto purchase = Wallet(e.prefs()).purchase();
   if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(capacityBuyVal);
   capacityBuyVal += moneyIncreaseVal;
   e.prefs().setInt(keys::numbered(srNo, keys::CapacityBuyVal), capacityBuyVal);
@@ -142,6 +147,8 @@ void HelperSpawner::BuyCapacity() {
 void HelperSpawner::BuySpeed() {
   Engine& e = engine();
   playUpgrade();
+  // The coins and everything the purchase saves are one commit.
+  auto purchase = Wallet(e.prefs()).purchase();
   if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(speedBuyValue);
   speedBuyValue += moneyIncreaseVal;
   e.prefs().setInt(keys::numbered(srNo, keys::SpeedBuyVal), speedBuyValue);

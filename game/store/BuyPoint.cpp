@@ -3,6 +3,7 @@
 #include "engine/navigation.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
+#include "game/shell/Wallet.h"
 #include "game/store/CoinsManager.h"
 
 namespace velto::game {
@@ -30,6 +31,8 @@ void refreshNavMarkers(GameObject& o) {
   for (auto& ch : o.children()) refreshNavMarkers(*ch);
 }
 
+const std::string kUnlockedValue = "True";
+
 void play(const char* clip) {
   if (AudioManager* a = AudioManager::Instance.get()) a->Play(clip);
 }
@@ -37,9 +40,17 @@ void play(const char* clip) {
 
 void BuyPoint::onCreate() {
   Prefs& prefs = engine().prefs();
-  if (prefs.hasKey(keys::numbered(srNo, keys::Unlocked))) UnlockObject();
+  unlockedKey_ = keys::numbered(srNo, keys::Unlocked);
+  priceKey_ = keys::numbered(srNo, keys::PurchaseAmount);
+  const std::string& unlockedKey = unlockedKey_;
+  const std::string& priceKey = priceKey_;
+  // A saved remaining price of 0 or less is paid for: the point is open even where an older
+  // save has no "Unlocked" beside it, and that save is healed.
+  if (!prefs.hasKey(unlockedKey) && prefs.hasKey(priceKey) && prefs.getInt(priceKey, 1) <= 0)
+    prefs.setString(unlockedKey, kUnlockedValue);
+  if (prefs.hasKey(unlockedKey)) UnlockObject();
   coinsManager = engine().findOne<CoinsManager>();
-  purchaseAmount = prefs.getInt(keys::numbered(srNo, keys::PurchaseAmount), purchaseAmount);
+  purchaseAmount = prefs.getInt(priceKey, purchaseAmount);
   moneyAmountText = firstWorldLabel(gameObject());
   ShowPurchaseAmount();
 }
@@ -63,20 +74,23 @@ Routine BuyPoint::spendStep() {
   } else if (purchaseAmount > 0) {
     play("BuyPoint");
     purchaseAmount -= kStep;
-    // The remaining price is committed before the coins leave the balance, so a kill in
-    // between never costs the player coins.
-    engine().prefs().setInt(keys::numbered(srNo, keys::PurchaseAmount), purchaseAmount);
-    // No affordability test beyond the one above: a balance of 1 to 4 pays a full step.
-    coins->LessMoney(kStep);
+    {
+      // The remaining price, the coins and, on the last step, the unlock are one commit.
+      Prefs& prefs = engine().prefs();
+      auto purchase = Wallet(prefs).purchase();
+      prefs.setInt(priceKey_, purchaseAmount);
+      // No affordability test beyond the one above: a balance of 1 to 4 pays a full step.
+      coins->LessMoney(kStep);
+      if (purchaseAmount <= 0) prefs.setString(unlockedKey_, kUnlockedValue);
+    }
     ShowPurchaseAmount();
-    if (purchaseAmount == 0) unlock();
+    if (purchaseAmount <= 0) unlock();
   }
   co_await nextFrame();
 }
 
 void BuyPoint::unlock() {
   Engine& e = engine();
-  e.prefs().setString(keys::numbered(srNo, keys::Unlocked), "True");
   Ref<GameObject> self = &gameObject();
   if (GameObject* guarded = objectToUnlock.get()) {
     Ref<GameObject> area = guarded;

@@ -1,6 +1,7 @@
 // A buy point: a priced spot that guards a hidden part of the store. While the avatar stands
-// on it, coins flow from the balance into it in 5-coin steps; the remaining price is saved
-// after every step, and at 0 the guarded object appears and the point is gone for good.
+// on it, coins flow from the balance into it in 5-coin steps; each step saves the remaining
+// price with the coins it took (and, at 0, the unlock) in one commit, and at 0 the guarded
+// object appears and the point is gone for good.
 #pragma once
 #include "engine/engine.h"
 #include "game/store/CoinsManager.h"
@@ -68,6 +69,8 @@ class BuyPoint : public Behaviour<BuyPoint> {
  private:
   Routine spendStep();
   void unlock();
+  // The saved keys, built once at creation: a step every frame allocates nothing.
+  std::string priceKey_, unlockedKey_;
 };
 
 }  // namespace velto::game

@@ -10,33 +10,45 @@
 namespace velto::game {
 
 void CoinsManager::onStart() {
-  collectedMoney = engine().prefs().getInt(keys::Money, 0);
+  collectedMoney = Wallet(engine().prefs()).balance();
   ShowAndSave();
 }
 
 // The saved key is the authority: coins written to it elsewhere show on the next frame.
 void CoinsManager::onUpdate() {
   Engine& e = engine();
-  collectedMoney = e.prefs().getInt(keys::Money, 0);
-  SetMoneyText(collectedMoney);
+  collectedMoney = Wallet(e.prefs()).balance();
+  if (coinsInFlight != 0 && e.time.time >= flightEnds_) coinsInFlight = 0;
+  SetMoneyText(shown());
   if (e.input.keyDown("M")) AddMoney(kDeveloperCoins);
 }
 
 void CoinsManager::AddMoney(int amount) {
   collectedMoney = Wallet(engine().prefs()).add(amount);
-  SetMoneyText(collectedMoney);
+  SetMoneyText(shown());
 }
 
 void CoinsManager::LessMoney(int amount) {
   collectedMoney = Wallet(engine().prefs()).add(-static_cast<int64_t>(amount));
-  SetMoneyText(collectedMoney);
+  SetMoneyText(shown());
 }
 
 void CoinsManager::LessMoneyinBulk(int amount) { LessMoney(amount); }
 
 void CoinsManager::ShowAndSave() {
-  SetMoneyText(collectedMoney);
-  engine().prefs().setInt(keys::Money, collectedMoney);
+  SetMoneyText(shown());
+  Wallet(engine().prefs()).set(collectedMoney);
+}
+
+void CoinsManager::AddCollected(int amount) {
+  coinsInFlight += amount;
+  flightEnds_ = engine().time.time + kFlightSeconds;
+  AddMoney(amount);
+}
+
+void CoinsManager::ShowArrived(int amount) {
+  coinsInFlight = coinsInFlight > amount ? coinsInFlight - amount : 0;
+  SetMoneyText(shown());
 }
 
 void CoinsManager::SetMoneyText(int amount) {

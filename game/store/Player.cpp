@@ -4,6 +4,7 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/Mycolliders.h"
 #include "game/shell/Toutorial.h"
+#include "game/shell/Wallet.h"
 #include "game/staff/HelperBuy_UpgradePoint.h"
 #include "game/store/BuyPoint.h"
 #include "game/store/CoinsManager.h"
@@ -15,11 +16,6 @@
 #include "game/store/StoreSceneLoader.h"
 
 namespace velto::game {
-
-namespace {
-constexpr float kNotePower = 4;
-constexpr float kNoteTime = 0.4f;
-}  // namespace
 
 void Player::onStart() {
   Engine& e = engine();
@@ -46,6 +42,8 @@ void Player::IncreasePlayerCapacity() {
   if (!coins || !pile || coins->collectedMoney < playerCapacityBuyAmount) return;
   Engine& e = engine();
   if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
+  // The price, the raised limit and the next price are saved together or not at all.
+  auto purchase = Wallet(e.prefs()).purchase();
   coins->LessMoneyinBulk(playerCapacityBuyAmount);
   const std::string& scene = e.activeSceneName();
   pile->maxItemPlayerCarry += 1;
@@ -141,31 +139,7 @@ void Player::StockShelf(Collider& other) {
 void Player::CollectMoney(Collider& other) {
   GameObject& o = other.gameObject();
   if (o.tag != tags::MoneyStackCollider) return;
-  MoneyStackManager* stack = o.get<MoneyStackManager>();
-  if (!stack || stack->money.empty()) return;
-
-  Engine& e = engine();
-  const Vec3 here = gameObject().position();
-  Ref<CoinsManager> coins = coinsManager;
-  for (Ref<GameObject>& ref : stack->money) {
-    GameObject* note = ref.get();
-    if (!note) continue;
-    Ref<GameObject> noteRef = note;
-    // Coins arrive note by note, as each lands.
-    const JumpDef hop{.to = here, .power = kNotePower, .jumps = 1, .duration = kNoteTime};
-    e.tweens.jump(note, hop).onComplete([coins, noteRef] {
-      Engine* eng = Engine::current();
-      if (CoinsManager* c = coins.get()) c->AddMoney(MoneyStackManager::kNoteValue);
-      if (auto* audio = AudioManager::Instance.get()) audio->Play("MoneyCollect");
-      if (GameObject* n = noteRef.get(); n && eng) eng->destroy(n);
-    });
-  }
-  stack->money = {};
-  stack->moneyPosCount = 0;
-  if (GameObject* parent = stack->moneyPosParent.get()) {
-    Vec3 p = parent->position();
-    parent->setPosition({p.x, 0, p.z});
-  }
+  if (MoneyStackManager* stack = o.get<MoneyStackManager>()) stack->Collect(gameObject().position(), coinsManager.get());
 }
 
 void Player::reflect(ClassBuilder<Player>& c) {

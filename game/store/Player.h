@@ -45,7 +45,7 @@ class Player : public Behaviour<Player> {
 
   /// One stocking step at a shelf: the top-most good of its kind goes, the pile closes up.
   void StockShelf(Collider& other);
-  /// Collects every landed note of a money stack, 5 coins each as it lands.
+  /// Collects a whole money stack: 5 coins a note, all saved as the collection begins.
   void CollectMoney(Collider& other);
 
   static void reflect(ClassBuilder<Player>& c);

@@ -4,6 +4,7 @@
 
 #include "game/shell/GameFacts.h"
 #include "game/shell/Hexa_AudioManager.h"
+#include "game/shell/Wallet.h"
 #include "game/store/CoinsManager.h"
 
 namespace velto::game {
@@ -74,9 +75,12 @@ void ShopManager::Purchase() {
     if (Animator* t = toast.get()) t->setTrigger("Toast");
     return;
   }
-  coins->LessMoney(price);
+  {
+    auto purchase = Wallet(engine().prefs()).purchase();  // the coins and the skin, one commit
+    coins->LessMoney(price);
+    engine().prefs().setString(std::to_string(skin), keys::SkinPurchased);
+  }
   engine().destroy(pressed);  // the select button behind it becomes usable
-  engine().prefs().setString(std::to_string(skin), keys::SkinPurchased);
 }
 
 void ShopManager::Select() {
