@@ -311,43 +311,7 @@ TEST_F(StoreGrowth, UpgradeRaisesLimitAndPriceAndBothSurviveAReload) {
 
 // --- The avatar's entry dispatch --------------------------------------------------------------
 
-TEST_F(StoreGrowth, TutorialMarkersAdvanceThePromptsAndALoaderLeavesTheStore) {
-  GameObject* tut = e->create("Tutorial");
-  auto* t = tut->add<Toutorial>();
-  auto* m = tut->add<Mycolliders>();
-  for (int i = 0; i < 5; ++i) {
-    GameObject* prompt = e->create("Prompt " + std::to_string(i), tut);
-    prompt->setActive(i == 0);
-    t->conversation.push_back(prompt);
-  }
-  const std::vector<std::string> markerTags{tags::Shoes, tags::ShoesPut, tags::Taible, tags::MoneyMarker};
-  for (size_t i = 0; i < markerTags.size(); ++i) {
-    GameObject* marker = e->create("Marker " + std::to_string(i));
-    marker->tag = markerTags[i];
-    marker->setPosition({-12 + 2.5f * static_cast<float>(i), 0, -9});
-    marker->add<Collider>()->isTrigger = true;
-    marker->setActive(i == 0);
-    m->colliders.push_back(marker);
-  }
-  auto shown = [&] {
-    std::string s;
-    for (auto& p : t->conversation) s += p->activeSelf() ? '1' : '0';
-    return s;
-  };
-  const std::vector<std::string> after{"01000", "00100", "00010", "00000"};
-  for (size_t i = 0; i < markerTags.size(); ++i) {
-    SCOPED_TRACE(markerTags[i]);
-    Ref<GameObject> marker = m->colliders[i];
-    if (i == 3) t->conversation[4]->setActive(true);  // the last prompt pair goes together
-    avatar()->setPosition(marker->position());
-    run(3);
-    EXPECT_EQ(shown(), after[i]);
-    EXPECT_FALSE(marker) << "a touched marker is removed";
-    if (i + 1 < markerTags.size()) {
-      EXPECT_TRUE(m->colliders[i + 1]->activeSelf());
-    }
-  }
-
+TEST_F(StoreGrowth, SceneLoaderLeavesTheStore) {
   GameObject* door = e->create("LeaveForHexa");
   door->setPosition({-12, 0, -6});
   door->add<Collider>()->isTrigger = true;
@@ -392,8 +356,8 @@ TEST_F(StoreGrowth, CrewTripsRefillFlaggedPointsOnlyAndHandBackCanMove) {
 
   // A good taken from one point: the crew sets off within a frame and refills that one only.
   auto* shoes = at("Production/ProductionPoint Shoe")->get<ItemSpawnerManager>();
-  auto* pants = at("Production/ProductionPoint Pant")->get<ItemSpawnerManager>();
-  Ref<GameObject> untouched = pants->itemSpawners[0]->itemObj;
+  auto* shirts = at("Production/ProductionPoint TShirt")->get<ItemSpawnerManager>();
+  Ref<GameObject> untouched = shirts->itemSpawners[0]->itemObj;
   ASSERT_TRUE(untouched);
   GameObject* slot = &shoes->itemSpawners[0]->gameObject();
   avatar()->setPosition(slot->position());
@@ -423,7 +387,7 @@ TEST_F(StoreGrowth, CrewTripsRefillFlaggedPointsOnlyAndHandBackCanMove) {
       EXPECT_TRUE(o->get<Item>() == nullptr || o->pendingDestroy()) << "a box outlived its flight";
     }
   EXPECT_EQ(mostBoxes, StorageCrew::kBoxes);
-  EXPECT_EQ(pants->itemSpawners[0]->itemObj.get(), untouched.get()) << "a stocked point is passed by";
+  EXPECT_EQ(shirts->itemSpawners[0]->itemObj.get(), untouched.get()) << "a stocked point is passed by";
   for (frames = 0; frames < 3000 && !crew->canMove; ++frames) run(1);
   EXPECT_TRUE(crew->canMove);
 }

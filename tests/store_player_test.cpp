@@ -266,7 +266,7 @@ TEST_F(StorePlayer, CarryLimitRefusesAFifthGoodAndLeavesItsSlotAlone) {
 
 TEST_F(StorePlayer, SelfRefillingGoodLeavesACopyAtOnce) {
   stocked();
-  GameObject* s = slot("Dress", 2);
+  GameObject* s = slot("TShirt", 2);
   Ref<GameObject> good = s->get<ItemSpawner>()->itemObj;
   good->get<Item>()->notSpawnAuto = false;
   avatar()->setPosition(s->position());
@@ -275,8 +275,8 @@ TEST_F(StorePlayer, SelfRefillingGoodLeavesACopyAtOnce) {
   ASSERT_TRUE(copy);
   EXPECT_NE(copy.get(), good.get());
   EXPECT_EQ(copy->parent(), s);
-  EXPECT_EQ(copy->get<Item>()->itemName, "Dress");
-  EXPECT_FALSE(point("Dress")->isItemSpaceAvailable);
+  EXPECT_EQ(copy->get<Item>()->itemName, "TShirt");
+  EXPECT_FALSE(point("TShirt")->isItemSpaceAvailable);
 }
 
 // --- Shelves ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -329,13 +330,14 @@ TEST_F(StoreStaff, VideoPaysOneHundredTwentyOnlyWhenTheRewardIsEarned) {
 
 // --- Tutorial ------------------------------------------------------------------------------------
 
-TEST_F(StoreStaff, TutorialAdvancesExactlyWhenTheAvatarReachesEachMarkerInOrder) {
+TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
   launch(0, false);
   Toutorial* t = Toutorial::ins.get();
   Mycolliders* m = Mycolliders::ins.get();
   ASSERT_TRUE(t && m);
   ASSERT_EQ(t->conversation.size(), 5u);
   ASSERT_EQ(m->colliders.size(), 4u);
+  EXPECT_EQ(t->goodsKind, "Shoe");
   auto prompts = [&] {
     std::string s;
     for (auto& p : t->conversation) s += p.get() && p->activeSelf() ? '1' : '0';
@@ -346,28 +348,58 @@ TEST_F(StoreStaff, TutorialAdvancesExactlyWhenTheAvatarReachesEachMarkerInOrder)
     for (auto& p : m->colliders) s += !p.get() ? 'x' : p->activeSelf() ? '1' : '0';
     return s;
   };
-  EXPECT_EQ(prompts(), "10001");
-  EXPECT_EQ(markers(), "1000");
   const std::string tags[] = {"Shoes", "Shoes put", "Taible", "Money"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(m->colliders[i]->tag, tags[i]);
+  EXPECT_EQ(prompts(), "00001") << "the walking hint alone";
+  EXPECT_EQ(markers(), "1000");
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  run(2);
+  EXPECT_EQ(prompts(), "00001");
 
-  // Walking over a later marker first does nothing: it is not there yet.
-  const Vec3 desk = m->colliders[2]->position();
-  avatar()->setPosition(desk);
+  // Walking over a later marker first does nothing: it is not there yet. Having walked, the
+  // walking hint gives way to the first step.
+  avatar()->setPosition(m->colliders[2]->position());
   run(5);
-  EXPECT_EQ(prompts(), "10001");
+  EXPECT_EQ(prompts(), "10000");
   EXPECT_EQ(markers(), "1000");
 
-  const char* after[][2] = {{"01001", "x100"}, {"00101", "xx10"}, {"00011", "xxx1"}, {"00000", "xxxx"}};
+  MoneyStackManager* deskMoney = e->findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  auto note = [&] {
+    GameObject* n = e->create("Note");
+    deskMoney->money.push_back(n);
+  };
+  // Per marker: what is wrong when the avatar arrives (the marker must stay), and what does
+  // the step while it stands there (the marker must count at once).
+  struct Step {
+    const char* tag;
+    std::function<void()> wrong, doIt;
+    const char* prompts;
+    const char* markers;
+  };
+  const Step steps[] = {
+      {"Shoes", [&] { pickUp("Pant"); }, [&] { pickUp("Shoe"); }, "01000", "x100"},
+      {"Shoes put", [&] { pile()->collectedItem.clear(); pickUp("TShirt"); }, [&] { pickUp("Shoe"); pile()->RebuildPile(); },
+       "00100", "xx10"},
+      {"Taible", [] {}, [&] { note(); }, "00010", "xxx1"},
+      {"Money", [&] { deskMoney->money.clear(); }, [&] { note(); }, "00000", "xxxx"},
+  };
+  std::string before = "10000", markersBefore = "1000";
   for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(tags[i]);
+    const Step& st = steps[i];
+    SCOPED_TRACE(st.tag);
     park();
+    pile()->collectedItem.clear();
     run(3);
-    EXPECT_EQ(markers(), i == 0 ? "1000" : std::string(after[i - 1][1])) << "nothing before the avatar gets there";
+    st.wrong();
     avatar()->setPosition(m->colliders[i]->position());
-    run(2);
-    EXPECT_EQ(prompts(), after[i][0]);
-    EXPECT_EQ(markers(), after[i][1]);
+    run(20);
+    EXPECT_EQ(prompts(), before) << "reached with the step not done";
+    EXPECT_EQ(markers(), markersBefore);
+    st.doIt();
+    ASSERT_TRUE(runUntil([&] { return prompts() == st.prompts; }, 1)) << prompts();
+    EXPECT_EQ(markers(), st.markers);
+    before = st.prompts;
+    markersBefore = st.markers;
   }
 }
 
@@ -375,35 +407,46 @@ TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
   launch(0, false);
   Toutorial* t = Toutorial::ins.get();
   auto shown = [&](int i) { return t->conversation[i]->activeInHierarchy(); };
+  auto count = [&] {
+    int n = 0;
+    for (int i = 0; i < 5; ++i) n += shown(i);
+    return n;
+  };
   EXPECT_TRUE(GameManager::instance->startPanel->activeInHierarchy());
   EXPECT_FALSE(shown(0)) << "the prompts wait behind the start panel";
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
   run(1);
-  EXPECT_TRUE(shown(0));
-  EXPECT_TRUE(shown(4));
+  EXPECT_TRUE(shown(4)) << "first: how to walk";
+  EXPECT_EQ(count(), 1);
   PlayerManager* pile = avatar()->get<PlayerManager>();
 
-  walk({{-8, 0, -8}, {-8, 0, 5}, {-13, 0, 5}, {-13, 0, 7.5f}});
+  walk({{-8, 0, -8}});
+  EXPECT_FALSE(shown(4)) << "the avatar has walked";
+  EXPECT_TRUE(shown(0));
+  EXPECT_EQ(count(), 1);
+  walk({{-8, 0, 5}, {-13, 0, 5}, {-13, 0, 7.5f}});
   ASSERT_TRUE(runUntil([&] { return shown(1); }, 2)) << "pick up shoes";
-  EXPECT_FALSE(shown(0));
+  EXPECT_EQ(count(), 1);
   run(30);
   EXPECT_FALSE(pile->collectedItem.empty());
 
   walk({{-13, 0, 5}, {-8, 0, 5}, {-8, 0, -4.6f}, {-12, 0, -4.6f}});
   ASSERT_TRUE(runUntil([&] { return shown(2); }, 2)) << "put them on the shelf";
+  EXPECT_EQ(count(), 1);
   ASSERT_TRUE(runUntil([&] { return pile->collectedItem.empty(); }, 5));
-  EXPECT_FALSE(shelf("Shoe")->collectedItems.empty());
 
   walk({{-8, 0, -4.6f}, {10, 0, -4}, {17.5f, 0, -4}, st::kCashierSpot});
-  ASSERT_TRUE(runUntil([&] { return shown(3); }, 2)) << "stand at the desk";
   auto* desk = e->findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
-  ASSERT_TRUE(runUntil([&] { return !desk->money.empty(); }, 180)) << "a customer pays at the desk";
+  EXPECT_TRUE(shown(2)) << "standing at the desk is not yet serving";
+  ASSERT_TRUE(runUntil([&] { return shown(3); }, 180)) << "a customer pays at the desk";
+  EXPECT_FALSE(desk->money.empty());
+  EXPECT_EQ(count(), 1);
   run(60);
   walk({{16.8f, 0, -3.9f}});
-  ASSERT_TRUE(runUntil([&] { return !shown(3) && !shown(4); }, 2)) << "collect the money";
+  ASSERT_TRUE(runUntil([&] { return !shown(3); }, 2)) << "collect the money";
   run(60);
   EXPECT_GT(money(), 0);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(shown(i));
+  EXPECT_EQ(count(), 0);
 }
 
 // --- Skin shop ----------------------------------------------------------------------------------
