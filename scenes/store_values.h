@@ -293,8 +293,8 @@ struct PromptPlace {
   Vec2 anchor;
   Vec2 position;
 };
-inline constexpr std::array<PromptPlace, 4> kPromptPlaces{{
-    {{0.5f, 1}, {0, -190}}, {{0.5f, 1}, {0, -270}}, {{0.5f, 0}, {0, 150}}, {{0.5f, 0}, {0, 240}}}};
+inline constexpr std::array<PromptPlace, 6> kPromptPlaces{{{{0.5f, 1}, {0, -190}}, {{0.5f, 1}, {0, -270}},
+    {{0.5f, 0}, {0, 150}}, {{0.5f, 0}, {0, 240}}, {{0.5f, 1}, {0, -350}}, {{0.5f, 0}, {0, 60}}}};
 inline constexpr PromptPlace kWalkHintPlace{{0.5f, 0}, {0, 150}};
 /// Skins: the avatar's shirt per skin and its price (skin 0 is free and owned from the start).
 struct SkinLayout {

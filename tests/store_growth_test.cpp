@@ -68,6 +68,12 @@ struct StoreGrowth : velto::testing::StoreFixture {
   void stepOff() { avatar()->setPosition(st::kAvatarStart); }
   long count(const std::string& sound) const { return std::count(sounds.begin(), sounds.end(), sound); }
   size_t customers() { return e->findAll<Customer>().size(); }
+  /// A shown production point still waits for the crew.
+  bool crewBusy() {
+    for (ItemSpawnerManager* p : e->findAll<ItemSpawnerManager>())
+      if (p->isItemSpaceAvailable) return true;
+    return false;
+  }
 };
 
 // --- Buy points -------------------------------------------------------------------------------
@@ -319,6 +325,64 @@ TEST_F(StoreGrowth, SceneLoaderLeavesTheStore) {
   avatar()->setPosition(door->position());
   run(3);
   EXPECT_EQ(e->activeSceneName(), velto::game::scenes::HexaGameName);
+}
+
+// --- Areas and what belongs to them ------------------------------------------------------------
+
+TEST_F(StoreGrowth, ProductionTablesOpenWithTheAreaOfTheirShelfAndEverySellingPlaceIsLabelled) {
+  auto table = [&](const std::string& kind) { return at("Production/ProductionPoint " + kind); };
+  auto areaOf = [](const std::string& kind) -> const char* {
+    for (const st::ShelfLayout& l : st::kShelves)
+      if (kind == l.kind) return l.area;
+    return nullptr;
+  };
+  auto shelfObj = [&](const std::string& kind) {
+    const char* area = areaOf(kind);
+    return at(std::string(area ? area : "Shelves") + "/Shelf " + kind);
+  };
+  // Shown exactly when its shelf is; the crew stocks only those.
+  for (int i = 0; i < 1200 && crewBusy(); ++i) run(1);
+  run(30);
+  for (const st::GoodsKind& k : st::kGoods) {
+    SCOPED_TRACE(k.name);
+    const bool open = areaOf(k.name) == nullptr;
+    EXPECT_EQ(table(k.name)->activeInHierarchy(), open);
+    EXPECT_EQ(shelfObj(k.name)->activeInHierarchy(), open);
+    auto* slot = table(k.name)->findChild("Slot 0")->get<ItemSpawner>();
+    EXPECT_EQ(slot->itemObj.get() != nullptr, open) << "goods only where they can be sold";
+  }
+  // Nothing to pick up where a closed table stands.
+  avatar()->setPosition(table("Dress")->position());
+  run(10);
+  EXPECT_TRUE(pile()->collectedItem.empty());
+
+  // Buying the area brings its tables; the crew stocks them.
+  setBalance(st::kBuyPoints[0].price);
+  stepOn(point(1));
+  ASSERT_TRUE(runUntil([&] { return at("Area Dress Pant")->activeInHierarchy(); }, 10));
+  stepOff();
+  run(2);
+  EXPECT_TRUE(table("Dress")->activeInHierarchy());
+  EXPECT_TRUE(table("Pant")->activeInHierarchy());
+  EXPECT_FALSE(table("Jacket")->activeInHierarchy());
+  ASSERT_TRUE(runUntil([&] { return table("Dress")->findChild("Slot 0")->get<ItemSpawner>()->itemObj.get(); }, 60));
+
+  // ... and a later visit shows them from the first frame.
+  load();
+  EXPECT_TRUE(table("Pant")->activeInHierarchy());
+
+  // Every table, shelf and the bin says what it takes, in a world label.
+  auto labelOf = [](GameObject* o) -> std::string {
+    for (auto& c : o->children())
+      if (Text* t = c->get<Text>(); t && t->worldSpace) return t->text;
+    return "";
+  };
+  for (const st::GoodsKind& k : st::kGoods) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(labelOf(table(k.name)), k.label);
+    EXPECT_EQ(labelOf(shelfObj(k.name)), k.label);
+  }
+  EXPECT_EQ(labelOf(at("TrashBin")), st::kTrashBinLabel);
 }
 
 // --- Storage crew -----------------------------------------------------------------------------

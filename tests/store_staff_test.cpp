@@ -23,9 +23,11 @@
 #include "game/store/FoodPlaceManager.h"
 #include "game/store/GameManager.h"
 #include "game/store/Item.h"
+#include "game/store/Joystick.h"
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
+#include "game/store/PromptPlacer.h"
 #include "game/store/ShopManager.h"
 #include "scenes/store_values.h"
 #include "tests/store_fixture.h"
@@ -447,6 +449,101 @@ TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
   run(60);
   EXPECT_GT(money(), 0);
   EXPECT_EQ(count(), 0);
+}
+
+TEST_F(StoreStaff, PromptsNeverCoverAWorldLabelAnywhereInTheStore) {
+  launch(0);
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  run(2);
+  Toutorial* t = Toutorial::ins.get();
+  const Camera* cam = e->mainCamera();
+  auto covered = [&](GameObject* prompt) {
+    const Vec4 r = prompt->get<RectTransform>()->screenRect(e->screenSize);
+    float area = 0;
+    for (Text* label : e->findAll<Text>()) {
+      if (!label->worldSpace) continue;
+      const Vec4 l = PromptPlacer::LabelRect(*label, *cam, e->screenSize);
+      const float w = std::min(r.x + r.z, l.x + l.z) - std::max(r.x, l.x);
+      const float h = std::min(r.y + r.w, l.y + l.w) - std::max(r.y, l.y);
+      if (w > 0 && h > 0) area += w * h;
+    }
+    return area;
+  };
+  // A step's prompt (top) and the walking hint (bottom), over a grid of the shop floor.
+  for (int shown : {0, 4}) {
+    SCOPED_TRACE(shown);
+    int places = 0, moved = 0;
+    for (float x = -18; x <= 18; x += 4)
+      for (float z = -13; z <= 8; z += 3) {
+        avatar()->setPosition({x, 0, z});
+        for (int i = 0; i < 5; ++i) t->conversation[i]->setActive(i == shown);
+        run(40);
+        GameObject* p = t->conversation[shown].get();
+        ++places;
+        moved += p->get<RectTransform>()->anchoredPosition != (shown == 0 ? st::kPromptPlaces[0] : st::kWalkHintPlace).position;
+        EXPECT_EQ(covered(p), 0.0f) << "avatar at " << x << ", " << z;
+      }
+    EXPECT_GT(moved, 0) << "somewhere a label stands where the prompt would";
+    EXPECT_LT(moved, places / 2) << "the prompt keeps its place unless a label is there";
+  }
+}
+
+// --- Windows on pads ----------------------------------------------------------------------------
+
+TEST_F(StoreStaff, PadWindowsCloseWithTheirButtonAndADragOutsideTheCardStillWalks) {
+  launch(0);
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  run(2);
+  auto* joystick = at("Canvas/Joystick")->get<Joystick>();
+  auto centre = [&](GameObject* o) {
+    const Vec4 r = o->get<RectTransform>()->screenRect(e->screenSize);
+    return Vec2{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+  };
+  // A press at `from` dragged 80 px down, held for half a second; returns how far the avatar went.
+  auto drag = [&](Vec2 from) {
+    const Vec3 before = avatar()->position();
+    e->input.queuePointer(Input::PointerAction::Down, from.x, from.y);
+    run(1);
+    e->input.queuePointer(Input::PointerAction::Move, from.x, from.y - 80);
+    run(30);
+    e->input.queuePointer(Input::PointerAction::Up, from.x, from.y - 80);
+    run(2);
+    const Vec3 d = avatar()->position() - before;
+    return std::sqrt(d.x * d.x + d.z * d.z);
+  };
+  struct Pad {
+    const char* pad;
+    const char* window;
+  };
+  for (const Pad& p : {Pad{"PlayerUpgrade", "Canvas/UpgradeWindow"}, Pad{"HelperStation 1", "Canvas/StaffWindow 1"}}) {
+    SCOPED_TRACE(p.pad);
+    GameObject* pad = at(p.pad);
+    GameObject* win = at(p.window);
+    avatar()->setPosition(pad->position());
+    run(3);
+    ASSERT_TRUE(win->activeInHierarchy()) << "standing on the pad opens it";
+    // The card takes a press on it (between the title and the buttons) ...
+    const Vec4 card = win->get<RectTransform>()->screenRect(e->screenSize);
+    EXPECT_LT(drag({card.x + 30, card.y + card.w - 20}), 0.01f);
+    EXPECT_EQ(joystick->direction, Vec2{});
+    EXPECT_TRUE(win->activeInHierarchy());
+    // ... its close button shuts it while the avatar still stands there ...
+    const Vec2 close = centre(win->findChild("CloseButton"));
+    e->input.queuePointer(Input::PointerAction::Down, close.x, close.y);
+    run(1);
+    e->input.queuePointer(Input::PointerAction::Up, close.x, close.y);
+    run(2);
+    EXPECT_FALSE(win->activeInHierarchy());
+    EXPECT_LT(distance(avatar()->position(), pad->position()), 0.01f);
+    // ... and a drag anywhere off the card walks, with the window open as well.
+    avatar()->setPosition(st::kAvatarStart);
+    run(2);
+    avatar()->setPosition(pad->position());
+    run(3);
+    ASSERT_TRUE(win->activeInHierarchy());
+    EXPECT_GT(drag({card.x + card.z * 0.5f, card.y - 60}), 1.0f) << "a drag below the card";
+    EXPECT_FALSE(win->activeInHierarchy()) << "walked off the pad";
+  }
 }
 
 // --- Skin shop ----------------------------------------------------------------------------------
