@@ -35,6 +35,13 @@ Vec4 PromptPlacer::LabelRect(const Text& label, const Camera& cam, Vec2 screen) 
   return {sp.x - w * 0.5f, sp.y - px * 0.6f, w, px * 1.2f};
 }
 
+void PromptPlacer::CollectLabels() {
+  labels_.clear();
+  for (GameObject* o : engine().objects())
+    if (Text* t = o->get<Text>(); t && t->worldSpace) labels_.push_back(t);
+  rects_.reserve(labels_.size());
+}
+
 float PromptPlacer::CoveredArea(Vec4 r) const {
   float sum = 0;
   for (const Vec4& l : rects_) sum += overlap(r, l);
@@ -46,10 +53,10 @@ void PromptPlacer::onLateUpdate() {
   const Camera* cam = e.mainCamera();
   if (!cam) return;
   const Vec2 screen = e.screenSize;
-  e.findAll(labels_);
   rects_.clear();
-  for (const Text* t : labels_) {
-    if (!t->worldSpace || !t->enabled() || t->text.empty()) continue;
+  for (const Ref<Text>& ref : labels_) {
+    const Text* t = ref.get();
+    if (!t || !t->enabled() || t->text.empty() || !t->gameObject().activeInHierarchy()) continue;
     Vec4 r = LabelRect(*t, *cam, screen);
     if (r.z <= 0) continue;
     rects_.push_back({r.x - margin, r.y - margin, r.z + 2 * margin, r.w + 2 * margin});

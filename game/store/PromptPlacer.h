@@ -25,7 +25,12 @@ class PromptPlacer : public Behaviour<PromptPlacer> {
   /// Room kept around a label, screen pixels.
   float margin = 6;
 
+  void onStart() override { CollectLabels(); }
   void onLateUpdate() override;
+
+  /// Gathers the scene's world labels, shown or not (at the first frame; again when labels
+  /// are added later).
+  void CollectLabels();
 
   /// A world label's rectangle on the screen (x, y bottom-left; z, w size), as the window
   /// draws it; zero size when it is behind the camera.
@@ -37,11 +42,13 @@ class PromptPlacer : public Behaviour<PromptPlacer> {
   float TryPlace(size_t k, size_t i);
 
   static void reflect(ClassBuilder<PromptPlacer>& c) {
-    c.field("prompts", &PromptPlacer::prompts).field("margin", &PromptPlacer::margin);
+    c.field("prompts", &PromptPlacer::prompts)
+        .field("margin", &PromptPlacer::margin)
+        .op("CollectLabels", &PromptPlacer::CollectLabels);
   }
 
  private:
-  std::vector<Text*> labels_;
+  std::vector<Ref<Text>> labels_;
   std::vector<Vec4> rects_;
   std::vector<size_t> current_;  ///< each prompt's place (0 = its own)
   std::vector<Place> homes_;     ///< each prompt's own place, taken at the first frame
