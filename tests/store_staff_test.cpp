@@ -405,6 +405,26 @@ TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
   }
 }
 
+TEST_F(StoreStaff, ShoesStockedFromTheFarSideOfTheirShelfCountWithoutItsMarker) {
+  launch(0, false);
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  Mycolliders* m = Mycolliders::ins.get();
+  Ref<GameObject> shelfMarker = m->colliders[1];
+  avatar()->setPosition(m->colliders[0]->position());
+  pickUp("Shoe");
+  run(5);
+  ASSERT_TRUE(shelfMarker->activeSelf()) << "the shoe table's step is done";
+  // The marker is on the aisle side; the avatar stocks from the side facing the tables.
+  const Vec3 shelfAt = shelf("Shoe")->gameObject().position();
+  park();
+  run(2);
+  pile()->RebuildPile();
+  avatar()->setPosition({shelfAt.x, 0, shelfAt.z + st::kShelfSize.z * 0.5f + 0.6f});
+  ASSERT_TRUE(runUntil([&] { return !shelfMarker; }, 1));
+  EXPECT_TRUE(Toutorial::ins->conversation[2]->activeSelf());
+  EXPECT_FALSE(Toutorial::ins->conversation[1]->activeSelf());
+}
+
 TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
   launch(0, false);
   Toutorial* t = Toutorial::ins.get();

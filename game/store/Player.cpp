@@ -162,6 +162,10 @@ void Player::StockShelf(Collider& other) {
     pile->RebuildPile();
     removedAnyFood = false;
   }
+  // Stocked from the far side of the shelf, away from its marker: the step is done all the same.
+  if (Mycolliders* m = Mycolliders::ins.get())
+    for (Ref<GameObject>& ref : m->colliders)
+      if (GameObject* marker = ref.get(); marker && marker->tag == tags::ShoesPut) TutorialMarker(*marker);
 }
 
 void Player::CollectMoney(Collider& other) {
