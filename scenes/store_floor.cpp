@@ -6,6 +6,7 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
+#include "game/store/AreaLink.h"
 #include "game/store/FoodPlaceManager.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
@@ -149,14 +150,29 @@ void buildGoodsTemplates(Engine& e, StoreScene& s) {
   }
 }
 
+/// The area that holds the shelf for `kind`, or nullptr when that shelf is open from the start.
+GameObject* areaOf(const StoreScene& s, const char* kind) {
+  for (const ShelfLayout& layout : kShelves)
+    if (layout.area && std::string(layout.kind) == kind) return s.named(layout.area);
+  return nullptr;
+}
+
+// After the shelves: a table whose shelf stands in a closed area is shown with that area.
 void buildProduction(Engine& e, StoreScene& s) {
   GameObject* row = e.create("Production");
+  auto* link = row->add<game::AreaLink>();
   for (size_t i = 0; i < kGoods.size(); ++i) {
     GameObject* p = e.create(std::string("ProductionPoint ") + kGoods[i].name, row);
     p->setPosition({kProductionX[i], 0, kProductionZ});
     volume(p, {kProductionTableSize.x, 2, kProductionTableSize.z}, {0, 1, 0});
     box(e, "Pallet", p, {0, kProductionTableSize.y * 0.5f, 0}, kProductionTableSize, kProductionColor, false);
-    worldLabel(e, p, {0, 0.05f, kProductionTableSize.z * 0.5f + 0.35f}, kGoods[i].name, 36, Color::white());
+    worldLabel(e, p, {0, 0.05f, kProductionTableSize.z * 0.5f + 0.45f}, kGoods[i].label, kFloorLabelSize,
+               Color::white());
+    if (GameObject* area = areaOf(s, kGoods[i].name)) {
+      link->members.push_back(p);
+      link->areas.push_back(area);
+      p->setActive(false);
+    }
     for (int r = 0; r < kSlotRows; ++r)
       for (int c = 0; c < kSlotColumns; ++c) {
         GameObject* slot = e.create("Slot " + std::to_string(r * kSlotColumns + c), p);
@@ -184,10 +200,12 @@ void buildTrashBin(Engine& e, StoreScene& s) {
   body->add<Collider>(ColliderDef{.size = {1, 1, 1}});
   body->add<NavObstacle>();
   box(e, "Rim", bin, {0, 1.02f, 0}, {1.1f, 0.06f, 1.1f}, Color::rgb(60, 64, 70), false);
+  worldLabel(e, bin, {0, 1.7f, 0}, kTrashBinLabel, kFloorLabelSize, Color::white());
   s.trashBin = bin;
 }
 
-game::FoodPlaceManager* buildShelf(Engine& e, const ShelfLayout& layout, GameObject* parent, Color kindColor) {
+game::FoodPlaceManager* buildShelf(Engine& e, const ShelfLayout& layout, GameObject* parent, const GoodsKind& kind) {
+  const Color kindColor = kind.color;
   GameObject* o = e.create(std::string("Shelf ") + layout.kind, parent);
   o->setPosition(layout.position);
   o->tag = game::tags::Shelf;
@@ -196,6 +214,7 @@ game::FoodPlaceManager* buildShelf(Engine& e, const ShelfLayout& layout, GameObj
   box(e, "Body", o, {0, kShelfSize.y * 0.5f, 0}, kShelfSize, kShelfColor);
   box(e, "Sign", o, {0, kShelfSize.y * 0.5f, -kShelfSize.z * 0.5f - 0.02f}, {kShelfSize.x * 0.8f, 0.3f, 0.04f},
       kindColor, false);
+  worldLabel(e, o, {0, kShelfSize.y + 0.55f, 0}, kind.label, kFloorLabelSize, Color::white());
   auto* shelf = o->add<game::FoodPlaceManager>();
   shelf->shelfFoodName = layout.kind;
   const float step = kShelfSize.x / kShelfSlots;
@@ -243,10 +262,10 @@ void buildShelves(Engine& e, StoreScene& s) {
         s.all.push_back(parent);
       }
     }
-    Color c = Color::white();
+    const GoodsKind* kind = &kGoods[0];
     for (const GoodsKind& k : kGoods)
-      if (std::string(k.name) == layout.kind) c = k.color;
-    s.shelves.push_back(buildShelf(e, layout, parent, c));
+      if (std::string(k.name) == layout.kind) kind = &k;
+    s.shelves.push_back(buildShelf(e, layout, parent, *kind));
   }
   // Areas stay hidden until their buy point opens them.
   for (GameObject* a : s.areas) a->setActive(false);
@@ -263,9 +282,9 @@ void buildFloor(Engine& e, StoreScene& s) {
   buildEntrance(e, s);
   buildStorage(e, s);
   buildGoodsTemplates(e, s);
+  buildShelves(e, s);
   buildProduction(e, s);
   buildTrashBin(e, s);
-  buildShelves(e, s);
 }
 
 }  // namespace velto::scenes::store

@@ -9,6 +9,7 @@
 #include "game/store/Player.h"
 #include "game/store/PlayerController.h"
 #include "game/store/PlayerManager.h"
+#include "game/store/WallFade.h"
 #include "scenes/sound_kit.h"
 #include "scenes/store_game.h"
 #include "scenes/store_looks.h"
@@ -28,6 +29,12 @@ void buildCamera(Engine& e, StoreScene& s) {
   follow->distance = kCameraDistance;
   follow->height = kCameraHeight;
   follow->smoothness = kCameraSmoothness;
+  auto* fade = cam->add<game::WallFade>();
+  fade->fadedAlpha = kWallFadedAlpha;
+  fade->fadeSeconds = kWallFadeSeconds;
+  if (GameObject* walls = s.named("Walls"))
+    for (auto& w : walls->children())
+      if (auto* mr = w->get<MeshRenderer>()) fade->walls.push_back(mr);
   s.camera = cam;
   s.cameraFollow = follow;
   GameObject* light = e.create("Directional Light");
@@ -123,6 +130,7 @@ void buildSound(Engine& e, StoreScene& s) {
 void buildPlayerSide(Engine& e, StoreScene& s) {
   buildCamera(e, s);
   buildAvatar(e, s);
+  s.camera->get<game::WallFade>()->target = s.avatar;
   buildInterface(e, s);
   buildSound(e, s);
 }

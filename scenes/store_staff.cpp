@@ -14,6 +14,7 @@
 #include "game/store/CoinsManager.h"
 #include "game/store/GameManager.h"
 #include "game/store/PlayerManager.h"
+#include "game/store/PromptPlacer.h"
 #include "game/store/ShopManager.h"
 #include "scenes/ads_service.h"
 #include "scenes/internet_watcher.h"
@@ -117,7 +118,7 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationL
   ps->color = kHelperBurstColor;
   ps->burstCount = 40;
   ps->playOnCreate = false;
-  worldLabel(e, st, {0, 0.1f, 0}, "STAFF", 30, kWhite);
+  worldLabel(e, st, {0, 0.1f, 0}, "STAFF", kFloorLabelSize, kWhite);
 
   const std::string n = std::to_string(layout.srNo);
   GameObject* win = rect(e, "StaffWindow " + n, s.canvas, ui::kCentre, {0, 80}, kStaffWindowSize);
@@ -143,9 +144,11 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationL
   station->helperSpeedBtn = speed.button;
   station->speedBuyValText = speed.price;
   station->speedFullText = speed.full;
+  auto* point = st->add<game::HelperBuy_UpgradePoint>();
+  point->window = win;
+  ui::button(e, "CloseButton", win, {1, 1}, kWindowCloseOffset, {kWindowCloseSize, kWindowCloseSize}, "X",
+             kUiOrange, point, "CloseWindow");
   win->setActive(false);
-
-  st->add<game::HelperBuy_UpgradePoint>()->window = win;
 }
 
 void buildStations(Engine& e, StoreScene& s) {
@@ -220,21 +223,27 @@ GameObject* buildScreens(Engine& e, StoreScene& s) {
   return game;
 }
 
-void buildTutorial(Engine& e, GameObject* game) {
+void buildTutorial(Engine& e, StoreScene& s, GameObject* game) {
   // The registries live on a shown object: the prompts' panel is hidden until the start.
   GameObject* markers = e.create("Tutorial");
   auto* tut = markers->add<game::Toutorial>();
+  tut->goodsKind = kTutorialKind;
+  tut->walker = s.avatar;
   auto* reg = markers->add<game::Mycolliders>();
   GameObject* prompts = stretch(e, "TutorialPrompts", game);
+  auto* placer = prompts->add<game::PromptPlacer>();
+  for (const PromptPlace& place : kPromptPlaces) placer->places.push_back({place.anchor, place.position});
   for (size_t i = 0; i < kTutorialPrompts.size(); ++i) {
     const bool last = i + 1 == kTutorialPrompts.size();
-    GameObject* p = rect(e, "Prompt " + std::to_string(i), prompts, {0.5f, last ? 0.0f : 1.0f},
-                         {0, last ? 150.0f : -190.0f}, {460, 72});
+    const PromptPlace& home = last ? kWalkHintPlace : kPromptPlaces[0];
+    GameObject* p = rect(e, "Prompt " + std::to_string(i), prompts, home.anchor, home.position, {460, 72});
     image(p, kUiTag, "pill");
     if (!last) image(rect(e, "Icon", p, {0, 0.5f}, {40, 0}, {44, 44}), kWhite, "icon/hand");
     label(e, "Text", p, ui::kCentre, {last ? 0.0f : 24.0f, 0}, {380, 64}, kTutorialPrompts[i], 24, kWhite);
-    p->setActive(i == 0 || last);
+    // One prompt at a time: the walking hint first, the first step once the avatar walks.
+    p->setActive(last);
     tut->conversation.push_back(p);
+    placer->prompts.push_back(p->get<RectTransform>());
   }
 
   for (size_t i = 0; i < kTutorialMarkers.size(); ++i) {
@@ -333,7 +342,7 @@ void buildStaff(Engine& e, StoreScene& s) {
   buildStations(e, s);
   buildUpgradeSpot(e, s);
   GameObject* game = buildScreens(e, s);
-  buildTutorial(e, game);
+  buildTutorial(e, s, game);
   buildSkinShop(e, s, game);
   addAdService(e);  // the first copy stays for the app; later ones remove themselves
   addInternetWatcher(e);

@@ -25,7 +25,7 @@ GameObject* buildBuyPoint(Engine& e, const BuyPointLayout& layout, GameObject* p
   volume(p, {kBuyPointSize, 2, kBuyPointSize}, {0, 1, 0});
   GameObject* pad = box(e, "Pad", p, {0, 0.02f, 0}, {kBuyPointSize, 0.04f, kBuyPointSize}, kBuyPointColor, false);
   pad->get<MeshRenderer>()->castShadow = false;
-  worldLabel(e, p, {0, 0.1f, 0}, std::to_string(layout.price), 48, Color::white());
+  worldLabel(e, p, {0, 0.1f, 0}, std::to_string(layout.price), kPriceLabelSize, Color::white());
   if (layout.closedSize.x > 0) {
     // Taped-off floor: the avatar may cross it, customers' paths may not.
     GameObject* closed = e.create("ClosedFloor", p);
@@ -74,8 +74,11 @@ void buildUpgradeWindow(Engine& e, StoreScene& s) {
   win->setActive(false);
 
   if (GameObject* spot = s.playerUpgrade) {
-    spot->add<game::PlayerUpgrade>()->window = win;
-    worldLabel(e, spot, {0, 0.1f, 0}, "UPGRADE", 30, Color::white());
+    auto* upgrade = spot->add<game::PlayerUpgrade>();
+    upgrade->window = win;
+    ui::button(e, "CloseButton", win, {1, 1}, kWindowCloseOffset, {kWindowCloseSize, kWindowCloseSize}, "X",
+               kUiOrange, upgrade, "CloseWindow");
+    worldLabel(e, spot, {0, 0.1f, 0}, "UPGRADE", kFloorLabelSize, Color::white());
   }
 }
 
@@ -85,7 +88,7 @@ void buildMenuMat(Engine& e) {
   volume(mat, {kMenuMatSize.x, 2, kMenuMatSize.z}, {0, 1, 0});
   GameObject* pad = box(e, "Pad", mat, {0, 0.02f, 0}, kMenuMatSize, kMenuMatColor, false);
   pad->get<MeshRenderer>()->castShadow = false;
-  worldLabel(e, mat, {0, 0.1f, 0}, "MENU", 36, Color::white());
+  worldLabel(e, mat, {0, 0.1f, 0}, "MENU", kFloorLabelSize, Color::white());
   mat->add<game::StoreSceneLoader>()->sceneIndex = game::scenes::MainMenuIndex;
 }
 

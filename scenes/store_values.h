@@ -67,17 +67,19 @@ inline constexpr Color kConveyorColor = Color::rgb(70, 74, 82);
 struct GoodsKind {
   const char* name;
   Color color;
+  /// What the tables, shelves and helpers' windows call the kind.
+  const char* label;
 };
 /// Every kind the store sells, in production-row order. The clothes kinds have a hand look
 /// (child 0, folded) and a shelf look (child 1, on display); shoes have one look.
 inline constexpr std::array<GoodsKind, 7> kGoods{{
-    {"TShirt", Color::rgb(66, 133, 244)},
-    {"Shoe", Color::rgb(120, 78, 52)},
-    {"Dress", Color::rgb(233, 84, 140)},
-    {"Pant", Color::rgb(52, 73, 110)},
-    {"Jacket", Color::rgb(60, 150, 90)},
-    {"Lipstick", Color::rgb(200, 30, 60)},
-    {"Blush", Color::rgb(245, 160, 170)},
+    {"TShirt", Color::rgb(66, 133, 244), "T-shirts"},
+    {"Shoe", Color::rgb(120, 78, 52), "Shoes"},
+    {"Dress", Color::rgb(233, 84, 140), "Dresses"},
+    {"Pant", Color::rgb(52, 73, 110), "Trousers"},
+    {"Jacket", Color::rgb(60, 150, 90), "Jackets"},
+    {"Lipstick", Color::rgb(200, 30, 60), "Lipstick"},
+    {"Blush", Color::rgb(245, 160, 170), "Blush"},
 }};
 /// Pick-up jump: seconds and height.
 inline constexpr float kGoodsJumpTime = 0.3f;
@@ -95,9 +97,15 @@ inline constexpr Vec3 kProductionTableSize{3, 0.12f, 2};
 inline constexpr int kSlotColumns = 3, kSlotRows = 2;
 inline constexpr float kSlotSpacing = 0.85f;
 inline constexpr Color kProductionColor = Color::rgb(206, 168, 120);
+/// Height of the labels on tables, shelves and the bin (a world label's size; 100 = one
+/// unit): readable from the camera's distance.
+inline constexpr float kFloorLabelSize = 72;
+/// A buy point's remaining price, larger than the signs.
+inline constexpr float kPriceLabelSize = 96;
 
 // --- Trash bin -------------------------------------------------------------------------------
 inline constexpr Vec3 kTrashBinPosition{17.5f, 0, 8};
+inline constexpr const char* kTrashBinLabel = "Trash: anything";
 inline constexpr Color kTrashBinColor = Color::rgb(90, 96, 104);
 
 // --- Shelves ---------------------------------------------------------------------------------
@@ -159,6 +167,10 @@ inline constexpr int kUnlockBurstCount = 48;
 inline constexpr Vec2 kUpgradeWindowSize{400, 300};
 inline constexpr Color kWindowColor = Color::rgb(30, 34, 56, 0.9f);
 inline constexpr Color kUpgradeButtonColor = Color::rgb(80, 190, 100);
+/// The close button in the top right corner of the pads' windows: its size and its centre's
+/// offset from that corner, canvas pixels.
+inline constexpr float kWindowCloseSize = 52;
+inline constexpr Vec2 kWindowCloseOffset{-36, -36};
 
 // --- Leaving the store -----------------------------------------------------------------------
 /// A mat on the sidewalk that opens the main menu.
@@ -255,7 +267,7 @@ inline constexpr Color kUiBlue = Color::rgb(80, 150, 230);
 inline constexpr Color kUiOrange = Color::rgb(240, 160, 60);
 inline constexpr Color kUiGrey = Color::rgb(150, 154, 170);
 inline constexpr Color kUiTag = Color::rgb(30, 34, 56, 0.65f);
-/// Tutorial prompts in order; prompt 4 (the joystick hint) stays until the last step.
+/// Tutorial prompts in order; prompt 4 (the joystick hint) shows alone until the avatar walks.
 inline constexpr std::array<const char*, 5> kTutorialPrompts{
     "Walk to the shoe table and pick up shoes", "Put the shoes on the shoe shelf",
     "Stand at the desk to serve customers", "Collect the money", "Drag anywhere to walk"};
@@ -273,6 +285,17 @@ inline constexpr std::array<MarkerLayout, 4> kTutorialMarkers{{
     {"Money", {16.8f, 0, -3.9f}, 2.0f},
 }};
 inline constexpr Color kMarkerColor = Color::rgb(255, 220, 70, 0.75f);
+/// The kind the tutorial has the player fetch, stock and sell.
+inline constexpr const char* kTutorialKind = "Shoe";
+/// Where a prompt stands (anchor on the screen, offset in canvas pixels): the steps' own
+/// place first, then where they go when a world label is under them; the walking hint's own.
+struct PromptPlace {
+  Vec2 anchor;
+  Vec2 position;
+};
+inline constexpr std::array<PromptPlace, 6> kPromptPlaces{{{{0.5f, 1}, {0, -190}}, {{0.5f, 1}, {0, -270}},
+    {{0.5f, 0}, {0, 150}}, {{0.5f, 0}, {0, 240}}, {{0.5f, 1}, {0, -350}}, {{0.5f, 0}, {0, 60}}}};
+inline constexpr PromptPlace kWalkHintPlace{{0.5f, 0}, {0, 150}};
 /// Skins: the avatar's shirt per skin and its price (skin 0 is free and owned from the start).
 struct SkinLayout {
   const char* name;
@@ -353,12 +376,17 @@ inline constexpr Color kSkinColor = Color::rgb(250, 214, 180);
 inline constexpr Color kHairColor = Color::rgb(90, 58, 40);
 
 // --- Camera ----------------------------------------------------------------------------------
-// A phone held upright: the avatar in the lower middle, a good part of the store ahead.
-inline constexpr float kCameraDistance = 9;
-inline constexpr float kCameraHeight = 15;
+// A phone held upright, the genre's high three-quarter view: the avatar in the lower middle,
+// about sixteen units of floor across at its feet, so the shelf, the table and the desk a few
+// steps away are in the picture; walls between the camera and the avatar fade.
+inline constexpr float kCameraDistance = 19;
+inline constexpr float kCameraHeight = 27;
 inline constexpr float kCameraSmoothness = 0.15f;
-inline constexpr Vec3 kCameraEuler{50, 0, 0};
-inline constexpr float kCameraFov = 50;
+inline constexpr Vec3 kCameraEuler{49, 0, 0};
+inline constexpr float kCameraFov = 45;
+/// Opacity of a wall in the line of sight, and the seconds its fade takes.
+inline constexpr float kWallFadedAlpha = 0.2f;
+inline constexpr float kWallFadeSeconds = 0.2f;
 inline constexpr Vec3 kLightEuler{55, -35, 0};
 
 // --- Joystick --------------------------------------------------------------------------------

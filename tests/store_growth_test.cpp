@@ -68,6 +68,12 @@ struct StoreGrowth : velto::testing::StoreFixture {
   void stepOff() { avatar()->setPosition(st::kAvatarStart); }
   long count(const std::string& sound) const { return std::count(sounds.begin(), sounds.end(), sound); }
   size_t customers() { return e->findAll<Customer>().size(); }
+  /// A shown production point still waits for the crew.
+  bool crewBusy() {
+    for (ItemSpawnerManager* p : e->findAll<ItemSpawnerManager>())
+      if (p->isItemSpaceAvailable) return true;
+    return false;
+  }
 };
 
 // --- Buy points -------------------------------------------------------------------------------
@@ -311,43 +317,7 @@ TEST_F(StoreGrowth, UpgradeRaisesLimitAndPriceAndBothSurviveAReload) {
 
 // --- The avatar's entry dispatch --------------------------------------------------------------
 
-TEST_F(StoreGrowth, TutorialMarkersAdvanceThePromptsAndALoaderLeavesTheStore) {
-  GameObject* tut = e->create("Tutorial");
-  auto* t = tut->add<Toutorial>();
-  auto* m = tut->add<Mycolliders>();
-  for (int i = 0; i < 5; ++i) {
-    GameObject* prompt = e->create("Prompt " + std::to_string(i), tut);
-    prompt->setActive(i == 0);
-    t->conversation.push_back(prompt);
-  }
-  const std::vector<std::string> markerTags{tags::Shoes, tags::ShoesPut, tags::Taible, tags::MoneyMarker};
-  for (size_t i = 0; i < markerTags.size(); ++i) {
-    GameObject* marker = e->create("Marker " + std::to_string(i));
-    marker->tag = markerTags[i];
-    marker->setPosition({-12 + 2.5f * static_cast<float>(i), 0, -9});
-    marker->add<Collider>()->isTrigger = true;
-    marker->setActive(i == 0);
-    m->colliders.push_back(marker);
-  }
-  auto shown = [&] {
-    std::string s;
-    for (auto& p : t->conversation) s += p->activeSelf() ? '1' : '0';
-    return s;
-  };
-  const std::vector<std::string> after{"01000", "00100", "00010", "00000"};
-  for (size_t i = 0; i < markerTags.size(); ++i) {
-    SCOPED_TRACE(markerTags[i]);
-    Ref<GameObject> marker = m->colliders[i];
-    if (i == 3) t->conversation[4]->setActive(true);  // the last prompt pair goes together
-    avatar()->setPosition(marker->position());
-    run(3);
-    EXPECT_EQ(shown(), after[i]);
-    EXPECT_FALSE(marker) << "a touched marker is removed";
-    if (i + 1 < markerTags.size()) {
-      EXPECT_TRUE(m->colliders[i + 1]->activeSelf());
-    }
-  }
-
+TEST_F(StoreGrowth, SceneLoaderLeavesTheStore) {
   GameObject* door = e->create("LeaveForHexa");
   door->setPosition({-12, 0, -6});
   door->add<Collider>()->isTrigger = true;
@@ -355,6 +325,64 @@ TEST_F(StoreGrowth, TutorialMarkersAdvanceThePromptsAndALoaderLeavesTheStore) {
   avatar()->setPosition(door->position());
   run(3);
   EXPECT_EQ(e->activeSceneName(), velto::game::scenes::HexaGameName);
+}
+
+// --- Areas and what belongs to them ------------------------------------------------------------
+
+TEST_F(StoreGrowth, ProductionTablesOpenWithTheAreaOfTheirShelfAndEverySellingPlaceIsLabelled) {
+  auto table = [&](const std::string& kind) { return at("Production/ProductionPoint " + kind); };
+  auto areaOf = [](const std::string& kind) -> const char* {
+    for (const st::ShelfLayout& l : st::kShelves)
+      if (kind == l.kind) return l.area;
+    return nullptr;
+  };
+  auto shelfObj = [&](const std::string& kind) {
+    const char* area = areaOf(kind);
+    return at(std::string(area ? area : "Shelves") + "/Shelf " + kind);
+  };
+  // Shown exactly when its shelf is; the crew stocks only those.
+  for (int i = 0; i < 1200 && crewBusy(); ++i) run(1);
+  run(30);
+  for (const st::GoodsKind& k : st::kGoods) {
+    SCOPED_TRACE(k.name);
+    const bool open = areaOf(k.name) == nullptr;
+    EXPECT_EQ(table(k.name)->activeInHierarchy(), open);
+    EXPECT_EQ(shelfObj(k.name)->activeInHierarchy(), open);
+    auto* slot = table(k.name)->findChild("Slot 0")->get<ItemSpawner>();
+    EXPECT_EQ(slot->itemObj.get() != nullptr, open) << "goods only where they can be sold";
+  }
+  // Nothing to pick up where a closed table stands.
+  avatar()->setPosition(table("Dress")->position());
+  run(10);
+  EXPECT_TRUE(pile()->collectedItem.empty());
+
+  // Buying the area brings its tables; the crew stocks them.
+  setBalance(st::kBuyPoints[0].price);
+  stepOn(point(1));
+  ASSERT_TRUE(runUntil([&] { return at("Area Dress Pant")->activeInHierarchy(); }, 10));
+  stepOff();
+  run(2);
+  EXPECT_TRUE(table("Dress")->activeInHierarchy());
+  EXPECT_TRUE(table("Pant")->activeInHierarchy());
+  EXPECT_FALSE(table("Jacket")->activeInHierarchy());
+  ASSERT_TRUE(runUntil([&] { return table("Dress")->findChild("Slot 0")->get<ItemSpawner>()->itemObj.get(); }, 60));
+
+  // ... and a later visit shows them from the first frame.
+  load();
+  EXPECT_TRUE(table("Pant")->activeInHierarchy());
+
+  // Every table, shelf and the bin says what it takes, in a world label.
+  auto labelOf = [](GameObject* o) -> std::string {
+    for (auto& c : o->children())
+      if (Text* t = c->get<Text>(); t && t->worldSpace) return t->text;
+    return "";
+  };
+  for (const st::GoodsKind& k : st::kGoods) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(labelOf(table(k.name)), k.label);
+    EXPECT_EQ(labelOf(shelfObj(k.name)), k.label);
+  }
+  EXPECT_EQ(labelOf(at("TrashBin")), st::kTrashBinLabel);
 }
 
 // --- Storage crew -----------------------------------------------------------------------------
@@ -392,8 +420,8 @@ TEST_F(StoreGrowth, CrewTripsRefillFlaggedPointsOnlyAndHandBackCanMove) {
 
   // A good taken from one point: the crew sets off within a frame and refills that one only.
   auto* shoes = at("Production/ProductionPoint Shoe")->get<ItemSpawnerManager>();
-  auto* pants = at("Production/ProductionPoint Pant")->get<ItemSpawnerManager>();
-  Ref<GameObject> untouched = pants->itemSpawners[0]->itemObj;
+  auto* shirts = at("Production/ProductionPoint TShirt")->get<ItemSpawnerManager>();
+  Ref<GameObject> untouched = shirts->itemSpawners[0]->itemObj;
   ASSERT_TRUE(untouched);
   GameObject* slot = &shoes->itemSpawners[0]->gameObject();
   avatar()->setPosition(slot->position());
@@ -423,7 +451,7 @@ TEST_F(StoreGrowth, CrewTripsRefillFlaggedPointsOnlyAndHandBackCanMove) {
       EXPECT_TRUE(o->get<Item>() == nullptr || o->pendingDestroy()) << "a box outlived its flight";
     }
   EXPECT_EQ(mostBoxes, StorageCrew::kBoxes);
-  EXPECT_EQ(pants->itemSpawners[0]->itemObj.get(), untouched.get()) << "a stocked point is passed by";
+  EXPECT_EQ(shirts->itemSpawners[0]->itemObj.get(), untouched.get()) << "a stocked point is passed by";
   for (frames = 0; frames < 3000 && !crew->canMove; ++frames) run(1);
   EXPECT_TRUE(crew->canMove);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -206,6 +207,48 @@ TEST_F(StorePlayer, CameraKeepsItsOffsetAndRotation) {
   EXPECT_LT(sp.y, 960 * 0.45f);
 }
 
+TEST_F(StorePlayer, CameraShowsTheAvatarsNeighbourhoodAndFadesWallsInTheWay) {
+  GameObject* camObj = at("Main Camera");
+  const Camera* cam = camObj->get<Camera>();
+  const Vec2 screen = e->screenSize;
+  // On the screen and clear of the top bar of buttons.
+  auto inView = [&](Vec3 p) {
+    const Vec3 sp = cam->worldToScreen(p, screen);
+    return sp.z > 0 && sp.x > 0 && sp.x < screen.x && sp.y > 0 && sp.y < screen.y - 130;
+  };
+  struct Case {
+    const char* where;
+    Vec3 avatar;
+    std::vector<Vec3> seen;
+  };
+  const Case cases[] = {
+      {"aisle by the shoe shelf", {-8.5f, 0, 0}, {{-12, 0, -3}, {-12, 0, 3}, {-13, 0, 8}}},
+      {"behind the desk", st::kCashierSpot, {st::kDeskMoneyPosition, st::kQueueSlots[2], st::kDeskPosition}},
+      {"at the entrance", st::kAvatarStart, {{st::kEntranceX, 0, -st::kHalfDepth}, {-5, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    avatar()->setPosition(c.avatar);
+    run(90);
+    for (const Vec3& p : c.seen) EXPECT_TRUE(inView(p)) << p.x << ", " << p.z;
+    // Seven units to either side of the avatar, at its depth, are in the picture.
+    EXPECT_TRUE(inView(c.avatar + Vec3{-7, 0, 0}));
+    EXPECT_TRUE(inView(c.avatar + Vec3{7, 0, 0}));
+  }
+
+  // The front wall between the camera and an avatar close to it fades, and comes back.
+  auto alpha = [&](const char* wall) {
+    return at(std::string("Walls/") + wall)->get<MeshRenderer>()->sharedMaterial->color.a;
+  };
+  avatar()->setPosition({-8, 0, -14.3f});
+  run(60);
+  EXPECT_NEAR(alpha("Wall South West"), st::kWallFadedAlpha, 1e-4f);
+  for (const char* other : {"Wall South East", "Wall West", "Wall East", "Wall North"}) EXPECT_EQ(alpha(other), 1.0f) << other;
+  avatar()->setPosition({-8, 0, -6});
+  run(60);
+  EXPECT_EQ(alpha("Wall South West"), 1.0f);
+}
+
 // --- Goods ------------------------------------------------------------------------------------
 
 TEST_F(StorePlayer, ProductionPointsAreRefilledAndPickUpsPile) {
@@ -266,7 +309,7 @@ TEST_F(StorePlayer, CarryLimitRefusesAFifthGoodAndLeavesItsSlotAlone) {
 
 TEST_F(StorePlayer, SelfRefillingGoodLeavesACopyAtOnce) {
   stocked();
-  GameObject* s = slot("Dress", 2);
+  GameObject* s = slot("TShirt", 2);
   Ref<GameObject> good = s->get<ItemSpawner>()->itemObj;
   good->get<Item>()->notSpawnAuto = false;
   avatar()->setPosition(s->position());
@@ -275,8 +318,8 @@ TEST_F(StorePlayer, SelfRefillingGoodLeavesACopyAtOnce) {
   ASSERT_TRUE(copy);
   EXPECT_NE(copy.get(), good.get());
   EXPECT_EQ(copy->parent(), s);
-  EXPECT_EQ(copy->get<Item>()->itemName, "Dress");
-  EXPECT_FALSE(point("Dress")->isItemSpaceAvailable);
+  EXPECT_EQ(copy->get<Item>()->itemName, "TShirt");
+  EXPECT_FALSE(point("TShirt")->isItemSpaceAvailable);
 }
 
 // --- Shelves ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,11 @@
 #include "game/store/FoodPlaceManager.h"
 #include "game/store/GameManager.h"
 #include "game/store/Item.h"
+#include "game/store/Joystick.h"
 #include "game/store/ItemSpawnerManager.h"
 #include "game/store/MoneyStackManager.h"
 #include "game/store/PlayerManager.h"
+#include "game/store/PromptPlacer.h"
 #include "game/store/ShopManager.h"
 #include "scenes/store_values.h"
 #include "tests/store_fixture.h"
@@ -329,13 +332,14 @@ TEST_F(StoreStaff, VideoPaysOneHundredTwentyOnlyWhenTheRewardIsEarned) {
 
 // --- Tutorial ------------------------------------------------------------------------------------
 
-TEST_F(StoreStaff, TutorialAdvancesExactlyWhenTheAvatarReachesEachMarkerInOrder) {
+TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
   launch(0, false);
   Toutorial* t = Toutorial::ins.get();
   Mycolliders* m = Mycolliders::ins.get();
   ASSERT_TRUE(t && m);
   ASSERT_EQ(t->conversation.size(), 5u);
   ASSERT_EQ(m->colliders.size(), 4u);
+  EXPECT_EQ(t->goodsKind, "Shoe");
   auto prompts = [&] {
     std::string s;
     for (auto& p : t->conversation) s += p.get() && p->activeSelf() ? '1' : '0';
@@ -346,64 +350,220 @@ TEST_F(StoreStaff, TutorialAdvancesExactlyWhenTheAvatarReachesEachMarkerInOrder)
     for (auto& p : m->colliders) s += !p.get() ? 'x' : p->activeSelf() ? '1' : '0';
     return s;
   };
-  EXPECT_EQ(prompts(), "10001");
-  EXPECT_EQ(markers(), "1000");
   const std::string tags[] = {"Shoes", "Shoes put", "Taible", "Money"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(m->colliders[i]->tag, tags[i]);
+  EXPECT_EQ(prompts(), "00001") << "the walking hint alone";
+  EXPECT_EQ(markers(), "1000");
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  run(2);
+  EXPECT_EQ(prompts(), "00001");
 
-  // Walking over a later marker first does nothing: it is not there yet.
-  const Vec3 desk = m->colliders[2]->position();
-  avatar()->setPosition(desk);
+  // Walking over a later marker first does nothing: it is not there yet. Having walked, the
+  // walking hint gives way to the first step.
+  avatar()->setPosition(m->colliders[2]->position());
   run(5);
-  EXPECT_EQ(prompts(), "10001");
+  EXPECT_EQ(prompts(), "10000");
   EXPECT_EQ(markers(), "1000");
 
-  const char* after[][2] = {{"01001", "x100"}, {"00101", "xx10"}, {"00011", "xxx1"}, {"00000", "xxxx"}};
+  MoneyStackManager* deskMoney = e->findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  auto note = [&] {
+    GameObject* n = e->create("Note");
+    deskMoney->money.push_back(n);
+  };
+  // Per marker: what is wrong when the avatar arrives (the marker must stay), and what does
+  // the step while it stands there (the marker must count at once).
+  struct Step {
+    const char* tag;
+    std::function<void()> wrong, doIt;
+    const char* prompts;
+    const char* markers;
+  };
+  const Step steps[] = {
+      {"Shoes", [&] { pickUp("Pant"); }, [&] { pickUp("Shoe"); }, "01000", "x100"},
+      {"Shoes put", [&] { pile()->collectedItem.clear(); pickUp("TShirt"); }, [&] { pickUp("Shoe"); pile()->RebuildPile(); },
+       "00100", "xx10"},
+      {"Taible", [] {}, [&] { note(); }, "00010", "xxx1"},
+      {"Money", [&] { deskMoney->money.clear(); }, [&] { note(); }, "00000", "xxxx"},
+  };
+  std::string before = "10000", markersBefore = "1000";
   for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(tags[i]);
+    const Step& st = steps[i];
+    SCOPED_TRACE(st.tag);
     park();
+    pile()->collectedItem.clear();
     run(3);
-    EXPECT_EQ(markers(), i == 0 ? "1000" : std::string(after[i - 1][1])) << "nothing before the avatar gets there";
+    st.wrong();
     avatar()->setPosition(m->colliders[i]->position());
-    run(2);
-    EXPECT_EQ(prompts(), after[i][0]);
-    EXPECT_EQ(markers(), after[i][1]);
+    run(20);
+    EXPECT_EQ(prompts(), before) << "reached with the step not done";
+    EXPECT_EQ(markers(), markersBefore);
+    st.doIt();
+    ASSERT_TRUE(runUntil([&] { return prompts() == st.prompts; }, 1)) << prompts();
+    EXPECT_EQ(markers(), st.markers);
+    before = st.prompts;
+    markersBefore = st.markers;
   }
+}
+
+TEST_F(StoreStaff, ShoesStockedFromTheFarSideOfTheirShelfCountWithoutItsMarker) {
+  launch(0, false);
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  Mycolliders* m = Mycolliders::ins.get();
+  Ref<GameObject> shelfMarker = m->colliders[1];
+  avatar()->setPosition(m->colliders[0]->position());
+  pickUp("Shoe");
+  run(5);
+  ASSERT_TRUE(shelfMarker->activeSelf()) << "the shoe table's step is done";
+  // The marker is on the aisle side; the avatar stocks from the side facing the tables.
+  const Vec3 shelfAt = shelf("Shoe")->gameObject().position();
+  park();
+  run(2);
+  pile()->RebuildPile();
+  avatar()->setPosition({shelfAt.x, 0, shelfAt.z + st::kShelfSize.z * 0.5f + 0.6f});
+  ASSERT_TRUE(runUntil([&] { return !shelfMarker; }, 1));
+  EXPECT_TRUE(Toutorial::ins->conversation[2]->activeSelf());
+  EXPECT_FALSE(Toutorial::ins->conversation[1]->activeSelf());
 }
 
 TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
   launch(0, false);
   Toutorial* t = Toutorial::ins.get();
   auto shown = [&](int i) { return t->conversation[i]->activeInHierarchy(); };
+  auto count = [&] {
+    int n = 0;
+    for (int i = 0; i < 5; ++i) n += shown(i);
+    return n;
+  };
   EXPECT_TRUE(GameManager::instance->startPanel->activeInHierarchy());
   EXPECT_FALSE(shown(0)) << "the prompts wait behind the start panel";
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
   run(1);
-  EXPECT_TRUE(shown(0));
-  EXPECT_TRUE(shown(4));
+  EXPECT_TRUE(shown(4)) << "first: how to walk";
+  EXPECT_EQ(count(), 1);
   PlayerManager* pile = avatar()->get<PlayerManager>();
 
-  walk({{-8, 0, -8}, {-8, 0, 5}, {-13, 0, 5}, {-13, 0, 7.5f}});
+  walk({{-8, 0, -8}});
+  EXPECT_FALSE(shown(4)) << "the avatar has walked";
+  EXPECT_TRUE(shown(0));
+  EXPECT_EQ(count(), 1);
+  walk({{-8, 0, 5}, {-13, 0, 5}, {-13, 0, 7.5f}});
   ASSERT_TRUE(runUntil([&] { return shown(1); }, 2)) << "pick up shoes";
-  EXPECT_FALSE(shown(0));
+  EXPECT_EQ(count(), 1);
   run(30);
   EXPECT_FALSE(pile->collectedItem.empty());
 
   walk({{-13, 0, 5}, {-8, 0, 5}, {-8, 0, -4.6f}, {-12, 0, -4.6f}});
   ASSERT_TRUE(runUntil([&] { return shown(2); }, 2)) << "put them on the shelf";
+  EXPECT_EQ(count(), 1);
   ASSERT_TRUE(runUntil([&] { return pile->collectedItem.empty(); }, 5));
-  EXPECT_FALSE(shelf("Shoe")->collectedItems.empty());
 
   walk({{-8, 0, -4.6f}, {10, 0, -4}, {17.5f, 0, -4}, st::kCashierSpot});
-  ASSERT_TRUE(runUntil([&] { return shown(3); }, 2)) << "stand at the desk";
   auto* desk = e->findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
-  ASSERT_TRUE(runUntil([&] { return !desk->money.empty(); }, 180)) << "a customer pays at the desk";
+  EXPECT_TRUE(shown(2)) << "standing at the desk is not yet serving";
+  ASSERT_TRUE(runUntil([&] { return shown(3); }, 180)) << "a customer pays at the desk";
+  EXPECT_FALSE(desk->money.empty());
+  EXPECT_EQ(count(), 1);
   run(60);
   walk({{16.8f, 0, -3.9f}});
-  ASSERT_TRUE(runUntil([&] { return !shown(3) && !shown(4); }, 2)) << "collect the money";
+  ASSERT_TRUE(runUntil([&] { return !shown(3); }, 2)) << "collect the money";
   run(60);
   EXPECT_GT(money(), 0);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(shown(i));
+  EXPECT_EQ(count(), 0);
+}
+
+TEST_F(StoreStaff, PromptsNeverCoverAWorldLabelAnywhereInTheStore) {
+  launch(0);
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  run(2);
+  Toutorial* t = Toutorial::ins.get();
+  const Camera* cam = e->mainCamera();
+  auto covered = [&](GameObject* prompt) {
+    const Vec4 r = prompt->get<RectTransform>()->screenRect(e->screenSize);
+    float area = 0;
+    for (Text* label : e->findAll<Text>()) {
+      if (!label->worldSpace) continue;
+      const Vec4 l = PromptPlacer::LabelRect(*label, *cam, e->screenSize);
+      const float w = std::min(r.x + r.z, l.x + l.z) - std::max(r.x, l.x);
+      const float h = std::min(r.y + r.w, l.y + l.w) - std::max(r.y, l.y);
+      if (w > 0 && h > 0) area += w * h;
+    }
+    return area;
+  };
+  // A step's prompt (top) and the walking hint (bottom), over a grid of the shop floor.
+  for (int shown : {0, 4}) {
+    SCOPED_TRACE(shown);
+    int places = 0, moved = 0;
+    for (float x = -18; x <= 18; x += 4)
+      for (float z = -13; z <= 8; z += 3) {
+        avatar()->setPosition({x, 0, z});
+        for (int i = 0; i < 5; ++i) t->conversation[i]->setActive(i == shown);
+        run(40);
+        GameObject* p = t->conversation[shown].get();
+        ++places;
+        moved += p->get<RectTransform>()->anchoredPosition != (shown == 0 ? st::kPromptPlaces[0] : st::kWalkHintPlace).position;
+        EXPECT_EQ(covered(p), 0.0f) << "avatar at " << x << ", " << z;
+      }
+    EXPECT_GT(moved, 0) << "somewhere a label stands where the prompt would";
+    EXPECT_LT(moved, places / 2) << "the prompt keeps its place unless a label is there";
+  }
+}
+
+// --- Windows on pads ----------------------------------------------------------------------------
+
+TEST_F(StoreStaff, PadWindowsCloseWithTheirButtonAndADragOutsideTheCardStillWalks) {
+  launch(0);
+  at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
+  run(2);
+  auto* joystick = at("Canvas/Joystick")->get<Joystick>();
+  auto centre = [&](GameObject* o) {
+    const Vec4 r = o->get<RectTransform>()->screenRect(e->screenSize);
+    return Vec2{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+  };
+  // A press at `from` dragged 80 px down, held for half a second; returns how far the avatar went.
+  auto drag = [&](Vec2 from) {
+    const Vec3 before = avatar()->position();
+    e->input.queuePointer(Input::PointerAction::Down, from.x, from.y);
+    run(1);
+    e->input.queuePointer(Input::PointerAction::Move, from.x, from.y - 80);
+    run(30);
+    e->input.queuePointer(Input::PointerAction::Up, from.x, from.y - 80);
+    run(2);
+    const Vec3 d = avatar()->position() - before;
+    return std::sqrt(d.x * d.x + d.z * d.z);
+  };
+  struct Pad {
+    const char* pad;
+    const char* window;
+  };
+  for (const Pad& p : {Pad{"PlayerUpgrade", "Canvas/UpgradeWindow"}, Pad{"HelperStation 1", "Canvas/StaffWindow 1"}}) {
+    SCOPED_TRACE(p.pad);
+    GameObject* pad = at(p.pad);
+    GameObject* win = at(p.window);
+    avatar()->setPosition(pad->position());
+    run(3);
+    ASSERT_TRUE(win->activeInHierarchy()) << "standing on the pad opens it";
+    // The card takes a press on it (between the title and the buttons) ...
+    const Vec4 card = win->get<RectTransform>()->screenRect(e->screenSize);
+    EXPECT_LT(drag({card.x + 30, card.y + card.w - 20}), 0.01f);
+    EXPECT_EQ(joystick->direction, Vec2{});
+    EXPECT_TRUE(win->activeInHierarchy());
+    // ... its close button shuts it while the avatar still stands there ...
+    const Vec2 close = centre(win->findChild("CloseButton"));
+    e->input.queuePointer(Input::PointerAction::Down, close.x, close.y);
+    run(1);
+    e->input.queuePointer(Input::PointerAction::Up, close.x, close.y);
+    run(2);
+    EXPECT_FALSE(win->activeInHierarchy());
+    EXPECT_LT(distance(avatar()->position(), pad->position()), 0.01f);
+    // ... and a drag anywhere off the card walks, with the window open as well.
+    avatar()->setPosition(st::kAvatarStart);
+    run(2);
+    avatar()->setPosition(pad->position());
+    run(3);
+    ASSERT_TRUE(win->activeInHierarchy());
+    EXPECT_GT(drag({card.x + card.z * 0.5f, card.y - 60}), 1.0f) << "a drag below the card";
+    EXPECT_FALSE(win->activeInHierarchy()) << "walked off the pad";
+  }
 }
 
 // --- Skin shop ----------------------------------------------------------------------------------

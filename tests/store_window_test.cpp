@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/window_tools.h"
 
@@ -124,6 +126,64 @@ TEST(StoreWindow, PicturesOfTheStoreHoldItsContent) {
     EXPECT_GE(k.warmFloor, c.minWarm) << c.name << ": the shop's floor is not in view";
     EXPECT_GE(k.green, c.minGreen) << c.name << ": no PLAY button or notes";
     if (const char* keep = std::getenv("VELTO_STORE_SHOTS")) fs::copy_file(out, fs::path(keep) / out.filename(), fs::copy_options::overwrite_existing);
+  }
+  fs::remove_all(dir);
+}
+
+// What the shelves, tables and the bin take is written on them: at each label's point in the
+// picture stand light letters with their dark outline.
+TEST(StoreWindow, ShelvesTablesAndTheBinCarryReadableLabels) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  if (!haveFrontend()) GTEST_SKIP() << "velto was built without the windowed front-end";
+  fs::path dir = fs::temp_directory_path() / ("velto-store-labels-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string scripts = std::string(VELTO_SOURCE_DIR) + "/tests/scripts/";
+  struct Case {
+    const char* script;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"store_carry.jsonl", {"Shelves/Shelf Shoe/Label", "Shelves/Shelf TShirt/Label", "Production/ProductionPoint Shoe/Label"}},
+      {"store_midloop.jsonl", {"TrashBin/Label"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::path script = dir / "labels.jsonl", shot = dir / "labels.ppm", answers = dir / "answers.txt";
+    {
+      std::ifstream in(scripts + c.script);
+      std::ofstream out(script);
+      out << in.rdbuf();
+      for (const std::string& l : c.labels) out << R"({"cmd":"screen_point","path":")" << l << "\"}\n";
+    }
+    std::string cmd = std::string(kWindowEnv) + "VELTO_LOG_STDERR=0 xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                      VELTO_BINARY + " --scene " + kStore + " --save :memory: --frames 1 --script " + script.string() +
+                      " --screenshot " + shot.string() + " 2>/dev/null | grep '\"z\"' > " + answers.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Ppm img;
+    ASSERT_TRUE(readPpm(shot, img));
+    std::ifstream in(answers);
+    std::string line;
+    size_t i = 0;
+    for (; std::getline(in, line) && i < c.labels.size(); ++i) {
+      SCOPED_TRACE(c.labels[i]);
+      auto number = [&](const char* key) {
+        const size_t at = line.find(std::string("\"") + key + "\":");
+        return at == std::string::npos ? -1.0f : std::stof(line.substr(at + 4));
+      };
+      const float x = number("x"), y = number("y");
+      ASSERT_GT(x, 40);
+      ASSERT_LT(x, img.w - 40);
+      int light = 0, dark = 0;
+      for (float dy = -10; dy <= 10; ++dy)
+        for (float dx = -40; dx <= 40; ++dx) {
+          const uint8_t* p = img.at(x + dx, y + dy);
+          light += p[0] > 235 && p[1] > 235 && p[2] > 235;
+          dark += p[0] < 70 && p[1] < 70 && p[2] < 80;
+        }
+      EXPECT_GT(light, 40) << "letters";
+      EXPECT_GT(dark, 40) << "their outline";
+    }
+    EXPECT_EQ(i, c.labels.size()) << "every label answered";
   }
   fs::remove_all(dir);
 }

@@ -1,8 +1,12 @@
 // The store tutorial's prompts, in order; floor markers move it from one prompt to the next.
+// The last prompt is the walking hint: it shows alone until the avatar has walked, then
+// gives way to the first step's prompt, so one prompt shows at a time.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/shell/Mycolliders.h"
 
 namespace velto::game {
 
@@ -10,12 +14,44 @@ class Toutorial : public Behaviour<Toutorial> {
   VELTO_CLASS(Toutorial)
  public:
   static inline Ref<Toutorial> ins;
-  /// The prompts, in the order the tutorial shows them.
+  /// The prompts, in the order the tutorial shows them; the last is the walking hint.
   std::vector<Ref<GameObject>> conversation;
+  /// The goods kind the tutorial has the player fetch, stock and sell.
+  std::string goodsKind;
+  /// The avatar; unset = no walking hint to retire.
+  Ref<GameObject> walker;
+  /// The avatar has walked at least kWalkedDistance since the tutorial's first frame.
+  bool walked = false;
+  /// World units the avatar walks before the walking hint goes.
+  static constexpr float kWalkedDistance = 1.5f;
 
   void onCreate() override { ins = this; }
+  void onStart() override {
+    if (GameObject* w = walker.get()) walkStart_ = w->position();
+  }
+  void onUpdate() override {
+    GameObject* w = walker.get();
+    if (walked || !w) return;
+    const Vec3 d = w->position() - walkStart_;
+    if (d.x * d.x + d.z * d.z < kWalkedDistance * kWalkedDistance) return;
+    walked = true;
+    if (conversation.empty()) return;
+    if (GameObject* hint = conversation.back().get()) hint->setActive(false);
+    // The first step's prompt, unless that step is already behind the player.
+    Mycolliders* m = Mycolliders::ins.get();
+    const bool firstStepOpen = m && !m->colliders.empty() && m->colliders[0].get();
+    if (GameObject* first = conversation[0].get(); first && firstStepOpen) first->setActive(true);
+  }
 
-  static void reflect(ClassBuilder<Toutorial>& c) { c.field("conversation", &Toutorial::conversation); }
+  static void reflect(ClassBuilder<Toutorial>& c) {
+    c.field("conversation", &Toutorial::conversation)
+        .field("goodsKind", &Toutorial::goodsKind)
+        .field("walker", &Toutorial::walker)
+        .field("walked", &Toutorial::walked);
+  }
+
+ private:
+  Vec3 walkStart_{};
 };
 
 }  // namespace velto::game

@@ -5,6 +5,7 @@
 #include "game/shell/Mycolliders.h"
 #include "game/shell/Toutorial.h"
 #include "game/shell/Wallet.h"
+#include "game/staff/BillingDesk.h"
 #include "game/staff/HelperBuy_UpgradePoint.h"
 #include "game/store/BuyPoint.h"
 #include "game/store/CoinsManager.h"
@@ -72,26 +73,49 @@ void tutorialStep(size_t hide, long hide2, long next) {
 }
 }  // namespace
 
+bool Player::TutorialStepDone(const std::string& tag) const {
+  const Toutorial* t = Toutorial::ins.get();
+  const std::string kind = t ? t->goodsKind : std::string();
+  if (tag == tags::Shoes) {
+    const PlayerManager* pile = _PlayerManager.get();
+    if (!pile) return false;
+    for (const Ref<Item>& ref : pile->collectedItem)
+      if (const Item* good = ref.get(); good && (kind.empty() || good->itemName == kind)) return true;
+    return false;
+  }
+  if (tag == tags::ShoesPut) return tutorialGoodsStocked > 0;
+  if (tag == tags::Taible) {
+    // A served customer pays onto the desk's stack.
+    const BillingDesk* desk = engine().findOne<BillingDesk>();
+    const MoneyStackManager* stack = desk ? desk->moneyStackManager.get() : nullptr;
+    return stack && stack->NoteCount() > 0;
+  }
+  if (tag == tags::MoneyMarker) return notesCollected > notesBeforeMoneyStep;
+  return false;
+}
+
+// A marker counts only once its step is really done, so it is tested on entry and again at
+// every physics step the avatar stays on it.
+void Player::TutorialMarker(GameObject& o) {
+  if (o.pendingDestroy() || !o.activeInHierarchy()) return;
+  const bool marker = o.tag == tags::Shoes || o.tag == tags::ShoesPut || o.tag == tags::Taible ||
+                      o.tag == tags::MoneyMarker;
+  if (!marker || !TutorialStepDone(o.tag)) return;
+  if (o.tag == tags::Shoes) tutorialStep(0, -1, 1);
+  if (o.tag == tags::ShoesPut) tutorialStep(1, -1, 2);
+  if (o.tag == tags::Taible) {
+    tutorialStep(2, -1, 3);
+    notesBeforeMoneyStep = notesCollected;
+  }
+  if (o.tag == tags::MoneyMarker) tutorialStep(3, 4, -1);
+  o.setActive(false);
+  engine().destroy(&o);
+}
+
 // Every row is tested against the same collider, in this order.
 void Player::onTriggerEnter(Collider& other) {
   GameObject& o = other.gameObject();
-  Engine& e = engine();
-  if (o.tag == tags::Shoes) {
-    tutorialStep(0, -1, 1);
-    e.destroy(&o);
-  }
-  if (o.tag == tags::ShoesPut) {
-    tutorialStep(1, -1, 2);
-    e.destroy(&o);
-  }
-  if (o.tag == tags::Taible) {
-    tutorialStep(2, -1, 3);
-    e.destroy(&o);
-  }
-  if (o.tag == tags::MoneyMarker) {
-    tutorialStep(3, 4, -1);
-    e.destroy(&o);
-  }
+  TutorialMarker(o);
   if (o.tag == tags::BuyPoint)
     if (BuyPoint* p = o.get<BuyPoint>()) p->StartSpend();
   if (o.tag == tags::HelperSpawner)
@@ -115,6 +139,7 @@ void Player::onTriggerExit(Collider& other) {
 void Player::onTriggerStay(Collider& other) {
   StockShelf(other);
   CollectMoney(other);
+  TutorialMarker(other.gameObject());
 }
 
 void Player::StockShelf(Collider& other) {
@@ -127,6 +152,7 @@ void Player::StockShelf(Collider& other) {
   if (!good) return;
 
   removedAnyFood = true;
+  if (const Toutorial* t = Toutorial::ins.get(); t && good->itemName == t->goodsKind) ++tutorialGoodsStocked;
   if (auto* audio = AudioManager::Instance.get()) audio->Play("ItemPlace");
   shelf->Stock(*good, *pile);  // one good per step
 
@@ -134,12 +160,18 @@ void Player::StockShelf(Collider& other) {
     pile->RebuildPile();
     removedAnyFood = false;
   }
+  // Stocked from the far side of the shelf, away from its marker: the step is done all the same.
+  if (Mycolliders* m = Mycolliders::ins.get())
+    for (Ref<GameObject>& ref : m->colliders)
+      if (GameObject* marker = ref.get(); marker && marker->tag == tags::ShoesPut) TutorialMarker(*marker);
 }
 
 void Player::CollectMoney(Collider& other) {
   GameObject& o = other.gameObject();
   if (o.tag != tags::MoneyStackCollider) return;
-  if (MoneyStackManager* stack = o.get<MoneyStackManager>()) stack->Collect(gameObject().position(), coinsManager.get());
+  MoneyStackManager* stack = o.get<MoneyStackManager>();
+  if (!stack) return;
+  notesCollected += stack->Collect(gameObject().position(), coinsManager.get()) / MoneyStackManager::kNoteValue;
 }
 
 void Player::reflect(ClassBuilder<Player>& c) {
@@ -150,6 +182,8 @@ void Player::reflect(ClassBuilder<Player>& c) {
       .field("playerCapaciyText", &Player::playerCapaciyText)
       .field("capacityFull", &Player::capacityFull)
       .field("buyCapacityBtn", &Player::buyCapacityBtn)
+      .field("tutorialGoodsStocked", &Player::tutorialGoodsStocked)
+      .field("notesCollected", &Player::notesCollected)
       .op("IncreasePlayerCapacity", &Player::IncreasePlayerCapacity)
       .op("CheckUpgradeButtonsActive", &Player::CheckUpgradeButtonsActive);
 }

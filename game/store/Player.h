@@ -2,6 +2,8 @@
 // in them; stepping onto buy points, the upgrade spot, helper stations, tutorial markers and
 // scene loaders; and the carry-limit upgrade with its saved price.
 #pragma once
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/physics.h"
 
@@ -27,6 +29,12 @@ class Player : public Behaviour<Player> {
   Ref<GameObject> capacityFull;
   /// The upgrade button.
   Ref<GameObject> buyCapacityBtn;
+  /// Goods of the tutorial's kind the avatar has put on shelves this visit.
+  int tutorialGoodsStocked = 0;
+  /// Money notes the avatar has collected this visit.
+  int notesCollected = 0;
+  /// notesCollected when the tutorial reached its money step.
+  int notesBeforeMoneyStep = 0;
 
   /// The avatar's top carry limit.
   static constexpr int kTopCarryLimit = 6;
@@ -45,6 +53,12 @@ class Player : public Behaviour<Player> {
 
   /// One stocking step at a shelf: the top-most good of its kind goes, the pile closes up.
   void StockShelf(Collider& other);
+  /// Whether the tutorial step of the marker tagged `tag` is really done: goods of the
+  /// tutorial's kind on the pile, such goods stocked, a customer served at the desk (notes
+  /// on its stack), money collected since that.
+  bool TutorialStepDone(const std::string& tag) const;
+  /// Moves the tutorial on past the marker `o` once its step is done; removes the marker.
+  void TutorialMarker(GameObject& o);
   /// Collects a whole money stack: 5 coins a note, all saved as the collection begins.
   void CollectMoney(Collider& other);
 
