@@ -7,12 +7,29 @@
 
 namespace velto::game {
 
+namespace {
+constexpr float kGhostWhiten = 0.35f;  // share of white mixed into the top tile's colour
+}  // namespace
+
 void LandingGuide::onCreate() {
   instance = this;
   show(false);
 }
 
-void LandingGuide::follow(Oru_TileController& controller) { carried = &controller; }
+void LandingGuide::follow(Oru_TileController& controller) {
+  carried = &controller;
+  // The ghost takes the colour of the stack's top tile, kept see-through.
+  auto* holder = controller.gameObject().get<Oru_TilesHolder>();
+  GameObject* g = ghost.get();
+  if (!holder || holder->tiles.empty() || !g) return;
+  Oru_Tile* top = holder->tiles.back().get();
+  auto* from = top ? top->gameObject().get<MeshRenderer>() : nullptr;
+  auto* to = g->get<MeshRenderer>();
+  if (!from || !to || !from->sharedMaterial) return;
+  Material& look = to->material();
+  const Color c = from->sharedMaterial->color;
+  look.color = {c.r + (1 - c.r) * kGhostWhiten, c.g + (1 - c.g) * kGhostWhiten, c.b + (1 - c.b) * kGhostWhiten, look.color.a};
+}
 
 bool LandingGuide::shown() const {
   const GameObject* g = ghost.get();
