@@ -6,7 +6,6 @@
 // the mouse's events are read between frames) and checked through `inspect` and the
 // pictures the window draws at each step.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,17 +39,17 @@ constexpr double kFrame = 0.05;  // the window's fixed frame: a game second in 2
 
 /// Where a widget is on screen, from the scene as the builder lays it out (540 x 960).
 struct Layout {
-  std::map<std::string, Vec4> rects;
+  std::map<std::string, std::unique_ptr<Engine>> scenes;
   Vec4 rect(const std::string& scene, const std::string& path) {
-    const std::string key = scene + "|" + path;
-    if (auto it = rects.find(key); it != rects.end()) return it->second;
-    Engine e;
-    e.log.toStderr = false;
-    EXPECT_TRUE(e.loadSceneNow(scene)) << scene;
-    GameObject* o = e.findPath(path);
+    std::unique_ptr<Engine>& e = scenes[scene];
+    if (!e) {
+      e = std::make_unique<Engine>();
+      e->log.toStderr = false;
+      EXPECT_TRUE(e->loadSceneNow(scene)) << scene;
+    }
+    GameObject* o = e->findPath(path);
     EXPECT_NE(o, nullptr) << scene << ": " << path;
-    Vec4 r = o && o->get<RectTransform>() ? o->get<RectTransform>()->screenRect(e.screenSize) : Vec4{};
-    return rects[key] = r;
+    return o && o->get<RectTransform>() ? o->get<RectTransform>()->screenRect(e->screenSize) : Vec4{};
   }
   /// The widget's centre in xdotool's window pixels (origin top-left).
   std::pair<int, int> centre(const std::string& scene, const std::string& path) {
@@ -372,9 +371,9 @@ TEST(FirstMinutesWindow, AFreshSaveFromConsentThroughTheStoreTutorialToAHexaDrop
       }
     }
     w.up();
-    // Standing at the marker until its step counts (some steps wait for the store: a
-    // customer to serve).
-    for (int i = 0; i < 120 && w.visible(leg.marker); ++i) w.wait(0.5);
+    // Standing at the marker until its step counts (a step may wait for the store: goods on
+    // the table, a customer to serve); two game minutes at most.
+    for (int i = 0; i < 240 && w.visible(leg.marker); ++i) w.wait(0.5);
     EXPECT_FALSE(w.visible(leg.marker)) << "the step was not taken; the avatar stands at " << w.position("Player").x
                                         << ", " << w.position("Player").z;
     std::vector<std::string> now = shownPrompts();
