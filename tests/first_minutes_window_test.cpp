@@ -346,8 +346,10 @@ TEST(FirstMinutesWindow, AFreshSaveFromConsentThroughTheStoreTutorialToAHexaDrop
     std::vector<Vec3> via;          // around the shelves, in turn
   };
   const Leg legs[] = {
-      {"Tutorial/Marker Shoes", {{-8, 0, 5.6f}, {-13, 0, 6.9f}}},
-      {"Tutorial/Marker Shoes put", {{-8, 0, 5.6f}, {-8, 0, -4.8f}, {-12, 0, -4.8f}}},
+      // Up the aisle east of the shelves, then along them (clear of the other tables) to the
+      // shoe table's front.
+      {"Tutorial/Marker Shoes", {{-8.5f, 0, 0}, {-8.5f, 0, 4.5f}, {-13, 0, 4.5f}, {-13, 0, 6.9f}}},
+      {"Tutorial/Marker Shoes put", {{-13, 0, 4.5f}, {-8.5f, 0, 4.5f}, {-8.5f, 0, -4.8f}, {-12, 0, -4.8f}}},
       // Round the north end of the counter to the cashier's side.
       {"Tutorial/Marker Taible", {{-8, 0, -4.3f}, {13.5f, 0, -4.3f}, {17.2f, 0, -4.3f}, {17, 0, -7}}},
       {"Tutorial/Marker Money", {{16.8f, 0, -3.9f}}},
