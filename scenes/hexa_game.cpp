@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics.h"
+#include "game/hexa_board/LandingGuide.h"
 #include "game/hexa_board/Oru_AlreadyTilesSpawner.h"
 #include "game/hexa_board/Oru_Tile.h"
 #include "game/hexa_board/Oru_TilesHolder.h"
@@ -107,6 +108,31 @@ GameObject* makeStackTemplate(Engine& e, const BoardOptions& o, const std::vecto
   return s;
 }
 
+void buildLandingGuide(Engine& e) {
+  GameObject* root = e.create("LandingGuide");
+  auto* guide = root->add<game::LandingGuide>();
+  GameObject* ghost = e.create("Ghost", root);
+  auto* gm = ghost->add<MeshRenderer>();
+  gm->mesh = MeshKind::HexPrism;
+  gm->size = {kTileCornerRadius, 1, kTileCornerRadius};
+  gm->center = {0, 0.5f, 0};
+  gm->castShadow = false;
+  MaterialPtr ghostLook = makeMaterial(kGhostColor);
+  ghostLook->emission = kGhostEmission;
+  gm->setSharedMaterial(ghostLook);
+  GameObject* line = e.create("Line", root);
+  auto* lm = line->add<MeshRenderer>();
+  lm->mesh = MeshKind::Cylinder;
+  lm->size = {kGuideLineWidth, 1, kGuideLineWidth};
+  lm->center = {0, 0.5f, 0};
+  lm->castShadow = false;
+  MaterialPtr lineLook = makeMaterial(kGuideLineColor);
+  lineLook->emission = 0.6f;
+  lm->setSharedMaterial(lineLook);
+  guide->ghost = ghost;
+  guide->line = line;
+}
+
 }  // namespace
 
 GameObject* buildCell(Engine& e, std::string name, GameObject* parent, Vec3 position, const MaterialPtr& look) {
@@ -149,6 +175,8 @@ Board buildBoard(Engine& e, const BoardOptions& o) {
       b.cells.push_back(c);
       b.coords.push_back({q, r});
     }
+
+  buildLandingGuide(e);
 
   for (const TileColor& c : kTileColors) b.tileTemplates.push_back(makeTileTemplate(e, c));
   GameObject* hammer = makeHammerTemplate(e);

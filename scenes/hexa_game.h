@@ -69,6 +69,12 @@ inline constexpr Vec3 kStackBoxSize{1.9f, 1.0f, 1.8f};
 /// The disc under a carried stack: a flat cylinder inside the cell, so its glow shows round it.
 inline constexpr Vec3 kDropShadowSize{0.7f, 0.01f, 0.7f};
 inline constexpr Color kDropShadowColor{0.05f, 0.06f, 0.16f, 0.3f};
+/// The landing guide while a stack is carried over a free cell: a see-through copy of the
+/// stack on the cell and a bright line up to the carried stack.
+inline constexpr Color kGhostColor{0.92f, 0.96f, 1.0f, 0.55f};  // tinted with the stack's top colour
+inline constexpr float kGhostEmission = 0.4f;
+inline constexpr Color kGuideLineColor = Color::rgb(255, 236, 140);
+inline constexpr float kGuideLineWidth = 0.1f;
 
 struct TileColor {
   int colorId;

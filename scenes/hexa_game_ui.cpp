@@ -213,7 +213,7 @@ void buildSound(Engine& e, Image* muteImage) {
 
 void buildHexaUi(Engine& e, game::Hexa_GameManager& manager) {
   addAdService(e);  // the first copy stays for the app; later ones remove themselves
-  addInternetWatcher(e);
+  addInternetWatcher(e, hexa_ui::kOfflineSpot);
   manager.sliderIncreaseTime = hexa_ui::kSliderIncreaseTime;
   manager.lvel = 0;
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <array>
 
+#include "scenes/internet_watcher.h"
+
 namespace velto::scenes::hexa_ui {
 
 /// Seconds one animated fill of the progress bar takes.
@@ -21,5 +23,9 @@ inline constexpr const char* kSoundOffSprite = "icon/sound_off";
 inline constexpr std::array<const char*, 7> kEffectClips = {"Click", "Win", "Retry", "TilePlace",
                                                             "TileDestroy", "WifiError", "Buy"};
 inline constexpr const char* kMusicClip = "Hexa_Music";
+
+/// The no-internet panel's spot: between the booster bar and the offer tray's front face,
+/// where nothing rests (the result panels, drawn above it, cover it while they show).
+inline constexpr OfflineSpot kOfflineSpot{{0.5f, 0}, {0, 143}};
 
 }  // namespace velto::scenes::hexa_ui

@@ -6,23 +6,24 @@
 namespace velto::scenes {
 
 namespace {
-// Above every scene's own interface.
-constexpr int kPanelSortOrder = 100;
+// Below each scene's own canvases: the panel sits in a spot the scene's interface leaves
+// free, and the scene's panels and windows cover it like the rest of the game.
+constexpr int kPanelSortOrder = -10;
+constexpr Color kPanelColor = Color::rgb(52, 56, 84);  // opaque: nothing shows through
 }  // namespace
 
-void addInternetWatcher(Engine& e) {
+void addInternetWatcher(Engine& e, OfflineSpot spot) {
   using namespace shell;
   GameObject* root = e.create(kInternetWatcherName);
   auto* watcher = root->add<game::Oru_InternetManager>();
-  // The panel is a card over the middle of the screen. It takes no presses: losing the
-  // network pauses nothing, so the game below stays playable.
+  watcher->panelAnchor = spot.anchor;
+  watcher->panelPosition = spot.position;
+  // It takes no presses: losing the network pauses nothing, so the game stays playable.
   GameObject* c = canvas(e, "Canvas", kPanelSortOrder, root);
-  GameObject* panel = ui::rect(e, "NoInternetPanel", c, {0.5f, 0.5f}, {0, 275}, {470, 130});
-  ui::image(panel, kBarBack);
-  ui::image(ui::rect(e, "WifiIcon", panel, {0, 0.5f}, {66, 0}, {64, 64}), kOrange, "icon/wifi");
-  ui::label(e, "Title", panel, {0.5f, 0.5f}, {56, 22}, {330, 44}, "No internet connection", 26, kWhite);
-  ui::label(e, "Hint", panel, {0.5f, 0.5f}, {56, -24}, {330, 40}, "Videos need a connection", 22,
-            Color::rgb(220, 224, 240));
+  GameObject* panel = ui::rect(e, "NoInternetPanel", c, spot.anchor, spot.position, kNoInternetPanelSize);
+  ui::image(panel, kPanelColor, "pill");
+  ui::image(ui::rect(e, "WifiIcon", panel, {0, 0.5f}, {40, 0}, {32, 32}), kOrange, "icon/wifi");
+  ui::label(e, "Title", panel, {0.5f, 0.5f}, {22, 0}, {300, 36}, "No internet connection", 22, kWhite);
   panel->setActive(false);
   watcher->noInternetPanel = panel;
 }

@@ -1,5 +1,6 @@
 // The scene "MainMenu": camera with a few hex stacks, ad service, connectivity watcher, the
-// menu's sound manager, the menu content, the game-selection panel and two loading screens.
+// menu's sound manager, the menu content, the game-selection panel, the privacy panel and
+// two loading screens.
 #include "scenes/main_menu.h"
 
 #include "game/shell/AudioManager.h"
@@ -7,10 +8,13 @@
 #include "game/shell/FillLoop.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Levelloader.h"
+#include "game/shell/PrivacySettings.h"
 #include "game/shell/levelLoad.h"
 #include "scenes/ads_service.h"
+#include "scenes/consent_card.h"
 #include "scenes/internet_watcher.h"
 #include "scenes/shell_style.h"
+#include "scenes/splash.h"
 #include "scenes/sound_kit.h"
 
 namespace velto::scenes::main_menu {
@@ -30,7 +34,8 @@ Button* iconCaptionButton(Engine& e, std::string name, GameObject* parent, Vec2 
   return b;
 }
 
-Image* buildContent(Engine& e, GameObject* canvasObj, Levelloader& l, levelLoad& quick, game::AudioManager*& audio) {
+Image* buildContent(Engine& e, GameObject* canvasObj, Levelloader& l, levelLoad& quick, game::PrivacySettings& privacy,
+                    game::AudioManager*& audio) {
   GameObject* menu = ui::stretch(e, "MainMenu", canvasObj);
   quick.MainMenu = menu;
 
@@ -39,6 +44,13 @@ Image* buildContent(Engine& e, GameObject* canvasObj, Levelloader& l, levelLoad&
   GameObject* audioObj = e.create("AudioManager");
   audio = audioObj->add<game::AudioManager>();
   mute->add<Button>()->bind(audio, "SoundToggle");
+
+  // The way back to the consent choice, beside the mute button.
+  GameObject* privacyEntry = ui::rect(e, "PrivacyButton", menu, {0, 1}, {160, -54}, {140, 50});
+  ui::image(privacyEntry, kTag, "pill");
+  privacyEntry->add<Button>()->bind(&privacy, "Open");
+  ui::image(ui::rect(e, "Icon", privacyEntry, {0, 0.5f}, {26, 0}, {26, 26}), kWhite, "icon/lock");
+  ui::label(e, "Label", privacyEntry, ui::kCentre, {14, 0}, {100, 40}, "Privacy", 22, kWhite);
 
   GameObject* coins = ui::rect(e, "CoinPanel", menu, {1, 1}, {-96, -56}, {160, 52});
   ui::image(coins, kBarBack);
@@ -80,6 +92,16 @@ void buildSelection(Engine& e, GameObject* canvasObj, Levelloader& l) {
   ui::button(e, "CloseButton", k, {0.5f, 0}, {0, 60}, {220, 64}, "CLOSE", kGrey, &l, "Selection_off");
   panel->setActive(false);
   l.Selection = panel;
+}
+
+void buildPrivacy(Engine& e, GameObject* canvasObj, game::PrivacySettings& p) {
+  GameObject* panel = overlay(e, "Privacy", canvasObj);
+  GameObject* k = consentCard(e, panel, &p, {"Consent", "Withdraw", "PrivacyOpen"});
+  p.status = ui::label(e, "Status", k, {0.5f, 1}, {0, -400}, {460, 36}, "", 20, kBlue);
+  ui::button(e, "CloseButton", k, {0.5f, 0}, {0, 80}, {300, 90}, "CLOSE", kGreen, &p, "Close");
+  panel->setActive(false);
+  p.panel = panel;
+  p.PrivacyLink = splash::kPrivacyLink;
 }
 
 void buildLoading(Engine& e, GameObject* canvasObj, Levelloader& l) {
@@ -129,14 +151,16 @@ void buildMainMenu(Engine& e) {
   stack(e, deco, {1.75f, 0, 0.1f}, {kTilePink, kTilePink, kTileRed});
 
   addAdService(e);
-  addInternetWatcher(e);
+  addInternetWatcher(e, {{0.5f, 0}, {0, 34}});  // at the foot, below the video buttons
 
   auto* loader = e.create("Levelloader")->add<Levelloader>();
   auto* quick = e.create("levelLoad")->add<levelLoad>();
+  auto* privacy = e.create("PrivacySettings")->add<game::PrivacySettings>();
   GameObject* canvasObj = canvas(e, "Canvas");
   game::AudioManager* audio = nullptr;
-  Image* muteImage = buildContent(e, canvasObj, *loader, *quick, audio);
+  Image* muteImage = buildContent(e, canvasObj, *loader, *quick, *privacy, audio);
   buildSelection(e, canvasObj, *loader);
+  buildPrivacy(e, canvasObj, *privacy);
   buildLoading(e, canvasObj, *loader);
   buildQuickLoading(e, canvasObj, *quick);
   buildSound(*audio, e, muteImage);

@@ -6,8 +6,8 @@
 #include "game/ads/GDPRS.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/ads_service.h"
+#include "scenes/consent_card.h"
 #include "scenes/internet_watcher.h"
-#include "scenes/shell_style.h"
 
 namespace velto::scenes::splash {
 
@@ -15,13 +15,6 @@ namespace {
 
 using namespace shell;
 using game::AdsConsentFirstController;
-
-const char* const kConsentText =
-    "Velto is free to play because of ads.\n"
-    "With your consent, our ad partners may use\n"
-    "your device's data to show ads that suit you.\n"
-    "You can withdraw your consent here at any time;\n"
-    "it applies from the next start.";
 
 void buildSplashPicture(Engine& e, GameObject* canvas, AdsConsentFirstController& c) {
   GameObject* splash = ui::stretch(e, "UserSplash", canvas);
@@ -35,17 +28,7 @@ void buildSplashPicture(Engine& e, GameObject* canvas, AdsConsentFirstController
 
 void buildConsentPanel(Engine& e, GameObject* canvas, AdsConsentFirstController& c) {
   GameObject* panel = overlay(e, "ConsentPanel", canvas);
-  GameObject* k = card(e, panel, {500, 700});
-  ui::image(ui::rect(e, "Icon", k, {0.5f, 1}, {0, -70}, {80, 80}), kBlue, "icon/check");
-  ui::label(e, "Title", k, {0.5f, 1}, {0, -150}, {460, 60}, "Your privacy", 44);
-  ui::label(e, "Body", k, {0.5f, 1}, {0, -285}, {460, 190}, kConsentText, 22, kMuted);
-  ui::button(e, "ConsentButton", k, {0.5f, 0}, {-110, 250}, {200, 64}, "CONSENT", kBlue, &c, "On_consentokMainbutton");
-  ui::button(e, "WithdrawButton", k, {0.5f, 0}, {110, 250}, {200, 64}, "WITHDRAW", kGrey, &c, "On_withdraw");
-  // The link reads as a link: coloured text, no button body.
-  GameObject* link = ui::rect(e, "PrivacyButton", k, {0.5f, 0}, {0, 175}, {300, 50});
-  ui::image(link, Color{1, 1, 1, 0}, "");
-  link->add<Button>()->bind(&c, "PrivacyOpen");
-  ui::label(e, "Label", link, ui::kCentre, {0, 0}, {300, 50}, "Privacy policy", 26, kBlue);
+  GameObject* k = consentCard(e, panel, &c, {"On_consentokMainbutton", "On_withdraw", "PrivacyOpen"});
   ui::button(e, "OkButton", k, {0.5f, 0}, {0, 80}, {300, 90}, "OK", kGreen, &c, "Okbutton");
   panel->setActive(false);
   c.consentadPanel = panel;
@@ -60,7 +43,7 @@ void buildSplash(Engine& e) {
   stack(e, logo, {1.1f, 0, 1.6f}, {kTileGreen, kTileGreen, kTileBlue, kTileBlue});
 
   addAdService(e);
-  addInternetWatcher(e);
+  addInternetWatcher(e, {{0.5f, 1}, {0, -60}});  // above the consent card
   auto* gdprs = e.create("GDPRS")->add<game::GDPRS>();
   gdprs->testDeviceHashedId = kTestDeviceHashedId;
 

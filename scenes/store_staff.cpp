@@ -345,7 +345,8 @@ void buildStaff(Engine& e, StoreScene& s) {
   buildTutorial(e, s, game);
   buildSkinShop(e, s, game);
   addAdService(e);  // the first copy stays for the app; later ones remove themselves
-  addInternetWatcher(e);
+  // Under the sidewalk's strip at the foot of the screen, below the last prompt.
+  addInternetWatcher(e, {{0.5f, 0}, {0, 34}});
 }
 
 }  // namespace velto::scenes::store

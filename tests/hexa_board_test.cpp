@@ -9,6 +9,7 @@
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "game/hexa_board/LandingGuide.h"
 #include "game/hexa_board/Oru_AlreadyTilesSpawner.h"
 #include "game/hexa_board/Oru_Tile.h"
 #include "game/hexa_board/Oru_TileController.h"
@@ -459,18 +460,21 @@ TEST_F(Board, DragAndDrop) {
     std::vector<std::pair<int, int>> path;  // cells the stack is carried over, in turn
     bool occupyFirst;                       // a stack stands on the first cell
     bool widenSecond;                       // the second cell reaches the first: touched before leaving it
+    bool releaseAtOnce;                     // the last move and the release come before a physics step
     bool offBoard;                          // released over nothing
     bool started;
     std::pair<int, int> placedOn;           // {99, 99}: returns home
   };
   constexpr std::pair<int, int> kHome{99, 99};
   const Case cases[] = {
-      {"onto a free cell", {{0, 0}}, false, false, false, true, {0, 0}},
-      {"onto an occupied cell", {{0, 0}}, true, false, false, true, kHome},
-      {"across two cells", {{0, 0}, {1, 0}}, false, false, false, true, {1, 0}},
-      {"touching the second before leaving the first", {{0, 0}, {1, 0}}, false, true, false, true, kHome},
-      {"released over nothing", {}, false, false, true, true, kHome},
-      {"before the level has started", {{0, 0}}, false, false, false, false, kHome},
+      {"onto a free cell", {{0, 0}}, false, false, false, false, true, {0, 0}},
+      {"onto an occupied cell", {{0, 0}}, true, false, false, false, true, kHome},
+      {"across two cells", {{0, 0}, {1, 0}}, false, false, false, false, true, {1, 0}},
+      // Only leaving the target clears it, so the second cell stays the target.
+      {"touching the second before leaving the first", {{0, 0}, {1, 0}}, false, true, false, false, true, {1, 0}},
+      {"released before the contacts saw the last move", {{0, 0}, {1, 0}}, false, false, true, false, true, {1, 0}},
+      {"released over nothing", {}, false, false, false, true, true, kHome},
+      {"before the level has started", {{0, 0}}, false, false, false, false, false, kHome},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -481,6 +485,8 @@ TEST_F(Board, DragAndDrop) {
     GameObject* stack = s[0]->owner();
     auto* ctl = stack->add<Oru_TileController>();
     Ref<Oru_TileController> other = s[1]->owner()->add<Oru_TileController>();
+    LandingGuide* guide = LandingGuide::instance.get();
+    ASSERT_NE(guide, nullptr);
     frames(1);
     manager->Startgame = c.started;
     events.clear();
@@ -490,7 +496,16 @@ TEST_F(Board, DragAndDrop) {
 
     float depth = press(stack);
     EXPECT_TRUE(ctl->isMouseDown);
-    for (auto [q, r] : c.path) {
+    for (size_t i = 0; i < c.path.size(); ++i) {
+      auto [q, r] = c.path[i];
+      if (c.releaseAtOnce && i + 1 == c.path.size()) {
+        // A frame without a physics step (60 frames a second against 50 steps: one in six),
+        // here made certain by a stopped clock: the contacts still have the stack on the last cell.
+        e.time.timeScale = 0;
+        pointer(Input::PointerAction::Move, pixelOver(cell(q, r)->position(), depth));
+        EXPECT_NE(ctl->targetPos.get(), cell(q, r));
+        break;
+      }
       dragOver(depth, cell(q, r)->position());
       if (c.started) {
         EXPECT_NEAR(stack->position().y, 3, 1e-5) << "carried at height 3";
@@ -499,14 +514,27 @@ TEST_F(Board, DragAndDrop) {
       } else {
         EXPECT_EQ(stack->position(), home) << "no move before the level starts";
       }
+      if (c.started && !c.occupyFirst) {
+        // The lit cell, the ghost on it and the line up to the stack show where it lands.
+        EXPECT_EQ(ctl->targetPos.get(), cell(q, r));
+        EXPECT_EQ(cell(q, r)->get<MeshRenderer>()->sharedMaterial, manager->selectedGroundMat);
+        int lit = 0;
+        for (GameObject* k : gBoard.cells) lit += k->get<MeshRenderer>()->sharedMaterial == manager->selectedGroundMat;
+        EXPECT_EQ(lit, 1) << "one lit cell";
+        EXPECT_TRUE(guide->shown());
+        EXPECT_EQ(guide->ghost->position(), (cell(q, r)->position() + Vec3{0, 0.25f, 0}));
+        const Vec3 lineTop = guide->line->position() + guide->line->rotation().rotate({0, guide->line->lossyScale().y, 0});
+        EXPECT_NEAR(distance(lineTop, stack->position()), 0, 1e-3) << "the line reaches the carried stack";
+      } else {
+        EXPECT_FALSE(guide->shown()) << "no guide over an occupied cell";
+      }
     }
-    if (c.offBoard) dragOver(depth, {2.6f, 0, -4.2f});
-    if (!c.path.empty() && c.started && !c.occupyFirst && !c.widenSecond) {
-      auto [q, r] = c.path.back();
-      EXPECT_EQ(ctl->targetPos.get(), cell(q, r));
-      EXPECT_EQ(cell(q, r)->get<MeshRenderer>()->sharedMaterial, manager->selectedGroundMat);
+    if (c.offBoard) {
+      dragOver(depth, {2.6f, 0, -4.2f});
+      EXPECT_FALSE(guide->shown());
     }
     release();
+    e.time.timeScale = 1;
 
     if (!c.started) {
       EXPECT_EQ(e.log.count("Not strt"), 1);
@@ -514,6 +542,7 @@ TEST_F(Board, DragAndDrop) {
       continue;
     }
     EXPECT_FALSE(stack->get<Oru_TileController>() && stack->get<Oru_TileController>()->isMouseDown);
+    EXPECT_FALSE(guide->shown()) << "the guide goes with the release";
     if (c.placedOn == kHome) {
       EXPECT_EQ(stack->position(), home);
       EXPECT_TRUE(soundTimes("TilePlace").empty());
@@ -533,11 +562,13 @@ TEST_F(Board, DragAndDrop) {
     EXPECT_EQ(stack->position(), (target->position() + Vec3{0, 0.25f, 0}));
     EXPECT_EQ(stack->layer(), 15);
     EXPECT_EQ(target->tag, "Untagged");
-    EXPECT_EQ(target->get<MeshRenderer>()->sharedMaterial, manager->selectedGroundMat) << "an occupied cell keeps the highlight";
+    const double dropped = e.time.time;
+    frames(2);
+    for (GameObject* k : gBoard.cells)
+      EXPECT_EQ(k->get<MeshRenderer>()->sharedMaterial, manager->groundMat) << k->name << ": an occupied cell stops glowing";
     EXPECT_TRUE(s[0]->enabled());
     EXPECT_EQ(s[0]->groundTile.get(), target);
     EXPECT_FALSE(other.get()) << "every other controller goes with the drop";
-    const double dropped = e.time.time;
     while (e.log.count("Finished processing all objects") == 0 && e.time.time < dropped + 1) frames(1);
     EXPECT_NEAR(logTime("Finished processing all objects"), dropped + 0.1, kDt + 1e-6) << "handed over 0.1 s later";
     frames(1);

@@ -4,6 +4,7 @@
 #include "game/ads/AdsConsentFirstController.h"
 #include "game/ads/GDPRS.h"
 #include "game/shell/GameFacts.h"
+#include "game/shell/PrivacySettings.h"
 #include "scenes/splash.h"
 #include "tests/shell_fixture.h"
 
@@ -88,6 +89,51 @@ TEST_F(Splash, ThePrivacyLinkOpensHttpAddressesOnly) {
     EXPECT_EQ(warnings, c.warnings);
     EXPECT_TRUE(shown(kPanel));  // the panel stays usable
   }
+}
+
+// The consent text promises a withdrawal at any time: the menu's privacy entry opens the same
+// choice again, says which one is in effect, and a withdrawal brings the consent panel back
+// at the next start.
+TEST_F(Splash, TheMenusPrivacyEntryOpensTheChoiceAgain) {
+  const std::string entry = "Canvas/MainMenu/PrivacyButton", panel = "Canvas/Privacy";
+  const std::string status = panel + "/Card/Status";
+  auto statusText = [&] { return e->findPath(status)->get<Text>()->text; };
+  launch();
+  step();
+  click(kOk);
+  wait(6.1);
+  ASSERT_EQ(scene(), "MainMenu");
+  EXPECT_FALSE(shown(panel));
+  click(entry);
+  ASSERT_TRUE(shown(panel));
+  EXPECT_EQ(statusText(), game::PrivacySettings::kConsentGiven);
+  // The panel is above the menu and takes the presses meant for what is under it.
+  GameObject* cover = e->findPath(panel);
+  EXPECT_TRUE(cover->get<Image>()->raycastTarget);
+  click(panel + "/Card/WithdrawButton");
+  EXPECT_EQ(e->prefs().getInt(game::keys::ConsentAd, 1), 0);
+  EXPECT_EQ(statusText(), game::PrivacySettings::kConsentWithdrawn);
+  click(panel + "/Card/PrivacyButton");
+  EXPECT_EQ(events("url", "url", scenes::splash::kPrivacyLink), 1);
+  click(panel + "/Card/CloseButton");
+  EXPECT_FALSE(shown(panel));
+  EXPECT_EQ(events("sound", "name", "Button_click"), 3);  // open, withdraw, close
+
+  launch();  // withdrawn: the consent panel again
+  step();
+  EXPECT_TRUE(shown(kPanel));
+  click(kConsent);  // consent alone, no OK: counts from the next start
+  launch("MainMenu");
+  step();
+  click(entry);
+  EXPECT_EQ(statusText(), game::PrivacySettings::kConsentGiven);
+  click(panel + "/Card/WithdrawButton");
+  click(panel + "/Card/ConsentButton");
+  EXPECT_EQ(statusText(), game::PrivacySettings::kConsentGiven);
+  launch();
+  step();
+  EXPECT_FALSE(shown(kPanel));
+  EXPECT_TRUE(shown(kSplash));
 }
 
 TEST_F(Splash, TheFormIsShownWhileRequiredAndNotAgainOnceAChoiceIsStored) {

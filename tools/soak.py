@@ -13,6 +13,9 @@ Invariants, checked whenever the board is at rest (offered stacks draggable agai
   - coins change only by the game's own events: the win prize (+150) when the bot declines
     the prize wheel, or the prize times the wheel's multiplier less one when it claims it
     with a video (every other win); nothing else moves the balance.
+It also counts the drags that missed: released with no target (the stack went back to its
+offer) and placed on another cell than the one released over. About one drag in twenty is
+released beside the board on purpose, so the off-target count should equal those.
 Exit code 0 when every run held, 1 on the first broken invariant (with the seed and the
 simulated time), 2 on a protocol failure. Not part of the default test run (docs/automation.md).
 """
@@ -33,6 +36,8 @@ CLAIM = "Canvas/WinPanel/PrizeWheel/ClaimButton"
 WHEEL_MULTIPLIERS = (2, 3, 4, 5)
 MANAGER = "Hexa_GameManager"
 CELL_REACH = 1.6  # neighbouring cells are closer than this (world units)
+OFF_BOARD = [(4.6, 0.0, 0.5), (-4.6, 0.0, 0.5)]  # beside the board, over no cell
+OFF_BOARD_SHARE = 0.05  # drags the bot releases off the board on purpose
 
 
 class Broken(Exception):
@@ -120,7 +125,8 @@ class Bot:
         self.coins = 0
         self.promised = set()  # coin changes the game may make now
         self.paid = 0
-        self.drops = self.wins = self.losses = self.misses = self.claims = self.levels = 0
+        self.drops = self.wins = self.losses = self.misses = self.elsewhere = self.claims = self.levels = 0
+        self.off_board = 0  # drags released off the board on purpose: each must come back
 
     def fail(self, what):
         raise Broken("seed %d, %.1f s, drop %d: %s" % (self.seed, self.g.time, self.drops, what))
@@ -345,10 +351,16 @@ class Bot:
                 continue
             _, s, pos = move
             self.last = (self.board_tiles(now), len(now[s][1]["tiles"]), self.progress())
+            if self.rng.random() < OFF_BOARD_SHARE:
+                pos = self.rng.choice(OFF_BOARD)
+                self.off_board += 1
             self.drop(s, pos)
-            if not self.g.fields(self.g.obj(oid=s), "Oru_TilesHolder")["groundTile"]:
+            dropped = self.g.obj(oid=s)
+            if not self.g.fields(dropped, "Oru_TilesHolder")["groundTile"]:
                 self.misses += 1  # released off target: the stack went back to its offer
                 self.last = None
+            elif abs(dropped["position"][0] - pos[0]) + abs(dropped["position"][2] - pos[2]) > 0.1:
+                self.elsewhere += 1  # placed, but not on the cell it was released over
             self.drops += 1
         return self
 
@@ -366,9 +378,11 @@ def main():
             bot = Bot(g, seed)
             try:
                 bot.run(a.hours * 3600)
-                print("seed %d: %.0f s simulated, %d drops (%d off target), %d wins (%d wheel prizes claimed), "
-                      "%d losses, %d coins: invariants held"
-                      % (seed, g.time, bot.drops, bot.misses, bot.wins, bot.claims, bot.losses, bot.coins))
+                print("seed %d: %.0f s simulated, %d drops (%d off target, %d released off the board; %d on "
+                      "another cell than the one released over), %d wins (%d wheel prizes claimed), %d losses, "
+                      "%d coins: invariants held"
+                      % (seed, g.time, bot.drops, bot.misses, bot.off_board, bot.elsewhere, bot.wins, bot.claims,
+                         bot.losses, bot.coins))
             except Broken as b:
                 print("soak: broken invariant: %s" % b, file=sys.stderr)
                 failed = True

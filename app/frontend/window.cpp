@@ -265,6 +265,7 @@ int Frontend::run() {
   engine_ = makeEngine(o_, error, [&](Engine& e) {
     audioOpen_ = !shotRun && audio_.open(e.log);
     if (audioOpen_) e.audio = &audio_;
+    e.device.launchBrowser = true;  // a desktop has an opener; headless runs only report the address
     e.adsSdk().setPresenter([this](ads::ShowSession s) {
       ad_.active = true;
       ad_.session = s;

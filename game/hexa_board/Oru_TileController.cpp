@@ -1,5 +1,9 @@
 #include "game/hexa_board/Oru_TileController.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/hexa_board/LandingGuide.h"
 #include "game/hexa_board/Oru_TilesHolder.h"
 #include "game/hexa_board/Oru_TilesHolderChecker.h"
 #include "game/hexa_board/Oru_TilesHolderSpawner.h"
@@ -12,10 +16,17 @@ namespace velto::game {
 namespace {
 constexpr float kCarryHeight = 3;      // world height of a dragged stack
 constexpr float kHandOverDelay = 0.1f;
+constexpr float kFootProbe = 0.1f;     // half height of the slab probed at the stack's foot
+constexpr float kCellReachMax = 0.6f;  // widest cell collider the probe's box takes in
 
 bool levelStarted() {
   auto* manager = Hexa_GameManager::instance.get();
   return manager && manager->Startgame;
+}
+
+void setLook(GameObject* cell, const MaterialPtr& look) {
+  if (!cell || !look) return;
+  if (auto* r = cell->get<MeshRenderer>()) r->setSharedMaterial(look);
 }
 }  // namespace
 
@@ -33,6 +44,7 @@ void Oru_TileController::onPointerDown() {
   isMouseDown = true;
   if (Camera* cam = engine().mainCamera()) mZCoord = cam->worldToScreen(gameObject().position(), engine().screenSize).z;
   mOffset = gameObject().position() - Oru_GetMouseAsWorldPoint();
+  if (LandingGuide* guide = LandingGuide::instance.get()) guide->follow(*this);
 }
 
 void Oru_TileController::onPointerDrag() {
@@ -47,6 +59,7 @@ void Oru_TileController::onPointerUp() {
     return;
   }
   isMouseDown = false;
+  refreshTarget();
   GameObject* cell = targetPos.get();
   if (!cell) {
     gameObject().setPosition(initialPos);
@@ -56,8 +69,9 @@ void Oru_TileController::onPointerUp() {
   for (Oru_TileController* other : e.findAll<Oru_TileController>())
     if (other != this) e.destroy(other);
   if (auto* audio = Hexa_AudioManager::Instance.get()) audio->Play("TilePlace");
-  // The cell's look stays the highlighted one.
   if (auto* holder = gameObject().get<Oru_TilesHolder>()) holder->placeOn(*cell);
+  // Only the cell being aimed at glows: an occupied one looks like any other under its stack.
+  setLook(cell, groundMat);
   invoke("Oru_InvokeCallTilesHolder", kHandOverDelay);
   // May spawn the next set at once, before the checker has looked at this drop.
   if (auto* spawner = e.findOne<Oru_TilesHolderSpawner>()) spawner->Oru_DecreaseTileHolderCount();
@@ -68,16 +82,54 @@ void Oru_TileController::onPointerUp() {
 void Oru_TileController::onTriggerEnter(Collider& other) {
   GameObject& cell = other.gameObject();
   if (cell.tag != tags::GroundTile || !isMouseDown) return;
-  targetPos = &cell;
-  if (auto* r = cell.get<MeshRenderer>(); r && selectedGroundMat) r->setSharedMaterial(selectedGroundMat);
+  aimAt(&cell);
 }
 
-// Leaving any free cell clears the target, whichever cell the target was.
+// Only leaving the target clears it: a stack that touched the next cell before it left the
+// one it was over keeps the next cell, so a release there lands there.
 void Oru_TileController::onTriggerExit(Collider& other) {
   GameObject& cell = other.gameObject();
   if (cell.tag != tags::GroundTile) return;
-  targetPos.reset();
-  if (auto* r = cell.get<MeshRenderer>(); r && groundMat) r->setSharedMaterial(groundMat);
+  setLook(&cell, groundMat);
+  if (targetPos.get() == &cell) targetPos.reset();
+}
+
+void Oru_TileController::aimAt(GameObject* cell) {
+  GameObject* old = targetPos.get();
+  if (old == cell) return;
+  setLook(old, groundMat);  // one lit cell at a time
+  targetPos = cell;
+  setLook(cell, selectedGroundMat);
+}
+
+// The drag moves the stack after the frame's physics step, so the contacts may not have
+// seen its last move yet (a frame can pass without a physics step): the release asks where
+// the stack is now. The target stays while the stack still reaches it; otherwise the nearest
+// free cell it reaches takes over, or none.
+void Oru_TileController::refreshTarget() {
+  auto* self = gameObject().get<Collider>();
+  if (!self) return;
+  Physics& physics = engine().physics();
+  physics.syncTransforms();
+  const Vec3 p = gameObject().position();
+  const Vec3 s = gameObject().lossyScale();
+  const float reach = self->radius * std::max(std::abs(s.x), std::abs(s.z));
+  const float foot = p.y + (self->center.y - self->height * 0.5f) * std::abs(s.y);
+  static thread_local std::vector<Collider*> hits;  // reused: releases allocate nothing once warm
+  physics.overlapBox({p.x, foot + kFootProbe, p.z}, {reach + kCellReachMax, kFootProbe, reach + kCellReachMax},
+                     Quat::identity(), ~0u, hits);
+  GameObject* best = nullptr;
+  float bestDistance = 0;
+  for (Collider* c : hits) {
+    GameObject& cell = c->gameObject();
+    if (cell.tag != tags::GroundTile) continue;
+    const Vec3 at = cell.position();
+    const float d = std::hypot(at.x - p.x, at.z - p.z);
+    if (d > reach + c->radius * std::max(std::abs(cell.lossyScale().x), std::abs(cell.lossyScale().z))) continue;
+    if (&cell == targetPos.get()) return;  // still over the target
+    if (!best || d < bestDistance) best = &cell, bestDistance = d;
+  }
+  aimAt(best);
 }
 
 // --- Operations -------------------------------------------------------------------------------

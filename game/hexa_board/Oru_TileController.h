@@ -35,6 +35,11 @@ class Oru_TileController : public Behaviour<Oru_TileController> {
   /// 0.1 s after a drop: hands the stack to the board checker and removes this controller.
   void Oru_InvokeCallTilesHolder();
 
+  /// Makes `cell` (or none) the target: the old target's look goes back, the new one glows.
+  void aimAt(GameObject* cell);
+  /// Brings the target up to date with where the stack is now (at the release).
+  void refreshTarget();
+
   /// Gives every offered stack (a disabled Oru_TilesHolder) without one a controller.
   static void addToOfferedStacks(Engine& e);
 

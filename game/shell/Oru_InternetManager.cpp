@@ -6,11 +6,23 @@ namespace velto::game {
 
 void Oru_InternetManager::onCreate() {
   Oru_InternetManager* current = Instance.get();
-  if (current && current != this)
+  if (current && current != this) {
+    current->placePanel(panelAnchor, panelPosition);  // the new scene's free spot
     engine().destroy(owner());
-  else
+  } else {
     Instance = this;
+  }
   engine().dontDestroyOnLoad(owner());
+}
+
+void Oru_InternetManager::placePanel(Vec2 anchor, Vec2 position) {
+  panelAnchor = anchor;
+  panelPosition = position;
+  GameObject* panel = noInternetPanel.get();
+  auto* rt = panel ? panel->get<RectTransform>() : nullptr;
+  if (!rt) return;
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->anchoredPosition = position;
 }
 
 void Oru_InternetManager::Oru_CheckInternetConnection() {

@@ -13,14 +13,22 @@ class Oru_InternetManager : public Behaviour<Oru_InternetManager> {
   static inline Ref<Oru_InternetManager> Instance;
   /// The panel shown while offline; a child of the watcher's object so that it lasts too.
   Ref<GameObject> noInternetPanel;
+  /// Where this scene wants the panel (anchor, and the panel's centre from it in canvas
+  /// pixels): a spot its interface leaves free. A later scene's copy hands its spot over.
+  Vec2 panelAnchor{0.5f, 0};
+  Vec2 panelPosition{0, 34};
 
   void onCreate() override;
   void onUpdate() override { Oru_CheckInternetConnection(); }
   void Oru_CheckInternetConnection();
+  /// Moves the panel to the spot a scene asked for.
+  void placePanel(Vec2 anchor, Vec2 position);
 
   static void reflect(ClassBuilder<Oru_InternetManager>& c) {
     c.readout("Instance", [](const Oru_InternetManager&) { return Instance; })
         .field("noInternetPanel", &Oru_InternetManager::noInternetPanel)
+        .field("panelAnchor", &Oru_InternetManager::panelAnchor)
+        .field("panelPosition", &Oru_InternetManager::panelPosition)
         .op("Oru_CheckInternetConnection", &Oru_InternetManager::Oru_CheckInternetConnection);
   }
 };
