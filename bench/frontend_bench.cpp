@@ -84,7 +84,7 @@ class Display {
 /// pipe, and standard input from `in` (-1: /dev/null).
 pid_t spawnPinned(const std::vector<std::string>& argv, const std::vector<std::string>& env, int& outFd, int in = -1) {
   int fds[2];
-  if (::pipe(fds) != 0) return -1;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
   pid_t pid = ::fork();
   if (pid == 0) {
     cpu_set_t set;
@@ -179,7 +179,7 @@ Run windowRun(const std::string& scene, const std::string& script) {
 /// The resident set of a headless run of the same scene after the same frames (MB).
 double headlessRssMb(const std::string& scene, const std::string& script) {
   int in[2];
-  if (::pipe(in) != 0) return 0;
+  if (::pipe2(in, O_CLOEXEC) != 0) return 0;
   std::vector<std::string> argv = {veltoPath(), "--headless", "--scene", scene, "--save", ":memory:"};
   int out = -1;
   pid_t pid = spawnPinned(argv, {"VELTO_LOG_STDERR=0"}, out, in[0]);

@@ -3,6 +3,7 @@
 // app/frontend/*.cpp include this; the engine stays free of SDL and GL.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,10 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error);
 
 /// An RGBA8 texture with mipmaps, linear filtering, repeat wrap.
 GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat = true);
+/// Calls `level(n, w, h, rgba)` for level 0 (the pixels) and each box-filtered smaller level
+/// down to 1 x 1: the mip chain every generated texture gets.
+void forEachMipLevel(int w, int h, const uint8_t* pixels,
+                     const std::function<void(int n, int w, int h, const uint8_t* rgba)>& level);
 
 /// The renderer's program sources (shaders.cpp).
 namespace shaders {
@@ -96,33 +101,72 @@ bool classifySprite(const std::string& name, SpriteShape& shape, std::string& ic
 bool makeIcon(const std::string& key, Pixmap& out, bool& tinted);
 
 // ---------------------------------------------------------------------------------------------
-// Text
+// Interface atlas and text
+
+/// Where an image or a label lies in the interface atlas.
+struct AtlasRegion {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  ///< texture coordinates; v0 is the image's top row
+  float layer = 0;
+  float maxLod = 0;  ///< mip levels the region has (0: drawn from the top level only)
+  int w = 0, h = 0;  ///< pixels
+};
+
+/// Every image and label the interface draws, in one texture array, so the whole interface is
+/// one draw: layer 0 holds the 128 x 128 images (icons, tile previews) with their mip chains,
+/// the other layers hold rasterised labels, packed in shelves and cleared when full.
+class UiAtlas {
+ public:
+  static constexpr int kSize = 1024, kSlot = 128, kLayers = 3;
+  bool init();
+  ~UiAtlas();
+  GLuint texture() const { return tex_; }
+  /// Adds a kSlot x kSlot image with its mip chain; false for another size or a full layer.
+  bool addImage(const Pixmap& p, AtlasRegion& out);
+  /// Places w x h RGBA pixels (with a clear border of one pixel) in the label layers; false
+  /// when they are full (clearLabels, then try again) or the label is larger than a layer.
+  bool addLabel(int w, int h, const uint8_t* rgba, AtlasRegion& out);
+  /// Forgets every label (their regions are reused).
+  void clearLabels();
+
+ private:
+  GLuint tex_ = 0;
+  int images_ = 0;
+  int layer_ = 1, shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  std::vector<uint8_t> padded_;
+};
 
 struct TextTexture {
-  GLuint tex = 0;
+  AtlasRegion region;
   int w = 0, h = 0;
   uint64_t lastUsed = 0;
   int px = 0;
   int align = 0;  ///< line alignment of multi-line text (TextAlign)
+  bool drawn = false;  ///< false for a string that rasterised to nothing
 };
 
-/// Rasterised strings keyed by text and pixel size, so steady labels are rasterised once.
+/// Rasterised strings keyed by text and pixel size, so steady labels are rasterised once;
+/// their pixels live in the interface atlas.
 class TextCache {
  public:
-  bool init(const char* fontPath);
+  bool init(const char* fontPath, UiAtlas* atlas);
   ~TextCache();
-  /// The texture of `text` at `px` pixels with lines aligned by `align` (a TextAlign); white
-  /// glyphs, tinted when drawn. nullptr when nothing can be drawn.
-  const TextTexture* get(const std::string& text, int px, int align, uint64_t frame);
-  /// Drops textures unused for a while (call once a frame).
+  /// The label of `text` at `px` pixels with lines aligned by `align` (a TextAlign); white
+  /// glyphs, tinted when drawn. nullptr when nothing can be drawn; `full` is set when the
+  /// atlas had no room (the caller clears it and draws the frame's labels again).
+  const TextTexture* get(const std::string& text, int px, int align, uint64_t frame, bool& full);
+  /// Drops labels unused for a while (call once a frame).
   void sweep(uint64_t frame);
+  /// Forgets every label (after the atlas's labels were cleared).
+  void clear() { entries_.clear(); }
   size_t size() const;
 
  private:
   TTF_Font* font(int px);
   std::string path_;
+  UiAtlas* atlas_ = nullptr;
   std::unordered_map<int, TTF_Font*> fonts_;
   std::unordered_map<std::string, std::vector<TextTexture>> entries_;
+  std::vector<uint8_t> pixels_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -157,16 +201,22 @@ class Renderer {
  public:
   bool init(std::string& error);
   ~Renderer();
-  /// Draws the engine's scene and interface into the off-screen target of w x h pixels.
+  /// Draws the engine's scene and interface into the frame of w x h pixels: the window's own
+  /// back buffer when drawing to the window, an off-screen target otherwise.
   void draw(Engine& e, int w, int h, const AdOverlay* ad);
-  /// Copies the last drawn frame to the window's framebuffer.
+  /// Copies the last drawn frame to the window's framebuffer (nothing to do when it was drawn there).
   void present(int windowW, int windowH);
-  /// Reads the last drawn frame, rows top to bottom, RGB.
+  /// Reads the last drawn frame, rows top to bottom, RGB (before the swap when drawn to the window).
   void readPixels(std::vector<uint8_t>& rgb, int& w, int& h);
+  /// True when frames are drawn straight into the window's back buffer.
+  bool drawsToWindow() const { return target_.w > 0 && target_.fbo == 0; }
   /// Draw calls of the last frame (stats for the benchmark).
   int lastDrawCalls() const { return drawCalls_; }
   /// Multisample even on a software rasteriser (screenshot runs); VELTO_MSAA overrides.
   bool pictureQuality = false;
+  /// The window is shown: a frame without multisampling is drawn straight into its back buffer
+  /// (no off-screen target to fill, resolve and copy).
+  bool toWindow = false;
   /// Navigation debug view: the walkable mesh and the agents' paths over the scene (F3).
   bool navDebug = false;
   /// The consent form drawn over everything while active (owned by the front-end).
@@ -209,37 +259,76 @@ class Renderer {
 
   void ensureTarget(int w, int h);
   GLuint texture(const std::string& name);
-  GLuint icon(const std::string& key, bool& tinted);
+  /// The atlas region of an icon (nullptr for an unknown key) and whether it is a tinted mask.
+  const AtlasRegion* icon(const std::string& key, bool& tinted);
+  /// The atlas region of a texture's picture, for interface previews (nullptr when none).
+  const AtlasRegion* picture(const std::string& name);
+  /// Generates and uploads every texture and icon the game's scenes use, and runs each
+  /// program once in every state it is drawn with, so no scene's first frame waits for them.
+  void prepare();
   void collectParticles(Engine& e);
   /// Appends the items of `order` to the instance list as batches of one mesh and texture.
   void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly);
   void uploadInstances();
   void drawBatches(const std::vector<Batch>& batches, bool textured);
+  /// The lit scene: shadow map (when its casters changed), opaque meshes, sky, blended meshes.
+  void drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec3 lightDir, const Light* light, Vec3 lo,
+                 Vec3 hi);
+  uint64_t shadowHash(const Mat4& lightVP) const;
   void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light);
   void drawNavDebug(Engine& e, const Mat4& viewProj);
   void drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen);
   void drawCanvases(Engine& e, Vec2 screen);
+  /// Builds the frame's interface quads (labels rasterised into the atlas as needed).
+  void buildUi(Engine& e, const Camera* cam, const AdOverlay* ad);
+  /// Draws the interface quads from `first` on with one call.
+  void drawUi(size_t first);
   void drawUiNode(GameObject* o, const UiCtx& ctx);
   void drawAd(const AdOverlay& ad, Vec2 screen);
   void drawConsent(const ConsentOverlay& form, Vec2 screen);
   void drawBackground(Color bg);
 
-  /// One 2D rectangle: mode 0 shape, 1 tinted mask texture, 2 colour texture.
-  void rect(Vec4 r, Color c, float radius, int mode = 0, GLuint tex = 0, float softness = 1,
+  /// One 2D rectangle: mode 0 shape, 1 tinted mask image, 2 colour image, 3 shape over an image.
+  void rect(Vec4 r, Color c, float radius, int mode = 0, const AtlasRegion* img = nullptr, float softness = 1,
             int fillMethod = -1, float fill = 1);
-  void text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit);
+  /// A label rasterised at `px` pixels, drawn `scale` times that size in `r`.
+  void text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit,
+            float scale = 1);
   void warnOnce(Engine& e, const std::string& what);
 
   GLuint meshProg_ = 0, shadowProg_ = 0, uiProg_ = 0, bgProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
+  /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
+  uint64_t shadowKey_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;
   GpuMesh meshes_[kMeshSlots];
   GLuint white_ = 0;
   std::unordered_map<std::string, GLuint> textures_;
-  std::unordered_map<std::string, std::pair<GLuint, bool>> icons_;
+  struct Icon {
+    AtlasRegion region;
+    bool tinted = true, ok = false;
+  };
+  std::unordered_map<std::string, Icon> icons_;
+  std::unordered_map<std::string, Icon> pictures_;
   std::unordered_set<std::string> warned_;
+  UiAtlas atlas_;
   TextCache textCache_;
+  /// One interface rectangle as the interface program takes it (one instance each).
+  struct UiQuad {
+    float rect[4];    ///< screen pixels: x, y (bottom-left), width, height
+    float color[4];
+    float uv[4];      ///< atlas region: u0, v0 (top), u1, v1
+    float shape[4];   ///< corner radius, edge softness, fill amount, atlas layer
+    float mode[4];    ///< mode, fill method (-1 none), highest mip level, unused
+  };
+  std::vector<UiQuad> uiQuads_;
+  size_t uiCover_ = 0;     ///< first quad drawn: the last opaque one covering the screen, or 0
+  bool uiCovered_ = false; ///< an opaque quad hides the scene
+  bool atlasFull_ = false; ///< a label found no room this build
+  GLuint uiInstVbo_ = 0;
+  size_t uiCapacity_ = 0;  ///< interface instance buffer size in quads
+  struct { GLint screen, atlas; } uu_{};
   Target target_;
   std::vector<DrawItem> items_;
   std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_;
@@ -257,16 +346,6 @@ class Renderer {
     GLint viewProj, lightVP, lightDir, lightColor, ambient, camPos, tex, shadow, shadowOn;
   } mu_{};
   struct { GLint lightVP; } su_{};
-  struct UiProgram {
-    GLuint prog = 0;
-    GLint rect, screen, color, radius, tex, softness, fill;
-  };
-  /// The interface program for a rectangle's mode and fill (built on first use).
-  const UiProgram& uiProgram(int mode, int fillMethod);
-  /// Rectangle programs by mode (0, texture, 3) and fill (none, 0, 1, 2).
-  UiProgram uiPrograms_[3][4];
-  const UiProgram* uiBound_ = nullptr;
-  struct { GLint rect, screen, color, radius, tex, softness, fill; } uu_{};
   struct { GLint top, bottom; } bu_{};
   // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent
   // only when the mesh changes; the path buffer and its lists keep their capacity.

@@ -119,7 +119,7 @@ bool Frontend::openWindow(bool hidden) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own target
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // a shown window is drawn into directly
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   window_ = SDL_CreateWindow("Velto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.width, o_.height, flags);
@@ -136,6 +136,7 @@ bool Frontend::openWindow(bool hidden) {
   hidden_ = hidden;
   renderer_ = std::make_unique<fe::Renderer>();
   renderer_->pictureQuality = hidden;
+  renderer_->toWindow = !hidden;
   if (const char* nav = std::getenv("VELTO_NAV_DEBUG")) renderer_->navDebug = std::strcmp(nav, "1") == 0;
   std::string error;
   if (!renderer_->init(error)) {
@@ -261,6 +262,12 @@ void Frontend::drawFrame() {
 std::string Frontend::screenshot(const std::string& path) {
   std::vector<uint8_t> rgb;
   int w = 0, h = 0;
+  // A frame drawn into the window is gone with its swap: draw the same state again, unswapped.
+  if (renderer_->drawsToWindow()) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (dw > 0 && dh > 0) renderer_->draw(*engine_, dw, dh, &ad_);
+  }
   renderer_->readPixels(rgb, w, h);
   if (w <= 0 || h <= 0) return "nothing drawn yet";
   return fe::writeImage(path, rgb, w, h);
