@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -296,7 +298,7 @@ class Renderer {
             float scale = 1);
   void warnOnce(Engine& e, const std::string& what);
 
-  GLuint meshProg_ = 0, shadowProg_ = 0, uiProg_ = 0, bgProg_ = 0;
+  GLuint meshProg_ = 0, shadowProg_ = 0, bgProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
   /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
@@ -323,12 +325,26 @@ class Renderer {
     float mode[4];    ///< mode, fill method (-1 none), highest mip level, unused
   };
   std::vector<UiQuad> uiQuads_;
-  size_t uiCover_ = 0;     ///< first quad drawn: the last opaque one covering the screen, or 0
-  bool uiCovered_ = false; ///< an opaque quad hides the scene
+  size_t uiCover_ = 0;     ///< first quad drawn: the one after the last opaque one covering the screen, or 0
+  bool uiCovered_ = false; ///< an opaque quad hides the scene; the frame is cleared to its colour
+  Color uiCoverColor_{};
   bool atlasFull_ = false; ///< a label found no room this build
   GLuint uiInstVbo_ = 0;
   size_t uiCapacity_ = 0;  ///< interface instance buffer size in quads
-  struct { GLint screen, atlas; } uu_{};
+  /// Interface programs by kind: plain shapes, plain images, everything else (fills, shape
+  /// over image), flat colour.
+  static constexpr int kUiKinds = 4;
+  GLuint uiProgs_[kUiKinds] = {};
+  struct { GLint screen, atlas; } uu_[kUiKinds]{};
+  /// The frame's rectangles regrouped by program, in an order that draws the same picture.
+  struct UiBatch {
+    int kind;
+    float x0, y0, x1, y1;  ///< bounds of its rectangles
+    size_t first, count;
+  };
+  std::vector<UiBatch> uiBatches_;
+  std::vector<uint32_t> uiBatchOf_;
+  std::vector<UiQuad> uiSorted_;
   Target target_;
   std::vector<DrawItem> items_;
   std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_;
@@ -386,11 +402,27 @@ class MixerAudio final : public AudioBackend {
     bool oneShot = false;
     bool loop = false;
   };
+  /// A loop asked for while its clip was still being made; started when the clip is ready.
+  struct Pending {
+    const AudioSource* src;
+    std::string name;
+  };
   Mix_Chunk* chunk(const std::string& name);
+  /// Moves the music the worker has made into clips_; true when all of it is in.
+  bool collectMusic();
+  void start(const AudioSource& src, Mix_Chunk* c, bool oneShot);
   bool open_ = false;
   Log* log_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<Channel> channels_;
+  // The music loops take long to synthesise: a worker makes them as soon as the device opens,
+  // so no scene's first frame waits for its music.
+  std::thread musicWorker_;
+  std::mutex musicMutex_;
+  std::vector<std::pair<std::string, std::vector<int16_t>>> musicMade_;  ///< guarded by musicMutex_
+  bool musicDone_ = false;                                               ///< guarded by musicMutex_
+  bool musicCollected_ = false;
+  std::vector<Pending> pending_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -39,8 +39,9 @@ void Renderer::rect(Vec4 r, Color c, float radius, int mode, const AtlasRegion* 
   // An opaque plain rectangle over the whole screen hides everything drawn before it.
   if (mode == 0 && fillMethod < 0 && c.a >= 0.999f && rad < 0.5f && r.x <= 0 && r.y <= 0 &&
       r.x + r.z >= screen_.x && r.y + r.w >= screen_.y) {
-    uiCover_ = uiQuads_.size() - 1;
+    uiCover_ = uiQuads_.size();  // drawn as the frame's clear colour
     uiCovered_ = true;
+    uiCoverColor_ = c;
   }
 }
 
@@ -104,21 +105,69 @@ void Renderer::buildUi(Engine& e, const Camera* cam, const AdOverlay* ad) {
 
 void Renderer::drawUi(size_t first) {
   if (first >= uiQuads_.size()) return;
-  const size_t n = uiQuads_.size() - first;
-  glUseProgram(uiProg_);
-  glUniform2f(uu_.screen, screen_.x, screen_.y);
-  glUniform1i(uu_.atlas, 0);
+  // Group the rectangles by program. A rectangle may join an earlier group of its kind only
+  // past groups it does not overlap: blending then composes the same picture.
+  constexpr size_t kLookBack = 8;
+  uiBatches_.clear();
+  uiBatchOf_.clear();
+  for (size_t i = first; i < uiQuads_.size(); ++i) {
+    const UiQuad& q = uiQuads_[i];
+    const int mode = static_cast<int>(q.mode[0]);
+    const bool plainFill = q.mode[1] < 0;
+    const float x0 = q.rect[0], y0 = q.rect[1], x1 = q.rect[0] + q.rect[2], y1 = q.rect[1] + q.rect[3];
+    const bool offEdges = x0 <= 0 && y0 <= 0 && x1 >= screen_.x && y1 >= screen_.y && q.shape[0] < 0.5f;
+    const int kind = plainFill && mode == 0 ? (offEdges ? 3 : 0) : plainFill && (mode == 1 || mode == 2) ? 1 : 2;
+    size_t target = uiBatches_.size();
+    for (size_t j = uiBatches_.size(); j > 0 && uiBatches_.size() - j < kLookBack; --j) {
+      const UiBatch& b = uiBatches_[j - 1];
+      if (b.kind == kind) { target = j - 1; break; }
+      if (x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1) break;
+    }
+    if (target == uiBatches_.size()) {
+      uiBatches_.push_back({kind, x0, y0, x1, y1, 0, 0});
+    } else {
+      UiBatch& b = uiBatches_[target];
+      b.x0 = std::min(b.x0, x0); b.y0 = std::min(b.y0, y0);
+      b.x1 = std::max(b.x1, x1); b.y1 = std::max(b.y1, y1);
+    }
+    ++uiBatches_[target].count;
+    uiBatchOf_.push_back(static_cast<uint32_t>(target));
+  }
+  size_t at = 0;
+  for (UiBatch& b : uiBatches_) { b.first = at; at += b.count; b.count = 0; }
+  uiSorted_.resize(at);
+  for (size_t i = first; i < uiQuads_.size(); ++i) {
+    UiBatch& b = uiBatches_[uiBatchOf_[i - first]];
+    uiSorted_[b.first + b.count++] = uiQuads_[i];
+  }
+
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, atlas_.texture());
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiInstVbo_);
-  if (n > uiCapacity_) {
-    uiCapacity_ = std::max<size_t>(512, n * 2);
+  if (at > uiCapacity_) {
+    uiCapacity_ = std::max<size_t>(512, at * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_ * sizeof(UiQuad)), nullptr, GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(UiQuad)), &uiQuads_[first]);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(n));
-  ++drawCalls_;
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(at * sizeof(UiQuad)), uiSorted_.data());
+  bool set[kUiKinds] = {};
+  int bound = -1;
+  for (const UiBatch& b : uiBatches_) {
+    if (b.kind != bound) {
+      bound = b.kind;
+      glUseProgram(uiProgs_[bound]);
+      if (!set[bound]) {
+        set[bound] = true;
+        glUniform2f(uu_[bound].screen, screen_.x, screen_.y);
+        glUniform1i(uu_[bound].atlas, 0);
+      }
+    }
+    const size_t base = b.first * sizeof(UiQuad);
+    for (GLuint a = 0; a < 5; ++a)
+      glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiQuad), reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+    ++drawCalls_;
+  }
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }

@@ -53,9 +53,13 @@ uint32_t hash32(uint32_t x) {
 bool Renderer::init(std::string& error) {
   meshProg_ = buildProgram(shaders::kMeshVs, shaders::kMeshFs, error);
   shadowProg_ = meshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
-  uiProg_ = shadowProg_ ? buildProgram(shaders::kUiVs, shaders::kUiFs, error) : 0;
-  if (shadowProg_ && !uiProg_) error = "interface program: " + error;
-  bgProg_ = uiProg_ ? buildProgram(shaders::kBgVs, shaders::kBgFs, error) : 0;
+  GLuint uiOk = shadowProg_;
+  for (int k = 0; k < kUiKinds && uiOk; ++k) {
+    const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
+    uiOk = uiProgs_[k] = buildProgram(shaders::kUiVs, fs.c_str(), error);
+    if (!uiOk) error = "interface program: " + error;
+  }
+  bgProg_ = uiOk ? buildProgram(shaders::kBgVs, shaders::kBgFs, error) : 0;
   navProg_ = bgProg_ ? buildProgram(shaders::kNavVs, shaders::kNavFs, error) : 0;
   if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
@@ -64,7 +68,7 @@ bool Renderer::init(std::string& error) {
          L(meshProg_, "uShadowOn")};
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
-  uu_ = {L(uiProg_, "uScreen"), L(uiProg_, "uAtlas")};
+  for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
   nu_ = {L(navProg_, "uViewProj"), L(navProg_, "uOffset"), L(navProg_, "uColor"), L(navProg_, "uPoint")};
 
   glGenBuffers(1, &instanceVbo_);
@@ -163,6 +167,9 @@ bool Renderer::init(std::string& error) {
   instances_.reserve(8192);
   for (auto* b : {&shadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
   uiQuads_.reserve(2048);
+  uiSorted_.reserve(2048);
+  uiBatchOf_.reserve(2048);
+  uiBatches_.reserve(64);
   canvases_.reserve(16);
   worldTexts_.reserve(64);
   navPoints_.reserve(1024);
@@ -180,8 +187,9 @@ Renderer::~Renderer() {
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
   for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_}) if (b) glDeleteBuffers(1, &b);
   for (GLuint a : {navTriVao_, navPathVao_, uiVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
-  GLuint progs[] = {meshProg_, shadowProg_, uiProg_, bgProg_, navProg_};
+  GLuint progs[] = {meshProg_, shadowProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
+  for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
@@ -403,6 +411,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
     glViewport(0, 0, w, h);
+    glClearColor(uiCoverColor_.r, uiCoverColor_.g, uiCoverColor_.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
   // Interface: no depth, blended, on top of the scene; one draw from the covering rectangle on.

@@ -94,13 +94,23 @@ void main() {
 // Modes: 0 shape (rounded rectangle by distance), 1 image tinted by the colour, 2 the same for a
 // full-colour image, 3 shape with an image under the colour (alpha below 1: white decal).
 // Fills cut the rectangle: 0 horizontal, 1 vertical, 2 radial (clockwise from the top).
-const char* const kUiFs = R"(#version 330 core
+// Built four times after "#version 330 core" and "#define KIND k": 0 plain shapes, 1 plain
+// images, 2 everything, 3 flat colour (rectangles whose edges lie off the screen, such as
+// dimmers); a software rasteriser runs every branch of a program, so most rectangles take a
+// program without the work they do not need.
+const char* const kUiFs = R"(
 in vec2 vLocal;
 flat in vec4 vColor, vUv, vShape, vMode; flat in vec2 vSize;
 uniform sampler2DArray uAtlas;
 out vec4 frag;
 void main() {
-  int mode = int(vMode.x), fill = int(vMode.y);
+#if KIND == 3
+  frag = vColor;
+  return;
+#endif
+  int mode = int(vMode.x);
+#if KIND == 2
+  int fill = int(vMode.y);
   if (fill == 0 && vLocal.x > vShape.z) discard;
   if (fill == 1 && vLocal.y > vShape.z) discard;
   if (fill == 2) {
@@ -109,7 +119,9 @@ void main() {
     if (a < 0.0) a += 6.2831853;
     if (a / 6.2831853 > vShape.z) discard;
   }
+#endif
   vec4 c = vColor;
+#if KIND == 0 || KIND == 2
   if (mode == 0 || mode == 3) {
     float radius = vShape.x;
     vec2 p = (vLocal - 0.5) * vSize;
@@ -117,6 +129,8 @@ void main() {
     float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
     c.a *= clamp(0.5 - dist / vShape.y, 0.0, 1.0);
   }
+#endif
+#if KIND == 1 || KIND == 2
   if (mode != 0) {
     vec2 uv = mix(vUv.xy, vUv.zw, vec2(vLocal.x, 1.0 - vLocal.y));
     // The mip level from the footprint, clamped to the levels the region has (labels: none).
@@ -127,6 +141,7 @@ void main() {
     if (mode == 3) c.rgb = mix(t.rgb, c.rgb * t.rgb, t.a);
     else c *= t;
   }
+#endif
   if (c.a <= 0.002) discard;
   frag = c;
 })";
