@@ -2,6 +2,9 @@
 // each audio source owns at most one effect channel plus any one-shots it started.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +190,9 @@ bool MixerAudio::open(Log& log) {
   open_ = true;
   pending_.reserve(8);
   musicWorker_ = std::thread([this] {
+    // Behind the window's start and first frames on a two-core machine: the music may start
+    // a moment late, a frame may not.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
     std::vector<int16_t> menu;
     for (const char* name : kMusicNames) {
       const bool store = std::string(name) == "Store_Music";

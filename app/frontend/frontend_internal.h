@@ -2,6 +2,7 @@
 // textures and sprites, the SDL2_mixer sound back-end and the screenshot writer. Only
 // app/frontend/*.cpp include this; the engine stays free of SDL and GL.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +93,30 @@ bool makeStoreTexture(const std::string& name, Pixmap& out);
 /// World offset of a mesh's object while the walker it belongs to runs (a stride's bob):
 /// the nearest Animator on it or above it with the boolean "Run" set; zero otherwise.
 Vec3 motionOffset(const GameObject& o, double time);
+
+/// Makes the textures and icons the game's scenes use on a worker thread, started before the
+/// window opens; the renderer takes each when it first needs it, waiting if it is not made yet.
+class PictureWorker {
+ public:
+  void start();
+  ~PictureWorker();
+  /// The picture made ahead for a texture name or (icon) an icon key; nullptr when it is not
+  /// one of them or has no generator. Main thread only.
+  const Pixmap* get(const std::string& name, bool icon, bool& tinted);
+
+ private:
+  struct Item {
+    std::string name;
+    bool icon = false;
+    Pixmap pixels;
+    bool tinted = true, ok = false;
+  };
+  std::vector<Item> items_;  ///< fixed before the worker starts
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  size_t made_ = 0;  ///< items the worker has finished, in order; guarded by mutex_
+  std::thread worker_;
+};
 
 enum class SpriteShape { Rect, Rounded, Circle, Pill, Texture, Tile };
 
@@ -223,6 +248,8 @@ class Renderer {
   bool navDebug = false;
   /// The consent form drawn over everything while active (owned by the front-end).
   const ConsentOverlay* consent = nullptr;
+  /// Pictures made ahead (owned by the front-end); nullptr: each is made when first drawn.
+  PictureWorker* pictures = nullptr;
 
  private:
   struct Target {

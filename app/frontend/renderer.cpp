@@ -210,8 +210,11 @@ GLuint Renderer::texture(const std::string& name) {
   if (it != textures_.end()) return it->second;
   Pixmap p;
   GLuint t = white_;
-  if (makeTexture(name, p)) {
-    t = uploadRgba(p.w, p.h, p.rgba.data());
+  bool tinted = true;
+  const Pixmap* ahead = pictures ? pictures->get(name, false, tinted) : nullptr;
+  if (ahead || makeTexture(name, p)) {
+    const Pixmap& px = ahead ? *ahead : p;
+    t = uploadRgba(px.w, px.h, px.rgba.data());
   } else if (Engine* e = Engine::current()) {
     warnOnce(*e, "renderer: no texture named \"" + name + "\"; drawn plain white");
   }
@@ -224,7 +227,10 @@ const AtlasRegion* Renderer::icon(const std::string& key, bool& tinted) {
   if (it == icons_.end()) {
     Icon ic;
     Pixmap p;
-    if (makeIcon(key, p, ic.tinted)) ic.ok = atlas_.addImage(p, ic.region);
+    if (const Pixmap* ahead = pictures ? pictures->get(key, true, ic.tinted) : nullptr)
+      ic.ok = atlas_.addImage(*ahead, ic.region);
+    else if (makeIcon(key, p, ic.tinted))
+      ic.ok = atlas_.addImage(p, ic.region);
     it = icons_.emplace(key, ic).first;
   }
   tinted = it->second.tinted;
@@ -236,7 +242,11 @@ const AtlasRegion* Renderer::picture(const std::string& name) {
   if (it == pictures_.end()) {
     Icon pic;
     Pixmap p;
-    if (makeTexture(name, p)) pic.ok = atlas_.addImage(p, pic.region);
+    bool tinted = true;
+    if (const Pixmap* ahead = pictures ? pictures->get(name, false, tinted) : nullptr)
+      pic.ok = atlas_.addImage(*ahead, pic.region);
+    else if (makeTexture(name, p))
+      pic.ok = atlas_.addImage(p, pic.region);
     it = pictures_.emplace(name, pic).first;
   }
   return it->second.ok ? &it->second.region : nullptr;

@@ -62,7 +62,7 @@ bool residentKb(double& total, double& glCode) {
 
 class Frontend {
  public:
-  explicit Frontend(const Options& o) : o_(o), start_(Clock::now()) {}
+  explicit Frontend(const Options& o) : o_(o), start_(Clock::now()) { pictures_.start(); }
   ~Frontend();
   int run();
 
@@ -79,6 +79,7 @@ class Frontend {
 
   const Options& o_;
   Clock::time_point start_;
+  fe::PictureWorker pictures_;  // made while the window opens; outlives the renderer
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   std::unique_ptr<fe::Renderer> renderer_;
@@ -135,6 +136,7 @@ bool Frontend::openWindow(bool hidden) {
   SDL_GL_MakeCurrent(window_, gl_);
   hidden_ = hidden;
   renderer_ = std::make_unique<fe::Renderer>();
+  renderer_->pictures = &pictures_;
   renderer_->pictureQuality = hidden;
   renderer_->toWindow = !hidden;
   if (const char* nav = std::getenv("VELTO_NAV_DEBUG")) renderer_->navDebug = std::strcmp(nav, "1") == 0;
