@@ -8,7 +8,9 @@
 //
 // Each scene is run once untimed first: the first run of a machine fills Mesa's shader cache
 // (~/.cache/mesa_shader_cache), as a player's first launch does; MESA_SHADER_CACHE_DISABLE=true
-// in the environment measures the cold start instead.
+// in the environment measures the cold start instead. On a busy machine the figures swing with
+// the load: VELTO_BENCH_RUNS=N takes the median of N runs, and VELTO_BENCH_BASELINE=/path/velto
+// runs another build in turn with this one (counters baseline_*), so the two meet the same load.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,9 +138,9 @@ struct Run {
   bool ok = false;
 };
 
-Run windowRun(const std::string& scene, const std::string& script) {
+Run windowRun(const std::string& velto, const std::string& scene, const std::string& script) {
   Run r;
-  std::vector<std::string> argv = {veltoPath(), "--scene", scene, "--save", ":memory:", "--width", "540", "--height",
+  std::vector<std::string> argv = {velto, "--scene", scene, "--save", ":memory:", "--width", "540", "--height",
                                    "960", "--frames", "121"};
   if (!script.empty()) {
     argv.push_back("--script");
@@ -202,22 +205,39 @@ double headlessRssMb(const std::string& scene, const std::string& script) {
   return kb / 1024;
 }
 
+/// The median run by frame rate.
+Run median(std::vector<Run>& runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.fps < y.fps; });
+  return runs[runs.size() / 2];
+}
+
 void frontend(benchmark::State& state, const std::string& scene, const std::string& script) {
   if (Display::get().name().empty()) {
     state.SkipWithError("needs Xvfb");
     return;
   }
-  if (!std::filesystem::exists(veltoPath())) {
+  const std::string velto = veltoPath();
+  if (!std::filesystem::exists(velto)) {
     state.SkipWithError("no velto executable beside the benchmark");
     return;
   }
-  Run r;
-  windowRun(scene, script);  // untimed: fills the shader cache
-  for (auto _ : state) r = windowRun(scene, script);
-  if (!r.ok) {
-    state.SkipWithError("the windowed run failed (no front-end in this build?)");
-    return;
+  const char* baseline = std::getenv("VELTO_BENCH_BASELINE");
+  const int n = std::clamp(std::atoi(std::getenv("VELTO_BENCH_RUNS") ? std::getenv("VELTO_BENCH_RUNS") : "1"), 1, 15);
+  std::vector<Run> runs, baseRuns;
+  windowRun(velto, scene, script);  // untimed: fills the shader cache
+  if (baseline) windowRun(baseline, scene, script);
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) {
+      runs.push_back(windowRun(velto, scene, script));
+      if (baseline) baseRuns.push_back(windowRun(baseline, scene, script));
+    }
   }
+  for (const Run& x : runs)
+    if (!x.ok) {
+      state.SkipWithError("the windowed run failed (no front-end in this build?)");
+      return;
+    }
+  const Run r = median(runs);
   state.counters["fps"] = r.fps;
   state.counters["draw_calls"] = r.draws;
   state.counters["first_frame_ms"] = r.firstMs;
@@ -225,6 +245,14 @@ void frontend(benchmark::State& state, const std::string& scene, const std::stri
   state.counters["rss_mb"] = r.rssMb;
   state.counters["gl_code_mb"] = r.driverMb;
   state.counters["headless_rss_mb"] = headlessRssMb(scene, script);
+  if (!baseRuns.empty()) {
+    const Run b = median(baseRuns);
+    state.counters["baseline_fps"] = b.fps;
+    state.counters["baseline_draw_calls"] = b.draws;
+    state.counters["baseline_first_frame_ms"] = b.firstMs;
+    state.counters["baseline_exec_to_shown_ms"] = b.startToShownMs;
+    state.counters["baseline_rss_mb"] = b.rssMb;
+  }
 }
 
 void BM_FrontendSplash(benchmark::State& s) { frontend(s, "Splash", ""); }

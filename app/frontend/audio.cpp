@@ -193,13 +193,16 @@ bool MixerAudio::open(Log& log) {
     // Behind the window's start and first frames on a two-core machine: the music may start
     // a moment late, a frame may not.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-    std::vector<int16_t> menu;
+    std::shared_ptr<const std::vector<int16_t>> menu;
     for (const char* name : kMusicNames) {
       const bool store = std::string(name) == "Store_Music";
-      std::vector<int16_t> pcm;
-      // "Hexa_Music" and "Music" are one piece: made once.
-      if (!store && !menu.empty()) pcm = menu;
-      else synthesize(name, pcm);
+      std::shared_ptr<const std::vector<int16_t>> pcm = store ? nullptr : menu;
+      // "Hexa_Music" and "Music" are one piece: made once, held once.
+      if (!pcm) {
+        auto made = std::make_shared<std::vector<int16_t>>();
+        synthesize(name, *made);
+        pcm = made;
+      }
       if (!store) menu = pcm;
       std::lock_guard<std::mutex> lock(musicMutex_);
       musicMade_.emplace_back(name, std::move(pcm));
@@ -216,7 +219,8 @@ bool MixerAudio::collectMusic() {
   for (auto& [name, pcm] : musicMade_) {
     auto c = std::make_unique<Clip>();
     c->pcm = std::move(pcm);
-    c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()), static_cast<Uint32>(c->pcm.size() * 2));
+    c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(c->pcm->data())),
+                                 static_cast<Uint32>(c->pcm->size() * 2));
     clips_.emplace(name, std::move(c));
   }
   musicMade_.clear();
@@ -237,8 +241,10 @@ Mix_Chunk* MixerAudio::chunk(const std::string& name) {
   auto it = clips_.find(name);
   if (it != clips_.end()) return it->second->chunk;
   auto c = std::make_unique<Clip>();
-  if (!synthesize(name, c->pcm) && log_) log_->warning("audio: no sound named \"" + name + "\"; playing a generic blip");
-  c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()), static_cast<Uint32>(c->pcm.size() * 2));
+  auto pcm = std::make_shared<std::vector<int16_t>>();
+  if (!synthesize(name, *pcm) && log_) log_->warning("audio: no sound named \"" + name + "\"; playing a generic blip");
+  c->pcm = pcm;
+  c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm->data()), static_cast<Uint32>(pcm->size() * 2));
   Mix_Chunk* out = c->chunk;
   clips_.emplace(name, std::move(c));
   return out;

@@ -94,8 +94,9 @@ bool makeStoreTexture(const std::string& name, Pixmap& out);
 /// the nearest Animator on it or above it with the boolean "Run" set; zero otherwise.
 Vec3 motionOffset(const GameObject& o, double time);
 
-/// Makes the textures and icons the game's scenes use on a worker thread, started before the
-/// window opens; the renderer takes each when it first needs it, waiting if it is not made yet.
+/// Makes the textures and icons the game's scenes use on a worker thread (at the lowest
+/// priority), started before the window opens; the renderer takes each when it first needs it,
+/// making it itself if the worker has not begun it, waiting only for one being made.
 class PictureWorker {
  public:
   void start();
@@ -103,18 +104,22 @@ class PictureWorker {
   /// The picture made ahead for a texture name or (icon) an icon key; nullptr when it is not
   /// one of them or has no generator. Main thread only.
   const Pixmap* get(const std::string& name, bool icon, bool& tinted);
+  /// Frees a picture once it is uploaded and will not be asked for again.
+  void release(const std::string& name, bool icon);
 
  private:
+  enum class State { Waiting, Making, Made };
   struct Item {
     std::string name;
     bool icon = false;
     Pixmap pixels;
     bool tinted = true, ok = false;
+    State state = State::Waiting;  ///< guarded by mutex_
   };
+  static void make(Item& it);
   std::vector<Item> items_;  ///< fixed before the worker starts
   std::mutex mutex_;
   std::condition_variable ready_;
-  size_t made_ = 0;  ///< items the worker has finished, in order; guarded by mutex_
   std::thread worker_;
 };
 
@@ -133,24 +138,23 @@ bool makeIcon(const std::string& key, Pixmap& out, bool& tinted);
 /// Where an image or a label lies in the interface atlas.
 struct AtlasRegion {
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  ///< texture coordinates; v0 is the image's top row
-  float layer = 0;
   float maxLod = 0;  ///< mip levels the region has (0: drawn from the top level only)
   int w = 0, h = 0;  ///< pixels
 };
 
-/// Every image and label the interface draws, in one texture array, so the whole interface is
-/// one draw: layer 0 holds the 128 x 128 images (icons, tile previews) with their mip chains,
-/// the other layers hold rasterised labels, packed in shelves and cleared when full.
+/// Every image and label the interface draws, in one texture, so the whole interface needs no
+/// texture change: the top rows hold the 128 x 128 images (icons, tile previews) with their mip
+/// chains, the rest the rasterised labels, packed in shelves and cleared when full.
 class UiAtlas {
  public:
-  static constexpr int kSize = 1024, kSlot = 128, kLayers = 3;
+  static constexpr int kSize = 1024, kSlot = 128, kImageRows = 3, kLabelTop = kImageRows * kSlot;
   bool init();
   ~UiAtlas();
   GLuint texture() const { return tex_; }
   /// Adds a kSlot x kSlot image with its mip chain; false for another size or a full layer.
   bool addImage(const Pixmap& p, AtlasRegion& out);
-  /// Places w x h RGBA pixels (with a clear border of one pixel) in the label layers; false
-  /// when they are full (clearLabels, then try again) or the label is larger than a layer.
+  /// Places w x h RGBA pixels (with a clear border of one pixel) in the label rows; false when
+  /// they are full (clearLabels, then try again) or the label is larger than all of them.
   bool addLabel(int w, int h, const uint8_t* rgba, AtlasRegion& out);
   /// Forgets every label (their regions are reused).
   void clearLabels();
@@ -158,7 +162,7 @@ class UiAtlas {
  private:
   GLuint tex_ = 0;
   int images_ = 0;
-  int layer_ = 1, shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  int shelfX_ = 0, shelfY_ = kLabelTop, shelfH_ = 0;
   std::vector<uint8_t> padded_;
 };
 
@@ -348,7 +352,7 @@ class Renderer {
     float rect[4];    ///< screen pixels: x, y (bottom-left), width, height
     float color[4];
     float uv[4];      ///< atlas region: u0, v0 (top), u1, v1
-    float shape[4];   ///< corner radius, edge softness, fill amount, atlas layer
+    float shape[4];   ///< corner radius, edge softness, fill amount, unused
     float mode[4];    ///< mode, fill method (-1 none), highest mip level, unused
   };
   std::vector<UiQuad> uiQuads_;
@@ -421,7 +425,7 @@ class MixerAudio final : public AudioBackend {
 
  private:
   struct Clip {
-    std::vector<int16_t> pcm;
+    std::shared_ptr<const std::vector<int16_t>> pcm;  ///< shared by names of one piece
     Mix_Chunk* chunk = nullptr;
   };
   struct Channel {
@@ -446,7 +450,7 @@ class MixerAudio final : public AudioBackend {
   // so no scene's first frame waits for its music.
   std::thread musicWorker_;
   std::mutex musicMutex_;
-  std::vector<std::pair<std::string, std::vector<int16_t>>> musicMade_;  ///< guarded by musicMutex_
+  std::vector<std::pair<std::string, std::shared_ptr<const std::vector<int16_t>>>> musicMade_;  ///< guarded by musicMutex_
   bool musicDone_ = false;                                               ///< guarded by musicMutex_
   bool musicCollected_ = false;
   std::vector<Pending> pending_;

@@ -34,7 +34,7 @@ void Renderer::rect(Vec4 r, Color c, float radius, int mode, const AtlasRegion* 
   q = {{r.x, r.y, r.z, r.w},
        {c.r, c.g, c.b, c.a},
        {img ? img->u0 : 0, img ? img->v0 : 0, img ? img->u1 : 0, img ? img->v1 : 0},
-       {rad, softness, fill, img ? img->layer : 0},
+       {rad, softness, fill, 0},
        {static_cast<float>(mode), static_cast<float>(std::clamp(fillMethod, -1, 2)), img ? img->maxLod : 0, 0}};
   // An opaque plain rectangle over the whole screen hides everything drawn before it.
   if (mode == 0 && fillMethod < 0 && c.a >= 0.999f && rad < 0.5f && r.x <= 0 && r.y <= 0 &&
@@ -49,8 +49,11 @@ void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign a
                     float scale) {
   if (s.empty() || c.a <= 0.001f || px < 2) return;
   const int size = static_cast<int>(std::lround(px));
-  const TextTexture* t = textCache_.get(s, size, static_cast<int>(align), frame_, atlasFull_);
-  if (!t) return;
+  const TextTexture* found = textCache_.get(s, size, static_cast<int>(align), frame_, atlasFull_);
+  if (!found) return;
+  // A copy: asking the cache again may move its entries.
+  TextTexture label = *found;
+  const TextTexture* t = &label;
   // Shrink long strings to their rectangle rather than spill over it.
   auto fitScale = [&](const TextTexture& l) {
     const float w = static_cast<float>(l.w) * scale, h = static_cast<float>(l.h) * scale;
@@ -65,7 +68,7 @@ void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign a
     if (const TextTexture* small =
             textCache_.get(s, std::max(4, static_cast<int>(static_cast<float>(size) * k)), static_cast<int>(align),
                            frame_, atlasFull_)) {
-      t = small;
+      label = *small;
       k = fitScale(*t);
     }
   }
@@ -142,7 +145,7 @@ void Renderer::drawUi(size_t first) {
   }
 
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, atlas_.texture());
+  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiInstVbo_);
   if (at > uiCapacity_) {
@@ -169,7 +172,7 @@ void Renderer::drawUi(size_t first) {
     ++drawCalls_;
   }
   glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void Renderer::drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen) {

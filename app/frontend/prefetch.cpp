@@ -1,5 +1,9 @@
 // The pictures the game's scenes draw, made on a worker thread while the window and the GL
 // driver start, so no scene's first frame waits for them.
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/frontend/frontend_internal.h"
@@ -19,14 +23,26 @@ constexpr const char* kTextures[] = {"tile/plain",     "tile/gloss",     "tile/s
 
 }  // namespace
 
+void PictureWorker::make(Item& it) {
+  it.ok = it.icon ? makeIcon(it.name, it.pixels, it.tinted) : makeTexture(it.name, it.pixels);
+}
+
 void PictureWorker::start() {
   for (const char* k : kIcons) items_.push_back({k, true});
   for (const char* t : kTextures) items_.push_back({t, false});
   worker_ = std::thread([this] {
+    // Behind the main thread: on two busy cores the first frame must not wait for pictures
+    // it does not show.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
     for (Item& it : items_) {
-      it.ok = it.icon ? makeIcon(it.name, it.pixels, it.tinted) : makeTexture(it.name, it.pixels);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (it.state != State::Waiting) continue;  // the main thread took it
+        it.state = State::Making;
+      }
+      make(it);
       std::lock_guard<std::mutex> lock(mutex_);
-      ++made_;
+      it.state = State::Made;
       ready_.notify_all();
     }
   });
@@ -39,11 +55,27 @@ PictureWorker::~PictureWorker() {
 const Pixmap* PictureWorker::get(const std::string& name, bool icon, bool& tinted) {
   auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.icon == icon && i.name == name; });
   if (it == items_.end()) return nullptr;
-  const size_t index = static_cast<size_t>(it - items_.begin());
   std::unique_lock<std::mutex> lock(mutex_);
-  ready_.wait(lock, [&] { return made_ > index; });
+  if (it->state == State::Waiting) {
+    // Not begun: made here rather than waiting behind the worker's queue.
+    it->state = State::Making;
+    lock.unlock();
+    make(*it);
+    lock.lock();
+    it->state = State::Made;
+  }
+  ready_.wait(lock, [&] { return it->state == State::Made; });
   tinted = it->tinted;
   return it->ok ? &it->pixels : nullptr;
+}
+
+void PictureWorker::release(const std::string& name, bool icon) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Item& it : items_)
+    if (it.icon == icon && it.name == name && it.state == State::Made) {
+      it.ok = false;
+      it.pixels = {};
+    }
 }
 
 }  // namespace velto::fe

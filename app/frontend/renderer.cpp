@@ -215,6 +215,8 @@ GLuint Renderer::texture(const std::string& name) {
   if (ahead || makeTexture(name, p)) {
     const Pixmap& px = ahead ? *ahead : p;
     t = uploadRgba(px.w, px.h, px.rgba.data());
+    // Tile looks are also shown as interface previews (picture()); the rest is done with.
+    if (ahead && name.rfind("tile/", 0) != 0) pictures->release(name, false);
   } else if (Engine* e = Engine::current()) {
     warnOnce(*e, "renderer: no texture named \"" + name + "\"; drawn plain white");
   }
@@ -227,8 +229,10 @@ const AtlasRegion* Renderer::icon(const std::string& key, bool& tinted) {
   if (it == icons_.end()) {
     Icon ic;
     Pixmap p;
-    if (const Pixmap* ahead = pictures ? pictures->get(key, true, ic.tinted) : nullptr)
+    if (const Pixmap* ahead = pictures ? pictures->get(key, true, ic.tinted) : nullptr) {
       ic.ok = atlas_.addImage(*ahead, ic.region);
+      pictures->release(key, true);
+    }
     else if (makeIcon(key, p, ic.tinted))
       ic.ok = atlas_.addImage(p, ic.region);
     it = icons_.emplace(key, ic).first;

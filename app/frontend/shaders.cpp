@@ -101,7 +101,7 @@ void main() {
 const char* const kUiFs = R"(
 in vec2 vLocal;
 flat in vec4 vColor, vUv, vShape, vMode; flat in vec2 vSize;
-uniform sampler2DArray uAtlas;
+uniform sampler2D uAtlas;
 out vec4 frag;
 void main() {
 #if KIND == 3
@@ -134,10 +134,10 @@ void main() {
   if (mode != 0) {
     vec2 uv = mix(vUv.xy, vUv.zw, vec2(vLocal.x, 1.0 - vLocal.y));
     // The mip level from the footprint, clamped to the levels the region has (labels: none).
-    vec2 texels = vec2(textureSize(uAtlas, 0).xy);
+    vec2 texels = vec2(textureSize(uAtlas, 0));
     vec2 dx = dFdx(uv) * texels, dy = dFdy(uv) * texels;
     float lod = clamp(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0, vMode.z);
-    vec4 t = textureLod(uAtlas, vec3(uv, vShape.w), lod);
+    vec4 t = textureLod(uAtlas, uv, lod);
     if (mode == 3) c.rgb = mix(t.rgb, c.rgb * t.rgb, t.a);
     else c *= t;
   }

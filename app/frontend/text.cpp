@@ -67,7 +67,7 @@ const TextTexture* TextCache::get(const std::string& text, int px, int align, ui
         if (!atlas_->addLabel(t.w, t.h, pixels_.data(), t.region)) {
           // No room: the caller clears the atlas's labels and draws them again; a label larger
           // than a whole layer is remembered as undrawable.
-          if (t.w + 2 <= UiAtlas::kSize && t.h + 2 <= UiAtlas::kSize) { full = true; return nullptr; }
+          if (t.w + 2 <= UiAtlas::kSize && t.h + 2 <= UiAtlas::kSize - UiAtlas::kLabelTop) { full = true; return nullptr; }
         } else {
           t.drawn = true;
         }
