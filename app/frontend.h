@@ -4,8 +4,9 @@
 
 namespace velto {
 
-/// Opens the window and plays until it is closed; with o.screenshot, runs o.frames frames,
-/// writes the last one as a PNG and exits. Returns the process exit code.
+/// Opens the window and plays until it is closed; with o.frames, plays that many fixed steps
+/// as fast as they draw and exits, the window shown and swapped each frame, or hidden with
+/// o.screenshot (the last frame is written). Returns the process exit code.
 int runWindowed(const Options& o);
 
 }  // namespace velto

@@ -22,7 +22,8 @@ const char* usageText() {
          "  --ads JSON             rewarded-video behaviour, an object as the ads command takes it\n"
          "  --script FILE          run the automation commands in FILE (in the window too)\n"
          "  --screenshot FILE      write the last frame drawn to FILE (.png or .ppm) when the game ends\n"
-         "  --frames N             with --screenshot: play N frames without showing the window, then exit\n"
+         "  --frames N             play N frames of --dt as fast as they draw, report the frame rate, then exit;\n"
+         "                         with --screenshot without showing the window\n"
          "  --version              print the version and exit\n"
          "  -h, --help             print this help and exit\n";
 }

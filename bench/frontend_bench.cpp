@@ -1,19 +1,37 @@
-// The windowed front-end on Mesa's software renderer (llvmpipe) under Xvfb, pinned to two
-// cores (taskset -c 0,1): frames per second and draw calls at 540x960, and the time from start
-// to the first drawn frame, for a full hexa board ("Frontend_Showcase"), the hexa game, and
-// the store at its normal size and with 200 more customers (bench/scripts/*.jsonl set the
-// scene up before the timed frames). Runs the velto executable next to this benchmark and
-// reads the timing lines it prints for --screenshot runs; skipped without xvfb-run or window.
+// The windowed front-end as a player sees it: Mesa's software renderer (llvmpipe) in a shown
+// window under Xvfb, a buffer swap every frame, the process pinned to two cores (the affinity
+// `taskset -c 0,1` sets), 540x960. For each scene: frames per second over 120 frames, draw
+// calls per frame, the time from exec to the first frame on screen, and memory (the process's
+// resident set, the part of it that is GL driver code, and a headless run of the same scene
+// for the game's own share). Runs the velto executable next to this benchmark, on an Xvfb
+// server of its own; skipped without Xvfb or a windowed build.
+//
+// Each scene is run once untimed first: the first run of a machine fills Mesa's shader cache
+// (~/.cache/mesa_shader_cache), as a player's first launch does; MESA_SHADER_CACHE_DISABLE=true
+// in the environment measures the cold start instead. On a busy machine the figures swing with
+// the load: VELTO_BENCH_RUNS=N takes the median of N runs, and VELTO_BENCH_BASELINE=/path/velto
+// runs another build in turn with this one (counters baseline_*), so the two meet the same load.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::string veltoPath() {
   std::error_code ec;
@@ -21,10 +39,181 @@ std::string veltoPath() {
   return ec ? std::string("velto") : (self.parent_path() / "velto").string();
 }
 
-/// One windowed run of `scene` (after `script`, a file in bench/scripts, when given).
-void windowRun(benchmark::State& state, const std::string& scene, const std::string& script, int msaa) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-    state.SkipWithError("needs xvfb-run");
+/// An Xvfb server for the whole benchmark run; empty display when none could start.
+class Display {
+ public:
+  static Display& get() {
+    static Display d;
+    return d;
+  }
+  const std::string& name() const { return name_; }
+  ~Display() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  Display() {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = pid_ > 0 ? ::read(fds[0], buf, sizeof buf - 1) : -1;
+    ::close(fds[0]);
+    if (n > 0) {
+      name_.assign(1, ':');
+      for (ssize_t i = 0; i < n && buf[i] != '\n'; ++i) name_.push_back(buf[i]);
+    }
+  }
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+/// Starts `argv` on cores 0 and 1 with its standard error (and output) into the returned
+/// pipe, and standard input from `in` (-1: /dev/null).
+pid_t spawnPinned(const std::vector<std::string>& argv, const std::vector<std::string>& env, int& outFd, int in = -1) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    CPU_SET(1, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+    for (const std::string& kv : env) ::putenv(const_cast<char*>(kv.c_str()));
+    ::close(fds[0]);
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    ::dup2(in >= 0 ? in : ::open("/dev/null", O_RDONLY), 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  outFd = fds[0];
+  return pid;
+}
+
+/// Reads one line (without its end) from `fd`; false at the end.
+bool readLine(int fd, std::string& line) {
+  line.clear();
+  char c;
+  while (::read(fd, &c, 1) == 1) {
+    if (c == '\n') return true;
+    line += c;
+  }
+  return !line.empty();
+}
+
+double kbOf(pid_t pid, const char* field) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  double v = 0;
+  while (f >> key) {
+    if (key == field) { f >> v; return v; }
+    f.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+struct Run {
+  double startToShownMs = 0, firstMs = 0, fps = 0, draws = 0, rssMb = 0, driverMb = 0;
+  bool ok = false;
+};
+
+Run windowRun(const std::string& velto, const std::string& scene, const std::string& script) {
+  Run r;
+  std::vector<std::string> argv = {velto, "--scene", scene, "--save", ":memory:", "--width", "540", "--height",
+                                   "960", "--frames", "121"};
+  if (!script.empty()) {
+    argv.push_back("--script");
+    argv.push_back(VELTO_BENCH_SCRIPTS "/" + script);
+  }
+  std::vector<std::string> env = {"DISPLAY=" + Display::get().name(), "LIBGL_ALWAYS_SOFTWARE=1", "VELTO_LOG_STDERR=0",
+                                  "SDL_AUDIODRIVER=dummy"};
+  int out = -1;
+  const Clock::time_point t0 = Clock::now();
+  pid_t pid = spawnPinned(argv, env, out);
+  if (pid < 0) return r;
+  std::string line;
+  bool gotShown = false, gotFps = false;
+  while (readLine(out, line)) {
+    double a = 0, b = 0, c = 0, d = 0;
+    int frames = 0, calls = 0;
+    if (!gotShown && std::sscanf(line.c_str(), "velto: first frame shown after %lf ms", &a) == 1) {
+      r.startToShownMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      r.firstMs = a;
+      gotShown = true;
+    }
+    if (std::sscanf(line.c_str(), "velto: %d frames in %lf ms (%lf fps), %d draw calls", &frames, &b, &c, &calls) == 4) {
+      r.fps = c;
+      r.draws = calls;
+      gotFps = true;
+    }
+    if (std::sscanf(line.c_str(), "velto: memory %lf MB resident, %lf MB of it GL driver code", &b, &d) == 2) {
+      r.rssMb = b;
+      r.driverMb = d;
+    }
+  }
+  ::close(out);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.ok = gotShown && gotFps && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+/// The resident set of a headless run of the same scene after the same frames (MB).
+double headlessRssMb(const std::string& scene, const std::string& script) {
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return 0;
+  std::vector<std::string> argv = {veltoPath(), "--headless", "--scene", scene, "--save", ":memory:"};
+  int out = -1;
+  pid_t pid = spawnPinned(argv, {"VELTO_LOG_STDERR=0"}, out, in[0]);
+  ::close(in[0]);
+  if (pid < 0) return 0;
+  std::string cmds;
+  if (!script.empty()) {
+    std::ifstream f(VELTO_BENCH_SCRIPTS "/" + script);
+    cmds.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  cmds += "{\"cmd\":\"step\",\"frames\":121,\"id\":\"bench-done\"}\n";
+  if (::write(in[1], cmds.data(), cmds.size()) < 0) cmds.clear();
+  std::string line;
+  double kb = 0;
+  while (readLine(out, line))
+    if (line.find("bench-done") != std::string::npos) { kb = kbOf(pid, "VmRSS:"); break; }
+  ::close(in[1]);
+  ::close(out);
+  ::waitpid(pid, nullptr, 0);
+  return kb / 1024;
+}
+
+/// The median run by frame rate.
+Run median(std::vector<Run>& runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.fps < y.fps; });
+  return runs[runs.size() / 2];
+}
+
+void frontend(benchmark::State& state, const std::string& scene, const std::string& script) {
+  if (Display::get().name().empty()) {
+    state.SkipWithError("needs Xvfb");
     return;
   }
   const std::string velto = veltoPath();
@@ -32,53 +221,51 @@ void windowRun(benchmark::State& state, const std::string& scene, const std::str
     state.SkipWithError("no velto executable beside the benchmark");
     return;
   }
-  const std::string shot = "/tmp/velto-bench-" + std::to_string(::getpid()) + ".ppm";
-  const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 VELTO_LOG_STDERR=0 VELTO_MSAA=" + std::to_string(msaa) +
-                          " taskset -c 0,1 xvfb-run -a -s '-screen 0 1280x1024x24' " + velto + " --scene '" + scene +
-                          "' --save :memory: --width 540 --height 960 --frames 121 " +
-                          (script.empty() ? std::string() : "--script " VELTO_BENCH_SCRIPTS "/" + script + " ") +
-                          "--screenshot " + shot + " 2>&1";
-  double firstMs = 0, fps = 0, draws = 0;
+  const char* baseline = std::getenv("VELTO_BENCH_BASELINE");
+  const int n = std::clamp(std::atoi(std::getenv("VELTO_BENCH_RUNS") ? std::getenv("VELTO_BENCH_RUNS") : "1"), 1, 15);
+  std::vector<Run> runs, baseRuns;
+  windowRun(velto, scene, script);  // untimed: fills the shader cache
+  if (baseline) windowRun(baseline, scene, script);
   for (auto _ : state) {
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) { state.SkipWithError("cannot start velto"); return; }
-    char line[512];
-    bool gotFirst = false, gotFps = false;
-    while (std::fgets(line, sizeof line, p)) {
-      double a = 0, b = 0, c = 0;
-      int frames = 0, calls = 0;
-      if (std::sscanf(line, "velto: first frame drawn after %lf ms", &a) == 1) { firstMs = a; gotFirst = true; }
-      if (std::sscanf(line, "velto: %d frames in %lf ms (%lf fps), %d draw calls", &frames, &b, &c, &calls) == 4) {
-        fps = c;
-        draws = calls;
-        gotFps = true;
-      }
-    }
-    int rc = pclose(p);
-    std::remove(shot.c_str());
-    if (rc != 0 || !gotFirst || !gotFps) {
-      state.SkipWithError("the windowed run failed (no display or no front-end in this build)");
-      return;
+    for (int i = 0; i < n; ++i) {
+      runs.push_back(windowRun(velto, scene, script));
+      if (baseline) baseRuns.push_back(windowRun(baseline, scene, script));
     }
   }
-  state.counters["fps"] = fps;
-  state.counters["first_frame_ms"] = firstMs;
-  state.counters["draw_calls"] = draws;
-  state.counters["msaa"] = msaa;
+  for (const Run& x : runs)
+    if (!x.ok) {
+      state.SkipWithError("the windowed run failed (no front-end in this build?)");
+      return;
+    }
+  const Run r = median(runs);
+  state.counters["fps"] = r.fps;
+  state.counters["draw_calls"] = r.draws;
+  state.counters["first_frame_ms"] = r.firstMs;
+  state.counters["exec_to_shown_ms"] = r.startToShownMs;
+  state.counters["rss_mb"] = r.rssMb;
+  state.counters["gl_code_mb"] = r.driverMb;
+  state.counters["headless_rss_mb"] = headlessRssMb(scene, script);
+  if (!baseRuns.empty()) {
+    const Run b = median(baseRuns);
+    state.counters["baseline_fps"] = b.fps;
+    state.counters["baseline_draw_calls"] = b.draws;
+    state.counters["baseline_first_frame_ms"] = b.firstMs;
+    state.counters["baseline_exec_to_shown_ms"] = b.startToShownMs;
+    state.counters["baseline_rss_mb"] = b.rssMb;
+  }
 }
-void BM_FrontendSoftwareFullBoard(benchmark::State& state) {
-  windowRun(state, "Frontend_Showcase", "", static_cast<int>(state.range(0)));
-}
-void BM_FrontendHexaGame(benchmark::State& state) { windowRun(state, "Hexa_Game", "", 0); }
-void BM_FrontendStoreNormal(benchmark::State& state) {
-  windowRun(state, "Velto-Store-Game Play", "store_normal.jsonl", 0);
-}
-void BM_FrontendStore200Customers(benchmark::State& state) {
-  windowRun(state, "Velto-Store-Game Play", "store_crowd.jsonl", 0);
-}
+
+void BM_FrontendSplash(benchmark::State& s) { frontend(s, "Splash", ""); }
+void BM_FrontendMenu(benchmark::State& s) { frontend(s, "MainMenu", ""); }
+void BM_FrontendHexaGame(benchmark::State& s) { frontend(s, "Hexa_Game", ""); }
+void BM_FrontendFullBoard(benchmark::State& s) { frontend(s, "Frontend_Showcase", ""); }
+void BM_FrontendStoreNormal(benchmark::State& s) { frontend(s, "Velto-Store-Game Play", "store_normal.jsonl"); }
+void BM_FrontendStore200Customers(benchmark::State& s) { frontend(s, "Velto-Store-Game Play", "store_crowd.jsonl"); }
 // One run each: a run is a whole process (start, 121 frames, exit).
-BENCHMARK(BM_FrontendSoftwareFullBoard)->Arg(0)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontendSplash)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontendMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendHexaGame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontendFullBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendStoreNormal)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendStore200Customers)->Iterations(1)->Unit(benchmark::kMillisecond);
 

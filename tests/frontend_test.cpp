@@ -248,3 +248,48 @@ TEST(FrontendWindow, ScreenshotRunWritesAPngOfTheWindowSize) {
   }
   fs::remove_all(dir);
 }
+
+// A shown window is drawn into directly and swapped every frame; what its screenshots read
+// (taken between swaps) must be the picture a hidden run renders off-screen, and a --frames
+// run without --screenshot plays shown and reports its frame rate.
+TEST(FrontendWindow, ShownWindowScreenshotsMatchTheOffScreenPicture) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  if (!haveFrontend()) GTEST_SKIP() << "velto was built without the windowed front-end";
+  fs::path dir = fs::temp_directory_path() / ("velto-fe-shown-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string env = std::string(kWindowEnv) + "VELTO_LOG_STDERR=0 VELTO_MSAA=0 SDL_AUDIODRIVER=dummy ";
+  const std::string run = env + "xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(VELTO_BINARY) +
+                          " --save :memory: --scene Frontend_Showcase ";
+  {
+    std::ofstream s(dir / "shot.jsonl");
+    s << R"({"cmd":"step","frames":3})" << "\n"
+      << R"({"cmd":"screenshot","path":")" << (dir / "shown.ppm").string() << "\"}\n"
+      << R"({"cmd":"quit"})" << "\n";
+  }
+  ASSERT_EQ(std::system((run + "--script " + (dir / "shot.jsonl").string() + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((run + "--frames 4 --screenshot " + (dir / "hidden.ppm").string() + " >/dev/null 2>&1").c_str()), 0);
+  Ppm shown, hidden;
+  ASSERT_TRUE(readPpm(dir / "shown.ppm", shown));
+  ASSERT_TRUE(readPpm(dir / "hidden.ppm", hidden));
+  ASSERT_EQ(shown.w, kW);
+  ASSERT_EQ(shown.h, kH);
+  ASSERT_EQ(hidden.w, kW);
+  ASSERT_EQ(hidden.h, kH);
+  // The showcase stands still: the same picture but for a frame's worth of tweens.
+  size_t off = 0;
+  for (size_t i = 0; i < shown.rgb.size(); i += 3)
+    if (std::abs(shown.rgb[i] - hidden.rgb[i]) + std::abs(shown.rgb[i + 1] - hidden.rgb[i + 1]) +
+            std::abs(shown.rgb[i + 2] - hidden.rgb[i + 2]) > 30)
+      ++off;
+  EXPECT_LT(off, shown.rgb.size() / 3 / 100) << "pixels that differ";
+
+  FILE* p = popen((run + "--frames 3 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_NE(out.find("velto: first frame shown after "), std::string::npos) << out;
+  EXPECT_NE(out.find("velto: 2 frames in "), std::string::npos) << out;
+  fs::remove_all(dir);
+}

@@ -2,7 +2,11 @@
 // each audio source owns at most one effect channel plus any one-shots it started.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/frontend/frontend_internal.h"
@@ -107,6 +111,14 @@ void storeMusic(Synth& m) {
   m.s.resize(static_cast<size_t>(beat * 32 * kRate));
 }
 
+/// The music clips (made by the worker when the device opens); each name's music.
+constexpr const char* kMusicNames[] = {"Hexa_Music", "Music", "Store_Music"};
+bool isMusic(const std::string& name) {
+  for (const char* m : kMusicNames)
+    if (name == m) return true;
+  return false;
+}
+
 }  // namespace
 
 bool synthesize(const std::string& name, std::vector<int16_t>& out) {
@@ -176,10 +188,48 @@ bool MixerAudio::open(Log& log) {
   Mix_AllocateChannels(24);
   channels_.assign(24, {});
   open_ = true;
+  pending_.reserve(8);
+  musicWorker_ = std::thread([this] {
+    // Behind the window's start and first frames on a two-core machine: the music may start
+    // a moment late, a frame may not.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    std::shared_ptr<const std::vector<int16_t>> menu;
+    for (const char* name : kMusicNames) {
+      const bool store = std::string(name) == "Store_Music";
+      std::shared_ptr<const std::vector<int16_t>> pcm = store ? nullptr : menu;
+      // "Hexa_Music" and "Music" are one piece: made once, held once.
+      if (!pcm) {
+        auto made = std::make_shared<std::vector<int16_t>>();
+        synthesize(name, *made);
+        pcm = made;
+      }
+      if (!store) menu = pcm;
+      std::lock_guard<std::mutex> lock(musicMutex_);
+      musicMade_.emplace_back(name, std::move(pcm));
+    }
+    std::lock_guard<std::mutex> lock(musicMutex_);
+    musicDone_ = true;
+  });
   return true;
 }
 
+bool MixerAudio::collectMusic() {
+  if (musicCollected_) return true;
+  std::lock_guard<std::mutex> lock(musicMutex_);
+  for (auto& [name, pcm] : musicMade_) {
+    auto c = std::make_unique<Clip>();
+    c->pcm = std::move(pcm);
+    c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(c->pcm->data())),
+                                 static_cast<Uint32>(c->pcm->size() * 2));
+    clips_.emplace(name, std::move(c));
+  }
+  musicMade_.clear();
+  musicCollected_ = musicDone_;
+  return musicCollected_;
+}
+
 MixerAudio::~MixerAudio() {
+  if (musicWorker_.joinable()) musicWorker_.join();
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [n, c] : clips_) if (c->chunk) Mix_FreeChunk(c->chunk);
@@ -191,8 +241,10 @@ Mix_Chunk* MixerAudio::chunk(const std::string& name) {
   auto it = clips_.find(name);
   if (it != clips_.end()) return it->second->chunk;
   auto c = std::make_unique<Clip>();
-  if (!synthesize(name, c->pcm) && log_) log_->warning("audio: no sound named \"" + name + "\"; playing a generic blip");
-  c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()), static_cast<Uint32>(c->pcm.size() * 2));
+  auto pcm = std::make_shared<std::vector<int16_t>>();
+  if (!synthesize(name, *pcm) && log_) log_->warning("audio: no sound named \"" + name + "\"; playing a generic blip");
+  c->pcm = pcm;
+  c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm->data()), static_cast<Uint32>(pcm->size() * 2));
   Mix_Chunk* out = c->chunk;
   clips_.emplace(name, std::move(c));
   return out;
@@ -201,8 +253,15 @@ Mix_Chunk* MixerAudio::chunk(const std::string& name) {
 void MixerAudio::play(const AudioSource& src, const AudioClip& clip, bool oneShot) {
   if (!open_ || clip.name.empty()) return;
   if (!oneShot) stop(src);
+  if (isMusic(clip.name) && !clips_.count(clip.name) && !collectMusic() && !clips_.count(clip.name)) {
+    pending_.push_back({&src, clip.name});  // starts once the worker has made it
+    return;
+  }
   Mix_Chunk* c = chunk(clip.name);
-  if (!c) return;
+  if (c) start(src, c, oneShot);
+}
+
+void MixerAudio::start(const AudioSource& src, Mix_Chunk* c, bool oneShot) {
   bool loop = !oneShot && src.loop;
   int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
   if (ch < 0 || ch >= static_cast<int>(channels_.size())) return;
@@ -212,6 +271,13 @@ void MixerAudio::play(const AudioSource& src, const AudioClip& clip, bool oneSho
 
 void MixerAudio::stop(const AudioSource& src) {
   if (!open_) return;
+  for (size_t i = 0; i < pending_.size();)
+    if (pending_[i].src == &src) {
+      pending_[i] = std::move(pending_.back());
+      pending_.pop_back();
+    } else {
+      ++i;
+    }
   for (size_t i = 0; i < channels_.size(); ++i)
     if (channels_[i].owner == &src && !channels_[i].oneShot) {
       Mix_HaltChannel(static_cast<int>(i));
@@ -221,6 +287,18 @@ void MixerAudio::stop(const AudioSource& src) {
 
 void MixerAudio::update(const std::vector<AudioSource*>& sources) {
   if (!open_) return;
+  if (!pending_.empty()) {
+    collectMusic();
+    for (size_t i = 0; i < pending_.size();) {
+      Pending& p = pending_[i];
+      const bool live = std::find(sources.begin(), sources.end(), p.src) != sources.end();
+      auto it = clips_.find(p.name);
+      if (live && it == clips_.end()) { ++i; continue; }  // not made yet
+      if (live) start(*p.src, it->second->chunk, false);
+      pending_[i] = std::move(pending_.back());
+      pending_.pop_back();
+    }
+  }
   for (size_t i = 0; i < channels_.size(); ++i) {
     Channel& ch = channels_[i];
     if (!ch.owner) continue;

@@ -38,7 +38,7 @@ void Renderer::drawConsent(const ConsentOverlay& form, Vec2 screen) {
   const Color ink = Color::rgb(40, 40, 60), muted = Color::rgb(90, 94, 120), blue = Color::rgb(80, 150, 230);
   float top = card.y + card.w;
   bool tinted = true;
-  if (GLuint t = icon("check", tinted))
+  if (const AtlasRegion* t = icon("check", tinted))
     rect({card.x + card.z * 0.5f - 32 * s, top - 90 * s, 64 * s, 64 * s}, blue, 0, 1, t);
   text("Velto asks for your consent", {card.x + 20 * s, top - 150 * s, card.z - 40 * s, 50 * s}, 32 * s, ink,
        TextAlign::Center, {}, true);

@@ -2,9 +2,13 @@
 // textures and sprites, the SDL2_mixer sound back-end and the screenshot writer. Only
 // app/frontend/*.cpp include this; the engine stays free of SDL and GL.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,6 +32,10 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error);
 
 /// An RGBA8 texture with mipmaps, linear filtering, repeat wrap.
 GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat = true);
+/// Calls `level(n, w, h, rgba)` for level 0 (the pixels) and each box-filtered smaller level
+/// down to 1 x 1: the mip chain every generated texture gets.
+void forEachMipLevel(int w, int h, const uint8_t* pixels,
+                     const std::function<void(int n, int w, int h, const uint8_t* rgba)>& level);
 
 /// The renderer's program sources (shaders.cpp).
 namespace shaders {
@@ -86,6 +94,35 @@ bool makeStoreTexture(const std::string& name, Pixmap& out);
 /// the nearest Animator on it or above it with the boolean "Run" set; zero otherwise.
 Vec3 motionOffset(const GameObject& o, double time);
 
+/// Makes the textures and icons the game's scenes use on a worker thread (at the lowest
+/// priority), started before the window opens; the renderer takes each when it first needs it,
+/// making it itself if the worker has not begun it, waiting only for one being made.
+class PictureWorker {
+ public:
+  void start();
+  ~PictureWorker();
+  /// The picture made ahead for a texture name or (icon) an icon key; nullptr when it is not
+  /// one of them or has no generator. Main thread only.
+  const Pixmap* get(const std::string& name, bool icon, bool& tinted);
+  /// Frees a picture once it is uploaded and will not be asked for again.
+  void release(const std::string& name, bool icon);
+
+ private:
+  enum class State { Waiting, Making, Made };
+  struct Item {
+    std::string name;
+    bool icon = false;
+    Pixmap pixels;
+    bool tinted = true, ok = false;
+    State state = State::Waiting;  ///< guarded by mutex_
+  };
+  static void make(Item& it);
+  std::vector<Item> items_;  ///< fixed before the worker starts
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::thread worker_;
+};
+
 enum class SpriteShape { Rect, Rounded, Circle, Pill, Texture, Tile };
 
 /// How a sprite name is drawn: a shape drawn by the shader, a generated icon texture, or a
@@ -96,33 +133,71 @@ bool classifySprite(const std::string& name, SpriteShape& shape, std::string& ic
 bool makeIcon(const std::string& key, Pixmap& out, bool& tinted);
 
 // ---------------------------------------------------------------------------------------------
-// Text
+// Interface atlas and text
+
+/// Where an image or a label lies in the interface atlas.
+struct AtlasRegion {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  ///< texture coordinates; v0 is the image's top row
+  float maxLod = 0;  ///< mip levels the region has (0: drawn from the top level only)
+  int w = 0, h = 0;  ///< pixels
+};
+
+/// Every image and label the interface draws, in one texture, so the whole interface needs no
+/// texture change: the top rows hold the 128 x 128 images (icons, tile previews) with their mip
+/// chains, the rest the rasterised labels, packed in shelves and cleared when full.
+class UiAtlas {
+ public:
+  static constexpr int kSize = 1024, kSlot = 128, kImageRows = 3, kLabelTop = kImageRows * kSlot;
+  bool init();
+  ~UiAtlas();
+  GLuint texture() const { return tex_; }
+  /// Adds a kSlot x kSlot image with its mip chain; false for another size or a full layer.
+  bool addImage(const Pixmap& p, AtlasRegion& out);
+  /// Places w x h RGBA pixels (with a clear border of one pixel) in the label rows; false when
+  /// they are full (clearLabels, then try again) or the label is larger than all of them.
+  bool addLabel(int w, int h, const uint8_t* rgba, AtlasRegion& out);
+  /// Forgets every label (their regions are reused).
+  void clearLabels();
+
+ private:
+  GLuint tex_ = 0;
+  int images_ = 0;
+  int shelfX_ = 0, shelfY_ = kLabelTop, shelfH_ = 0;
+  std::vector<uint8_t> padded_;
+};
 
 struct TextTexture {
-  GLuint tex = 0;
+  AtlasRegion region;
   int w = 0, h = 0;
   uint64_t lastUsed = 0;
   int px = 0;
   int align = 0;  ///< line alignment of multi-line text (TextAlign)
+  bool drawn = false;  ///< false for a string that rasterised to nothing
 };
 
-/// Rasterised strings keyed by text and pixel size, so steady labels are rasterised once.
+/// Rasterised strings keyed by text and pixel size, so steady labels are rasterised once;
+/// their pixels live in the interface atlas.
 class TextCache {
  public:
-  bool init(const char* fontPath);
+  bool init(const char* fontPath, UiAtlas* atlas);
   ~TextCache();
-  /// The texture of `text` at `px` pixels with lines aligned by `align` (a TextAlign); white
-  /// glyphs, tinted when drawn. nullptr when nothing can be drawn.
-  const TextTexture* get(const std::string& text, int px, int align, uint64_t frame);
-  /// Drops textures unused for a while (call once a frame).
+  /// The label of `text` at `px` pixels with lines aligned by `align` (a TextAlign); white
+  /// glyphs, tinted when drawn. nullptr when nothing can be drawn; `full` is set when the
+  /// atlas had no room (the caller clears it and draws the frame's labels again).
+  const TextTexture* get(const std::string& text, int px, int align, uint64_t frame, bool& full);
+  /// Drops labels unused for a while (call once a frame).
   void sweep(uint64_t frame);
+  /// Forgets every label (after the atlas's labels were cleared).
+  void clear() { entries_.clear(); }
   size_t size() const;
 
  private:
   TTF_Font* font(int px);
   std::string path_;
+  UiAtlas* atlas_ = nullptr;
   std::unordered_map<int, TTF_Font*> fonts_;
   std::unordered_map<std::string, std::vector<TextTexture>> entries_;
+  std::vector<uint8_t> pixels_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -157,20 +232,28 @@ class Renderer {
  public:
   bool init(std::string& error);
   ~Renderer();
-  /// Draws the engine's scene and interface into the off-screen target of w x h pixels.
+  /// Draws the engine's scene and interface into the frame of w x h pixels: the window's own
+  /// back buffer when drawing to the window, an off-screen target otherwise.
   void draw(Engine& e, int w, int h, const AdOverlay* ad);
-  /// Copies the last drawn frame to the window's framebuffer.
+  /// Copies the last drawn frame to the window's framebuffer (nothing to do when it was drawn there).
   void present(int windowW, int windowH);
-  /// Reads the last drawn frame, rows top to bottom, RGB.
+  /// Reads the last drawn frame, rows top to bottom, RGB (before the swap when drawn to the window).
   void readPixels(std::vector<uint8_t>& rgb, int& w, int& h);
+  /// True when frames are drawn straight into the window's back buffer.
+  bool drawsToWindow() const { return target_.w > 0 && target_.fbo == 0; }
   /// Draw calls of the last frame (stats for the benchmark).
   int lastDrawCalls() const { return drawCalls_; }
   /// Multisample even on a software rasteriser (screenshot runs); VELTO_MSAA overrides.
   bool pictureQuality = false;
+  /// The window is shown: a frame without multisampling is drawn straight into its back buffer
+  /// (no off-screen target to fill, resolve and copy).
+  bool toWindow = false;
   /// Navigation debug view: the walkable mesh and the agents' paths over the scene (F3).
   bool navDebug = false;
   /// The consent form drawn over everything while active (owned by the front-end).
   const ConsentOverlay* consent = nullptr;
+  /// Pictures made ahead (owned by the front-end); nullptr: each is made when first drawn.
+  PictureWorker* pictures = nullptr;
 
  private:
   struct Target {
@@ -209,37 +292,90 @@ class Renderer {
 
   void ensureTarget(int w, int h);
   GLuint texture(const std::string& name);
-  GLuint icon(const std::string& key, bool& tinted);
+  /// The atlas region of an icon (nullptr for an unknown key) and whether it is a tinted mask.
+  const AtlasRegion* icon(const std::string& key, bool& tinted);
+  /// The atlas region of a texture's picture, for interface previews (nullptr when none).
+  const AtlasRegion* picture(const std::string& name);
+  /// Generates and uploads every texture and icon the game's scenes use, and runs each
+  /// program once in every state it is drawn with, so no scene's first frame waits for them.
+  void prepare();
   void collectParticles(Engine& e);
   /// Appends the items of `order` to the instance list as batches of one mesh and texture.
   void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly);
   void uploadInstances();
   void drawBatches(const std::vector<Batch>& batches, bool textured);
+  /// The lit scene: shadow map (when its casters changed), opaque meshes, sky, blended meshes.
+  void drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec3 lightDir, const Light* light, Vec3 lo,
+                 Vec3 hi);
+  uint64_t shadowHash(const Mat4& lightVP) const;
   void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light);
   void drawNavDebug(Engine& e, const Mat4& viewProj);
   void drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen);
   void drawCanvases(Engine& e, Vec2 screen);
+  /// Builds the frame's interface quads (labels rasterised into the atlas as needed).
+  void buildUi(Engine& e, const Camera* cam, const AdOverlay* ad);
+  /// Draws the interface quads from `first` on with one call.
+  void drawUi(size_t first);
   void drawUiNode(GameObject* o, const UiCtx& ctx);
   void drawAd(const AdOverlay& ad, Vec2 screen);
   void drawConsent(const ConsentOverlay& form, Vec2 screen);
   void drawBackground(Color bg);
 
-  /// One 2D rectangle: mode 0 shape, 1 tinted mask texture, 2 colour texture.
-  void rect(Vec4 r, Color c, float radius, int mode = 0, GLuint tex = 0, float softness = 1,
+  /// One 2D rectangle: mode 0 shape, 1 tinted mask image, 2 colour image, 3 shape over an image.
+  void rect(Vec4 r, Color c, float radius, int mode = 0, const AtlasRegion* img = nullptr, float softness = 1,
             int fillMethod = -1, float fill = 1);
-  void text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit);
+  /// A label rasterised at `px` pixels, drawn `scale` times that size in `r`.
+  void text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit,
+            float scale = 1);
   void warnOnce(Engine& e, const std::string& what);
 
-  GLuint meshProg_ = 0, shadowProg_ = 0, uiProg_ = 0, bgProg_ = 0;
+  GLuint meshProg_ = 0, shadowProg_ = 0, bgProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
+  /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
+  uint64_t shadowKey_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;
   GpuMesh meshes_[kMeshSlots];
   GLuint white_ = 0;
   std::unordered_map<std::string, GLuint> textures_;
-  std::unordered_map<std::string, std::pair<GLuint, bool>> icons_;
+  struct Icon {
+    AtlasRegion region;
+    bool tinted = true, ok = false;
+  };
+  std::unordered_map<std::string, Icon> icons_;
+  std::unordered_map<std::string, Icon> pictures_;
   std::unordered_set<std::string> warned_;
+  UiAtlas atlas_;
   TextCache textCache_;
+  /// One interface rectangle as the interface program takes it (one instance each).
+  struct UiQuad {
+    float rect[4];    ///< screen pixels: x, y (bottom-left), width, height
+    float color[4];
+    float uv[4];      ///< atlas region: u0, v0 (top), u1, v1
+    float shape[4];   ///< corner radius, edge softness, fill amount, unused
+    float mode[4];    ///< mode, fill method (-1 none), highest mip level, unused
+  };
+  std::vector<UiQuad> uiQuads_;
+  size_t uiCover_ = 0;     ///< first quad drawn: the one after the last opaque one covering the screen, or 0
+  bool uiCovered_ = false; ///< an opaque quad hides the scene; the frame is cleared to its colour
+  Color uiCoverColor_{};
+  bool atlasFull_ = false; ///< a label found no room this build
+  GLuint uiInstVbo_ = 0;
+  size_t uiCapacity_ = 0;  ///< interface instance buffer size in quads
+  /// Interface programs by kind: plain shapes, plain images, everything else (fills, shape
+  /// over image), flat colour.
+  static constexpr int kUiKinds = 4;
+  GLuint uiProgs_[kUiKinds] = {};
+  struct { GLint screen, atlas; } uu_[kUiKinds]{};
+  /// The frame's rectangles regrouped by program, in an order that draws the same picture.
+  struct UiBatch {
+    int kind;
+    float x0, y0, x1, y1;  ///< bounds of its rectangles
+    size_t first, count;
+  };
+  std::vector<UiBatch> uiBatches_;
+  std::vector<uint32_t> uiBatchOf_;
+  std::vector<UiQuad> uiSorted_;
   Target target_;
   std::vector<DrawItem> items_;
   std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_;
@@ -257,16 +393,6 @@ class Renderer {
     GLint viewProj, lightVP, lightDir, lightColor, ambient, camPos, tex, shadow, shadowOn;
   } mu_{};
   struct { GLint lightVP; } su_{};
-  struct UiProgram {
-    GLuint prog = 0;
-    GLint rect, screen, color, radius, tex, softness, fill;
-  };
-  /// The interface program for a rectangle's mode and fill (built on first use).
-  const UiProgram& uiProgram(int mode, int fillMethod);
-  /// Rectangle programs by mode (0, texture, 3) and fill (none, 0, 1, 2).
-  UiProgram uiPrograms_[3][4];
-  const UiProgram* uiBound_ = nullptr;
-  struct { GLint rect, screen, color, radius, tex, softness, fill; } uu_{};
   struct { GLint top, bottom; } bu_{};
   // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent
   // only when the mesh changes; the path buffer and its lists keep their capacity.
@@ -299,7 +425,7 @@ class MixerAudio final : public AudioBackend {
 
  private:
   struct Clip {
-    std::vector<int16_t> pcm;
+    std::shared_ptr<const std::vector<int16_t>> pcm;  ///< shared by names of one piece
     Mix_Chunk* chunk = nullptr;
   };
   struct Channel {
@@ -307,11 +433,27 @@ class MixerAudio final : public AudioBackend {
     bool oneShot = false;
     bool loop = false;
   };
+  /// A loop asked for while its clip was still being made; started when the clip is ready.
+  struct Pending {
+    const AudioSource* src;
+    std::string name;
+  };
   Mix_Chunk* chunk(const std::string& name);
+  /// Moves the music the worker has made into clips_; true when all of it is in.
+  bool collectMusic();
+  void start(const AudioSource& src, Mix_Chunk* c, bool oneShot);
   bool open_ = false;
   Log* log_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<Channel> channels_;
+  // The music loops take long to synthesise: a worker makes them as soon as the device opens,
+  // so no scene's first frame waits for its music.
+  std::thread musicWorker_;
+  std::mutex musicMutex_;
+  std::vector<std::pair<std::string, std::shared_ptr<const std::vector<int16_t>>>> musicMade_;  ///< guarded by musicMutex_
+  bool musicDone_ = false;                                               ///< guarded by musicMutex_
+  bool musicCollected_ = false;
+  std::vector<Pending> pending_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -22,67 +22,58 @@ float easeOutBack(float t) {
 
 }  // namespace
 
-const Renderer::UiProgram& Renderer::uiProgram(int mode, int fillMethod) {
-  const int m = mode == 0 ? 0 : mode == 3 ? 2 : 1;
-  const int f = std::clamp(fillMethod, -1, 2) + 1;
-  UiProgram& u = uiPrograms_[m][f];
-  if (u.prog) return u;
-  const std::string fs = "#version 330 core\n#define MODE " + std::to_string(m == 0 ? 0 : m == 2 ? 3 : 1) +
-                         "\n#define FILL " + std::to_string(f - 1) + "\n" + shaders::kUiFs;
-  std::string error;
-  u.prog = buildProgram(shaders::kUiVs, fs.c_str(), error);
-  if (!u.prog) {
-    if (Engine* e = Engine::current()) warnOnce(*e, "renderer: " + error);
-    // The plain shape program stands in (built first, at start-up).
-    if (&u != &uiPrograms_[0][0] && uiPrograms_[0][0].prog) return uiPrograms_[0][0];
-    return u;
-  }
-  auto L = [&](const char* n) { return glGetUniformLocation(u.prog, n); };
-  u.rect = L("uRect");
-  u.screen = L("uScreen");
-  u.color = L("uColor");
-  u.radius = L("uRadius");
-  u.tex = L("uTex");
-  u.softness = L("uSoftness");
-  u.fill = L("uFill");
-  return u;
-}
-
-void Renderer::rect(Vec4 r, Color c, float radius, int mode, GLuint tex, float softness, int fillMethod, float fill) {
+void Renderer::rect(Vec4 r, Color c, float radius, int mode, const AtlasRegion* img, float softness, int fillMethod,
+                    float fill) {
   if (c.a <= 0.001f || r.z == 0 || r.w == 0) return;
-  const UiProgram& prog = uiProgram(mode, fillMethod);
-  if (!prog.prog) return;
-  if (uiBound_ != &prog) {
-    uiBound_ = &prog;
-    glUseProgram(prog.prog);
-    glUniform2f(prog.screen, screen_.x, screen_.y);
-    glUniform1i(prog.tex, 0);
-    uu_ = {prog.rect, prog.screen, prog.color, prog.radius, prog.tex, prog.softness, prog.fill};
-  }
+  if (mode != 0 && !img) return;
   // Negative sizes (a mirrored scale) draw the same rectangle.
   if (r.z < 0) { r.x += r.z; r.z = -r.z; }
   if (r.w < 0) { r.y += r.w; r.w = -r.w; }
-  glUniform4f(uu_.rect, r.x, r.y, r.z, r.w);
-  glUniform4f(uu_.color, c.r, c.g, c.b, c.a);
-  glUniform1f(uu_.radius, std::min(radius, std::min(r.z, r.w) * 0.5f));
-  glUniform1f(uu_.softness, softness);
-  glUniform1f(uu_.fill, fill);
-  if (mode != 0) glBindTexture(GL_TEXTURE_2D, tex);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  ++drawCalls_;
+  const float rad = std::min(radius, std::min(r.z, r.w) * 0.5f);
+  UiQuad& q = uiQuads_.emplace_back();
+  q = {{r.x, r.y, r.z, r.w},
+       {c.r, c.g, c.b, c.a},
+       {img ? img->u0 : 0, img ? img->v0 : 0, img ? img->u1 : 0, img ? img->v1 : 0},
+       {rad, softness, fill, 0},
+       {static_cast<float>(mode), static_cast<float>(std::clamp(fillMethod, -1, 2)), img ? img->maxLod : 0, 0}};
+  // An opaque plain rectangle over the whole screen hides everything drawn before it.
+  if (mode == 0 && fillMethod < 0 && c.a >= 0.999f && rad < 0.5f && r.x <= 0 && r.y <= 0 &&
+      r.x + r.z >= screen_.x && r.y + r.w >= screen_.y) {
+    uiCover_ = uiQuads_.size();  // drawn as the frame's clear colour
+    uiCovered_ = true;
+    uiCoverColor_ = c;
+  }
 }
 
-void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit) {
+void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign align, Color outline, bool fit,
+                    float scale) {
   if (s.empty() || c.a <= 0.001f || px < 2) return;
-  const TextTexture* t = textCache_.get(s, static_cast<int>(std::lround(px)), static_cast<int>(align), frame_);
-  if (!t) return;
-  float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
-  float k = 1;
+  const int size = static_cast<int>(std::lround(px));
+  const TextTexture* found = textCache_.get(s, size, static_cast<int>(align), frame_, atlasFull_);
+  if (!found) return;
+  // A copy: asking the cache again may move its entries.
+  TextTexture label = *found;
+  const TextTexture* t = &label;
   // Shrink long strings to their rectangle rather than spill over it.
-  if (fit && r.z > 4 && w > r.z) k = r.z / w;
-  if (fit && r.w > 4 && h * k > r.w * 1.35f) k = r.w * 1.35f / h;
-  w *= k;
-  h *= k;
+  auto fitScale = [&](const TextTexture& l) {
+    const float w = static_cast<float>(l.w) * scale, h = static_cast<float>(l.h) * scale;
+    float k = 1;
+    if (fit && r.z > 4 && w > r.z) k = r.z / w;
+    if (fit && r.w > 4 && h * k > r.w * 1.35f) k = r.w * 1.35f / h;
+    return k;
+  };
+  float k = fitScale(*t);
+  if (k < 1) {
+    // Rasterised at the size drawn: crisper than the large label scaled down.
+    if (const TextTexture* small =
+            textCache_.get(s, std::max(4, static_cast<int>(static_cast<float>(size) * k)), static_cast<int>(align),
+                           frame_, atlasFull_)) {
+      label = *small;
+      k = fitScale(*t);
+    }
+  }
+  const float w = static_cast<float>(t->w) * scale * k, h = static_cast<float>(t->h) * scale * k;
+  px *= scale;
   float x = align == TextAlign::Left ? r.x : align == TextAlign::Right ? r.x + r.z - w : r.x + (r.z - w) * 0.5f;
   float y = r.y + (r.w - h) * 0.5f;
   x = std::round(x);
@@ -90,12 +81,98 @@ void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign a
   if (outline.a > 0.001f) {
     float o = std::max(1.0f, px * 0.07f);
     static const float dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-    for (auto& d : dirs) rect({x + d[0] * o, y + d[1] * o, w, h}, {outline.r, outline.g, outline.b, outline.a * c.a}, 0, 1, t->tex);
+    for (auto& d : dirs) rect({x + d[0] * o, y + d[1] * o, w, h}, {outline.r, outline.g, outline.b, outline.a * c.a}, 0, 1, &t->region);
   } else if (c.r + c.g + c.b > 2.1f) {
     // Light text gets a soft drop shadow so it reads on light panels.
-    rect({x, y - std::max(1.0f, px * 0.06f), w, h}, {0.1f, 0.12f, 0.25f, 0.3f * c.a}, 0, 1, t->tex);
+    rect({x, y - std::max(1.0f, px * 0.06f), w, h}, {0.1f, 0.12f, 0.25f, 0.3f * c.a}, 0, 1, &t->region);
   }
-  rect({x, y, w, h}, c, 0, 1, t->tex);
+  rect({x, y, w, h}, c, 0, 1, &t->region);
+}
+
+void Renderer::buildUi(Engine& e, const Camera* cam, const AdOverlay* ad) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    uiQuads_.clear();
+    uiCover_ = 0;
+    uiCovered_ = false;
+    atlasFull_ = false;
+    if (cam) drawWorldTexts(e, cam, screen_);
+    drawCanvases(e, screen_);
+    if (ad && ad->active) drawAd(*ad, screen_);
+    if (consent && consent->active) drawConsent(*consent, screen_);
+    if (!atlasFull_) return;
+    // The labels outgrew the atlas: start it afresh with this frame's labels only.
+    atlas_.clearLabels();
+    textCache_.clear();
+  }
+}
+
+void Renderer::drawUi(size_t first) {
+  if (first >= uiQuads_.size()) return;
+  // Group the rectangles by program. A rectangle may join an earlier group of its kind only
+  // past groups it does not overlap: blending then composes the same picture.
+  constexpr size_t kLookBack = 8;
+  uiBatches_.clear();
+  uiBatchOf_.clear();
+  for (size_t i = first; i < uiQuads_.size(); ++i) {
+    const UiQuad& q = uiQuads_[i];
+    const int mode = static_cast<int>(q.mode[0]);
+    const bool plainFill = q.mode[1] < 0;
+    const float x0 = q.rect[0], y0 = q.rect[1], x1 = q.rect[0] + q.rect[2], y1 = q.rect[1] + q.rect[3];
+    const bool offEdges = x0 <= 0 && y0 <= 0 && x1 >= screen_.x && y1 >= screen_.y && q.shape[0] < 0.5f;
+    const int kind = plainFill && mode == 0 ? (offEdges ? 3 : 0) : plainFill && (mode == 1 || mode == 2) ? 1 : 2;
+    size_t target = uiBatches_.size();
+    for (size_t j = uiBatches_.size(); j > 0 && uiBatches_.size() - j < kLookBack; --j) {
+      const UiBatch& b = uiBatches_[j - 1];
+      if (b.kind == kind) { target = j - 1; break; }
+      if (x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1) break;
+    }
+    if (target == uiBatches_.size()) {
+      uiBatches_.push_back({kind, x0, y0, x1, y1, 0, 0});
+    } else {
+      UiBatch& b = uiBatches_[target];
+      b.x0 = std::min(b.x0, x0); b.y0 = std::min(b.y0, y0);
+      b.x1 = std::max(b.x1, x1); b.y1 = std::max(b.y1, y1);
+    }
+    ++uiBatches_[target].count;
+    uiBatchOf_.push_back(static_cast<uint32_t>(target));
+  }
+  size_t at = 0;
+  for (UiBatch& b : uiBatches_) { b.first = at; at += b.count; b.count = 0; }
+  uiSorted_.resize(at);
+  for (size_t i = first; i < uiQuads_.size(); ++i) {
+    UiBatch& b = uiBatches_[uiBatchOf_[i - first]];
+    uiSorted_[b.first + b.count++] = uiQuads_[i];
+  }
+
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiInstVbo_);
+  if (at > uiCapacity_) {
+    uiCapacity_ = std::max<size_t>(512, at * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_ * sizeof(UiQuad)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(at * sizeof(UiQuad)), uiSorted_.data());
+  bool set[kUiKinds] = {};
+  int bound = -1;
+  for (const UiBatch& b : uiBatches_) {
+    if (b.kind != bound) {
+      bound = b.kind;
+      glUseProgram(uiProgs_[bound]);
+      if (!set[bound]) {
+        set[bound] = true;
+        glUniform2f(uu_[bound].screen, screen_.x, screen_.y);
+        glUniform1i(uu_[bound].atlas, 0);
+      }
+    }
+    const size_t base = b.first * sizeof(UiQuad);
+    for (GLuint a = 0; a < 5; ++a)
+      glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiQuad), reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+    ++drawCalls_;
+  }
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void Renderer::drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen) {
@@ -174,12 +251,15 @@ void Renderer::drawUiNode(GameObject* o, const UiCtx& parentCtx) {
       }
       case SpriteShape::Tile: {
         // A texture choice shown on a sample tile colour.
-        rect(dr, mul(c, Color::rgb(56, 132, 240)), std::min(minSide * 0.3f, 26 * s), 3, texture(key), 1, fm, fill);
+        if (const AtlasRegion* pic = picture(key))
+          rect(dr, mul(c, Color::rgb(56, 132, 240)), std::min(minSide * 0.3f, 26 * s), 3, pic, 1, fm, fill);
+        else
+          rect(dr, mul(c, Color::rgb(56, 132, 240)), std::min(minSide * 0.3f, 26 * s), 0, nullptr, 1, fm, fill);
         break;
       }
       case SpriteShape::Texture: {
         bool tinted = true;
-        GLuint t = icon(key, tinted);
+        const AtlasRegion* t = icon(key, tinted);
         Vec4 sq{dr.x + (dr.z - minSide) * 0.5f, dr.y + (dr.w - minSide) * 0.5f, minSide, minSide};
         // Light icons get the same soft shadow as light text, so they read on a light sky.
         if (t && tinted && c.r + c.g + c.b > 2.1f)
@@ -193,7 +273,8 @@ void Renderer::drawUiNode(GameObject* o, const UiCtx& parentCtx) {
   if (auto* t = o->get<Text>(); t && t->enabled() && !t->worldSpace) {
     Color c = t->color;
     if (btn && btn->enabled() && !btn->interactable) c.a *= 0.6f;
-    text(t->text, dr, t->fontSize * s, c, t->align, t->outline, true);
+    // Rasterised at the canvas's size; a pop scales the label rather than rasterising each step.
+    text(t->text, dr, t->fontSize * ctx.canvasScale, c, t->align, t->outline, true, ctx.scale);
   }
   for (auto& ch : o->children()) drawUiNode(ch.get(), ctx);
 }
@@ -206,7 +287,7 @@ void Renderer::drawAd(const AdOverlay& ad, Vec2 screen) {
   rect(card, Color::rgb(66, 92, 200), 24 * s);
   rect({card.x, card.y, card.z, card.w * 0.5f}, Color::rgb(90, 70, 190, 0.6f), 24 * s);
   bool tinted = true;
-  if (GLuint t = icon("play", tinted)) rect({screen.x * 0.5f - 50 * s, card.y + ch * 0.5f - 30 * s, 100 * s, 100 * s}, Color::white(), 0, 1, t);
+  if (const AtlasRegion* t = icon("play", tinted)) rect({screen.x * 0.5f - 50 * s, card.y + ch * 0.5f - 30 * s, 100 * s, 100 * s}, Color::white(), 0, 1, t);
   text("Rewarded video", {card.x, card.y + ch - 70 * s, cw, 50 * s}, 34 * s, Color::white(), TextAlign::Center, {}, true);
   int secs = static_cast<int>(std::ceil(std::max(0.0, ad.remaining)));
   char buf[64];
@@ -218,7 +299,7 @@ void Renderer::drawAd(const AdOverlay& ad, Vec2 screen) {
   rect({card.x + 24 * s, card.y - 30 * s, (cw - 48 * s) * clamp01(k), 10 * s}, Color::rgb(255, 210, 70), 5 * s);
   Vec4 cr = ad.closeRect;
   rect(cr, ad.closePressed ? Color::rgb(200, 200, 210) : Color::white(), cr.z * 0.5f);
-  if (GLuint t = icon("close", tinted)) rect({cr.x + cr.z * 0.2f, cr.y + cr.w * 0.2f, cr.z * 0.6f, cr.w * 0.6f}, Color::rgb(40, 40, 60), 0, 1, t);
+  if (const AtlasRegion* t = icon("close", tinted)) rect({cr.x + cr.z * 0.2f, cr.y + cr.w * 0.2f, cr.z * 0.6f, cr.w * 0.6f}, Color::rgb(40, 40, 60), 0, 1, t);
 }
 
 }  // namespace velto::fe

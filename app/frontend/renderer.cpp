@@ -53,9 +53,13 @@ uint32_t hash32(uint32_t x) {
 bool Renderer::init(std::string& error) {
   meshProg_ = buildProgram(shaders::kMeshVs, shaders::kMeshFs, error);
   shadowProg_ = meshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
-  uiProg_ = shadowProg_ ? uiProgram(0, -1).prog : 0;
-  if (shadowProg_ && !uiProg_) error = "interface program: " + error;
-  bgProg_ = uiProg_ ? buildProgram(shaders::kBgVs, shaders::kBgFs, error) : 0;
+  GLuint uiOk = shadowProg_;
+  for (int k = 0; k < kUiKinds && uiOk; ++k) {
+    const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
+    uiOk = uiProgs_[k] = buildProgram(shaders::kUiVs, fs.c_str(), error);
+    if (!uiOk) error = "interface program: " + error;
+  }
+  bgProg_ = uiOk ? buildProgram(shaders::kBgVs, shaders::kBgFs, error) : 0;
   navProg_ = bgProg_ ? buildProgram(shaders::kNavVs, shaders::kNavFs, error) : 0;
   if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
@@ -64,6 +68,7 @@ bool Renderer::init(std::string& error) {
          L(meshProg_, "uShadowOn")};
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
+  for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
   nu_ = {L(navProg_, "uViewProj"), L(navProg_, "uOffset"), L(navProg_, "uColor"), L(navProg_, "uPoint")};
 
   glGenBuffers(1, &instanceVbo_);
@@ -108,14 +113,16 @@ bool Renderer::init(std::string& error) {
     }
     m.count = static_cast<GLsizei>(index.size());
   }
-  const float corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+  // The interface: one instance of five vec4s per rectangle, its corners from the vertex index.
   glGenVertexArrays(1, &uiVao_);
-  glGenBuffers(1, &uiVbo_);
+  glGenBuffers(1, &uiInstVbo_);
   glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, uiInstVbo_);
+  for (GLuint a = 0; a < 5; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiQuad), reinterpret_cast<void*>(a * 4 * sizeof(float)));
+    glVertexAttribDivisor(a, 1);
+  }
   glGenVertexArrays(1, &emptyVao_);
   GLuint* navBuffers[2][2] = {{&navTriVao_, &navTriVbo_}, {&navPathVao_, &navPathVbo_}};
   for (auto& [vao, vbo] : navBuffers) {
@@ -147,7 +154,11 @@ bool Renderer::init(std::string& error) {
   glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-  if (!textCache_.init("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")) {
+  if (!atlas_.init()) {
+    error = "cannot make the interface atlas";
+    return false;
+  }
+  if (!textCache_.init("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", &atlas_)) {
     error = "cannot open the font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf (package fonts-dejavu-core)";
     return false;
   }
@@ -155,6 +166,10 @@ bool Renderer::init(std::string& error) {
   for (auto* v : {&shadowOrder_, &opaqueOrder_, &clearOrder_, &particleOrder_}) v->reserve(4096);
   instances_.reserve(8192);
   for (auto* b : {&shadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
+  uiQuads_.reserve(2048);
+  uiSorted_.reserve(2048);
+  uiBatchOf_.reserve(2048);
+  uiBatches_.reserve(64);
   canvases_.reserve(16);
   worldTexts_.reserve(64);
   navPoints_.reserve(1024);
@@ -170,13 +185,11 @@ Renderer::~Renderer() {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
   }
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
-  for (auto& [n, t] : icons_) glDeleteTextures(1, &t.first);
-  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_}) if (b) glDeleteBuffers(1, &b);
-  for (GLuint a : {navTriVao_, navPathVao_}) if (a) glDeleteVertexArrays(1, &a);
+  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_}) if (b) glDeleteBuffers(1, &b);
+  for (GLuint a : {navTriVao_, navPathVao_, uiVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
   GLuint progs[] = {meshProg_, shadowProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
-  for (auto& row : uiPrograms_)
-    for (auto& u : row) if (u.prog) glDeleteProgram(u.prog);
+  for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
@@ -197,8 +210,13 @@ GLuint Renderer::texture(const std::string& name) {
   if (it != textures_.end()) return it->second;
   Pixmap p;
   GLuint t = white_;
-  if (makeTexture(name, p)) {
-    t = uploadRgba(p.w, p.h, p.rgba.data());
+  bool tinted = true;
+  const Pixmap* ahead = pictures ? pictures->get(name, false, tinted) : nullptr;
+  if (ahead || makeTexture(name, p)) {
+    const Pixmap& px = ahead ? *ahead : p;
+    t = uploadRgba(px.w, px.h, px.rgba.data());
+    // Tile looks are also shown as interface previews (picture()); the rest is done with.
+    if (ahead && name.rfind("tile/", 0) != 0) pictures->release(name, false);
   } else if (Engine* e = Engine::current()) {
     warnOnce(*e, "renderer: no texture named \"" + name + "\"; drawn plain white");
   }
@@ -206,19 +224,40 @@ GLuint Renderer::texture(const std::string& name) {
   return t;
 }
 
-GLuint Renderer::icon(const std::string& key, bool& tinted) {
+const AtlasRegion* Renderer::icon(const std::string& key, bool& tinted) {
   auto it = icons_.find(key);
-  if (it != icons_.end()) { tinted = it->second.second; return it->second.first; }
-  Pixmap p;
-  GLuint t = 0;
-  tinted = true;
-  if (makeIcon(key, p, tinted)) t = uploadRgba(p.w, p.h, p.rgba.data(), false);
-  icons_.emplace(key, std::make_pair(t, tinted));
-  return t;
+  if (it == icons_.end()) {
+    Icon ic;
+    Pixmap p;
+    if (const Pixmap* ahead = pictures ? pictures->get(key, true, ic.tinted) : nullptr) {
+      ic.ok = atlas_.addImage(*ahead, ic.region);
+      pictures->release(key, true);
+    }
+    else if (makeIcon(key, p, ic.tinted))
+      ic.ok = atlas_.addImage(p, ic.region);
+    it = icons_.emplace(key, ic).first;
+  }
+  tinted = it->second.tinted;
+  return it->second.ok ? &it->second.region : nullptr;
+}
+
+const AtlasRegion* Renderer::picture(const std::string& name) {
+  auto it = pictures_.find(name);
+  if (it == pictures_.end()) {
+    Icon pic;
+    Pixmap p;
+    bool tinted = true;
+    if (const Pixmap* ahead = pictures ? pictures->get(name, false, tinted) : nullptr)
+      pic.ok = atlas_.addImage(*ahead, pic.region);
+    else if (makeTexture(name, p))
+      pic.ok = atlas_.addImage(p, pic.region);
+    it = pictures_.emplace(name, pic).first;
+  }
+  return it->second.ok ? &it->second.region : nullptr;
 }
 
 void Renderer::ensureTarget(int w, int h) {
-  if (target_.w == w && target_.h == h && target_.fbo) return;
+  if (target_.w == w && target_.h == h) return;
   if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
   if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
   if (target_.msColor) glDeleteRenderbuffers(1, &target_.msColor);
@@ -237,6 +276,9 @@ void Renderer::ensureTarget(int w, int h) {
   target_.w = w;
   target_.h = h;
   target_.samples = samples;
+  // Without multisampling a shown window is drawn into directly: an off-screen target would
+  // cost a software rasteriser two more full-screen copies a frame (resolve and present).
+  if (toWindow && samples == 0) return;
   glGenRenderbuffers(1, &target_.msColor);
   glBindRenderbuffer(GL_RENDERBUFFER, target_.msColor);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
@@ -325,6 +367,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   }
   const size_t meshItems = items_.size();
   collectParticles(e);
+  // The interface first: an opaque rectangle over the whole screen leaves the scene unseen.
+  buildUi(e, cam, ad);
 
   const Light* light = e.findOne<Light>();
   Vec3 lightDir = light && light->enabled() ? light->owner()->forward().normalized() : Vec3{0.35f, -1, 0.45f}.normalized();
@@ -375,8 +419,35 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   batch(opaqueOrder_, opaqueBatches_, false);
   batch(particleOrder_, particleBatches_, false);
   batch(clearOrder_, clearBatches_, false);
-  uploadInstances();
 
+  if (!uiCovered_) {
+    drawScene(e, cam, viewProj, lightDir, light, lo, hi);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
+    glViewport(0, 0, w, h);
+    glClearColor(uiCoverColor_.r, uiCoverColor_.g, uiCoverColor_.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // Interface: no depth, blended, on top of the scene; one draw from the covering rectangle on.
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  drawUi(uiCover_);
+  glDisable(GL_BLEND);
+  textCache_.sweep(frame_);
+
+  if (target_.fbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec3 lightDir, const Light* light,
+                         Vec3 lo, Vec3 hi) {
+  uploadInstances();
   Mat4 lightVP;
   bool haveShadow = lo.x <= hi.x;
   if (haveShadow) {
@@ -384,20 +455,26 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     float radius = std::clamp((hi - lo).length() * 0.5f + 2.0f, 3.0f, 60.0f);
     Mat4 lv = Mat4::view(center - lightDir * (radius * 2), lookRotation(lightDir));
     lightVP = Mat4::ortho(radius, 1, 0.1f, radius * 4) * lv;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glUseProgram(shadowProg_);
-    glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
-    drawBatches(shadowBatches_, false);
+    // The map is drawn again only when its casters or the light's box changed.
+    const uint64_t key = shadowHash(lightVP);
+    if (key != shadowKey_) {
+      shadowKey_ = key;
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+      glViewport(0, 0, shadowSize_, shadowSize_);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      glUseProgram(shadowProg_);
+      glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
+      drawBatches(shadowBatches_, false);
+    }
   }
-
+  // Cleared after the shadow pass: the frame's drawing then runs without a break.
   glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
-  glViewport(0, 0, w, h);
+  glViewport(0, 0, target_.w, target_.h);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
   Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
   glUseProgram(meshProg_);
   glUniform1i(mu_.shadowOn, haveShadow ? 1 : 0);
@@ -417,26 +494,25 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   drawBatches(clearBatches_, true);
   if (navDebug) drawNavDebug(e, viewProj);
   glDepthMask(GL_TRUE);
+}
 
-  // Interface: no depth, blended, on top of the scene.
-  glDisable(GL_DEPTH_TEST);
-  uiBound_ = nullptr;
-  glBindVertexArray(uiVao_);
-  if (cam) drawWorldTexts(e, cam, screen_);
-  drawCanvases(e, screen_);
-  if (ad && ad->active) drawAd(*ad, screen_);
-  if (consent && consent->active) drawConsent(*consent, screen_);
-  glBindVertexArray(0);
-  glDisable(GL_BLEND);
-  textCache_.sweep(frame_);
-
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.msFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.fbo);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+uint64_t Renderer::shadowHash(const Mat4& lightVP) const {
+  // FNV-1a over the casters' matrices (the first instances, in drawing order) and the light.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  mix(lightVP.m, sizeof lightVP.m);
+  for (const Batch& b : shadowBatches_) {
+    mix(&b.mesh, sizeof b.mesh);
+    for (GLint i = b.first; i < b.first + b.count; ++i) mix(instances_[static_cast<size_t>(i)].m, sizeof(float) * 16);
+  }
+  return h ? h : 1;
 }
 
 void Renderer::present(int windowW, int windowH) {
+  if (!target_.fbo) return;  // drawn into the window itself
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, windowW, windowH);
@@ -450,6 +526,7 @@ void Renderer::readPixels(std::vector<uint8_t>& rgb, int& w, int& h) {
   h = target_.h;
   std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 3);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+  if (!target_.fbo) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

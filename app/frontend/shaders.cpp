@@ -76,48 +76,71 @@ void main() { gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.
 const char* const kShadowFs = R"(#version 330 core
 void main() {})";
 
+// The interface: one instance per rectangle, its corner from the vertex index (a strip of 4).
 const char* const kUiVs = R"(#version 330 core
-layout(location=0) in vec2 aCorner;
-uniform vec4 uRect; uniform vec2 uScreen;
+layout(location=0) in vec4 iRect; layout(location=1) in vec4 iColor; layout(location=2) in vec4 iUv;
+layout(location=3) in vec4 iShape; layout(location=4) in vec4 iMode;
+uniform vec2 uScreen;
 out vec2 vLocal;
+flat out vec4 vColor, vUv, vShape, vMode; flat out vec2 vSize;
 void main() {
-  vLocal = aCorner;
-  vec2 p = uRect.xy + aCorner * uRect.zw;
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  vLocal = corner;
+  vColor = iColor; vUv = iUv; vShape = iShape; vMode = iMode; vSize = iRect.zw;
+  vec2 p = iRect.xy + corner * iRect.zw;
   gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
 })";
 
-// Built once per variant: "#define MODE m" (0 shape, 1 texture, 3 shape with texture) and
-// "#define FILL f" (-1 none, 0 horizontal, 1 vertical, 2 radial) follow the version line, so
-// a software rasteriser runs only the code a rectangle needs.
+// Modes: 0 shape (rounded rectangle by distance), 1 image tinted by the colour, 2 the same for a
+// full-colour image, 3 shape with an image under the colour (alpha below 1: white decal).
+// Fills cut the rectangle: 0 horizontal, 1 vertical, 2 radial (clockwise from the top).
+// Built four times after "#version 330 core" and "#define KIND k": 0 plain shapes, 1 plain
+// images, 2 everything, 3 flat colour (rectangles whose edges lie off the screen, such as
+// dimmers); a software rasteriser runs every branch of a program, so most rectangles take a
+// program without the work they do not need.
 const char* const kUiFs = R"(
 in vec2 vLocal;
-uniform vec4 uRect, uColor; uniform float uRadius, uSoftness, uFill;
-uniform sampler2D uTex;
+flat in vec4 vColor, vUv, vShape, vMode; flat in vec2 vSize;
+uniform sampler2D uAtlas;
 out vec4 frag;
 void main() {
-#if FILL == 0
-  if (vLocal.x > uFill) discard;
-#elif FILL == 1
-  if (vLocal.y > uFill) discard;
-#elif FILL == 2
-  vec2 d = vLocal - 0.5;
-  float a = atan(d.x, d.y);
-  if (a < 0.0) a += 6.2831853;
-  if (a / 6.2831853 > uFill) discard;
+#if KIND == 3
+  frag = vColor;
+  return;
 #endif
-  vec4 c = uColor;
-#if MODE == 0 || MODE == 3
-  vec2 size = abs(uRect.zw);
-  vec2 p = (vLocal - 0.5) * size;
-  vec2 q = abs(p) - (size * 0.5 - uRadius);
-  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-  c.a *= clamp(0.5 - dist / uSoftness, 0.0, 1.0);
+  int mode = int(vMode.x);
+#if KIND == 2
+  int fill = int(vMode.y);
+  if (fill == 0 && vLocal.x > vShape.z) discard;
+  if (fill == 1 && vLocal.y > vShape.z) discard;
+  if (fill == 2) {
+    vec2 d = vLocal - 0.5;
+    float a = atan(d.x, d.y);
+    if (a < 0.0) a += 6.2831853;
+    if (a / 6.2831853 > vShape.z) discard;
+  }
 #endif
-#if MODE == 3
-  vec4 t = texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
-  c.rgb = mix(t.rgb, c.rgb * t.rgb, t.a);
-#elif MODE != 0
-  c *= texture(uTex, vec2(vLocal.x, 1.0 - vLocal.y));
+  vec4 c = vColor;
+#if KIND == 0 || KIND == 2
+  if (mode == 0 || mode == 3) {
+    float radius = vShape.x;
+    vec2 p = (vLocal - 0.5) * vSize;
+    vec2 q = abs(p) - (vSize * 0.5 - radius);
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    c.a *= clamp(0.5 - dist / vShape.y, 0.0, 1.0);
+  }
+#endif
+#if KIND == 1 || KIND == 2
+  if (mode != 0) {
+    vec2 uv = mix(vUv.xy, vUv.zw, vec2(vLocal.x, 1.0 - vLocal.y));
+    // The mip level from the footprint, clamped to the levels the region has (labels: none).
+    vec2 texels = vec2(textureSize(uAtlas, 0));
+    vec2 dx = dFdx(uv) * texels, dy = dFdy(uv) * texels;
+    float lod = clamp(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0, vMode.z);
+    vec4 t = textureLod(uAtlas, uv, lod);
+    if (mode == 3) c.rgb = mix(t.rgb, c.rgb * t.rgb, t.a);
+    else c *= t;
+  }
 #endif
   if (c.a <= 0.002) discard;
   frag = c;
@@ -194,15 +217,10 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
-GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  // The smaller levels are averaged here: a software rasteriser's own mipmap pass compiles a
-  // program on first use, which costs the first frame tens of milliseconds.
-  std::vector<uint8_t> level(pixels, pixels + static_cast<size_t>(w) * h * 4), next;
+void forEachMipLevel(int w, int h, const uint8_t* pixels,
+                     const std::function<void(int n, int w, int h, const uint8_t* rgba)>& level) {
+  level(0, w, h, pixels);
+  std::vector<uint8_t> cur(pixels, pixels + static_cast<size_t>(w) * h * 4), next;
   int lw = w, lh = h, n = 0;
   while (lw > 1 || lh > 1) {
     const int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
@@ -212,16 +230,30 @@ GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
         for (int c = 0; c < 4; ++c) {
           const int x0 = std::min(2 * x, lw - 1), x1 = std::min(2 * x + 1, lw - 1);
           const int y0 = std::min(2 * y, lh - 1), y1 = std::min(2 * y + 1, lh - 1);
-          auto at = [&](int px, int py) { return static_cast<int>(level[(static_cast<size_t>(py) * lw + px) * 4 + c]); };
+          auto at = [&](int px, int py) { return static_cast<int>(cur[(static_cast<size_t>(py) * lw + px) * 4 + c]); };
           next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
               static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
         }
-    level.swap(next);
+    cur.swap(next);
     lw = nw;
     lh = nh;
-    glTexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    level(++n, lw, lh, cur.data());
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
+}
+
+GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // The smaller levels are averaged here: a software rasteriser's own mipmap pass compiles a
+  // program on first use, which costs the first frame tens of milliseconds.
+  int levels = 0;
+  forEachMipLevel(w, h, pixels, [&](int n, int lw, int lh, const uint8_t* rgba) {
+    glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    levels = n;
+  });
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/frontend/frontend_internal.h"
@@ -13,16 +14,15 @@ namespace {
 constexpr uint64_t kKeepFrames = 240;
 }  // namespace
 
-bool TextCache::init(const char* fontPath) {
+bool TextCache::init(const char* fontPath, UiAtlas* atlas) {
   if (!TTF_WasInit() && TTF_Init() != 0) return false;
   path_ = fontPath;
+  atlas_ = atlas;
   TTF_Font* f = font(24);
   return f != nullptr;
 }
 
 TextCache::~TextCache() {
-  for (auto& [text, list] : entries_)
-    for (auto& t : list) glDeleteTextures(1, &t.tex);
   for (auto& [px, f] : fonts_) TTF_CloseFont(f);
   if (TTF_WasInit()) TTF_Quit();
 }
@@ -36,13 +36,13 @@ TTF_Font* TextCache::font(int px) {
   return f;
 }
 
-const TextTexture* TextCache::get(const std::string& text, int px, int align, uint64_t frame) {
+const TextTexture* TextCache::get(const std::string& text, int px, int align, uint64_t frame, bool& full) {
   if (text.empty() || px < 4) return nullptr;
   px = std::min(px, 400);
   auto it = entries_.find(text);
   if (it != entries_.end())
     for (auto& t : it->second)
-      if (t.px == px && t.align == align) { t.lastUsed = frame; return t.tex ? &t : nullptr; }
+      if (t.px == px && t.align == align) { t.lastUsed = frame; return t.drawn ? &t : nullptr; }
   TextTexture t;
   t.px = px;
   t.align = align;
@@ -57,29 +57,35 @@ const TextTexture* TextCache::get(const std::string& text, int px, int align, ui
       SDL_FreeSurface(s);
       if (c) {
         // Rows are contiguous only when pitch == 4 * w; copy row by row otherwise.
-        std::vector<uint8_t> px8(static_cast<size_t>(c->w) * c->h * 4);
+        pixels_.resize(static_cast<size_t>(c->w) * c->h * 4);
         for (int y = 0; y < c->h; ++y)
-          std::memcpy(&px8[static_cast<size_t>(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+          std::memcpy(&pixels_[static_cast<size_t>(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
                       static_cast<size_t>(c->w) * 4);
-        t.tex = uploadRgba(c->w, c->h, px8.data(), false);
         t.w = c->w;
         t.h = c->h;
         SDL_FreeSurface(c);
+        if (!atlas_->addLabel(t.w, t.h, pixels_.data(), t.region)) {
+          // No room: the caller clears the atlas's labels and draws them again; a label larger
+          // than a whole layer is remembered as undrawable.
+          if (t.w + 2 <= UiAtlas::kSize && t.h + 2 <= UiAtlas::kSize - UiAtlas::kLabelTop) { full = true; return nullptr; }
+        } else {
+          t.drawn = true;
+        }
       }
     }
   }
   auto& list = entries_[text];
   list.push_back(t);
-  return list.back().tex ? &list.back() : nullptr;
+  return list.back().drawn ? &list.back() : nullptr;
 }
 
 void TextCache::sweep(uint64_t frame) {
   if (frame % 60 != 0) return;
+  // Regions of dropped labels come back when the atlas's labels are next cleared.
   for (auto it = entries_.begin(); it != entries_.end();) {
     auto& list = it->second;
     for (size_t i = 0; i < list.size();) {
       if (frame - list[i].lastUsed > kKeepFrames) {
-        glDeleteTextures(1, &list[i].tex);
         list[i] = list.back();
         list.pop_back();
       } else {

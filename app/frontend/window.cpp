@@ -7,6 +7,7 @@
 // that view on, so a --screenshot run can show it.
 #include <SDL.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,32 @@ double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+/// Resident memory of this process and the part of it that is the GL stack's code (the
+/// software renderer and LLVM mapped from their libraries), kB; false without /proc.
+bool residentKb(double& total, double& glCode) {
+  std::ifstream f("/proc/self/smaps");
+  if (!f) return false;
+  static const char* const kGl[] = {"LLVM", "_dri.so", "libgallium", "libglapi", "libGLX", "libGL.so", "libEGL",
+                                    "libdrm", "libz3", "libedit", "libxml2", "libsensors", "libelf"};
+  total = glCode = 0;
+  std::string line;
+  bool gl = false;
+  while (std::getline(f, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16) {
+      gl = false;  // a mapping's header line: address range, permissions, ..., path
+      for (const char* k : kGl) gl = gl || line.find(k) != std::string::npos;
+    } else if (line.rfind("Rss:", 0) == 0) {
+      const double kb = std::atof(line.c_str() + 4);
+      total += kb;
+      if (gl) glCode += kb;
+    }
+  }
+  return true;
+}
+
 class Frontend {
  public:
-  explicit Frontend(const Options& o) : o_(o), start_(Clock::now()) {}
+  explicit Frontend(const Options& o) : o_(o), start_(Clock::now()) { pictures_.start(); }
   ~Frontend();
   int run();
 
@@ -55,6 +79,7 @@ class Frontend {
 
   const Options& o_;
   Clock::time_point start_;
+  fe::PictureWorker pictures_;  // made while the window opens; outlives the renderer
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   std::unique_ptr<fe::Renderer> renderer_;
@@ -95,7 +120,7 @@ bool Frontend::openWindow(bool hidden) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own target
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // a shown window is drawn into directly
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   window_ = SDL_CreateWindow("Velto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o_.width, o_.height, flags);
@@ -111,7 +136,9 @@ bool Frontend::openWindow(bool hidden) {
   SDL_GL_MakeCurrent(window_, gl_);
   hidden_ = hidden;
   renderer_ = std::make_unique<fe::Renderer>();
+  renderer_->pictures = &pictures_;
   renderer_->pictureQuality = hidden;
+  renderer_->toWindow = !hidden;
   if (const char* nav = std::getenv("VELTO_NAV_DEBUG")) renderer_->navDebug = std::strcmp(nav, "1") == 0;
   std::string error;
   if (!renderer_->init(error)) {
@@ -221,20 +248,28 @@ void Frontend::drawFrame() {
   ad_.closeRect = {dw - 88 * s, dh - 88 * s, 64 * s, 64 * s};
   consent_.layout({static_cast<float>(dw), static_cast<float>(dh)});
   renderer_->draw(*engine_, dw, dh, &ad_);
-  if (!drawnOnce_) {
-    glFinish();
-    drawnOnce_ = true;
-    if (o_.frames > 0) std::fprintf(stderr, "velto: first frame drawn after %.1f ms\n", msSince(start_));
-  }
   if (!hidden_) {
     renderer_->present(dw, dh);
     SDL_GL_SwapWindow(window_);
+  }
+  if (!drawnOnce_) {
+    glFinish();
+    drawnOnce_ = true;
+    // On screen when shown: the swap has been handed to the display.
+    if (o_.frames > 0)
+      std::fprintf(stderr, "velto: first frame %s after %.1f ms\n", hidden_ ? "drawn" : "shown", msSince(start_));
   }
 }
 
 std::string Frontend::screenshot(const std::string& path) {
   std::vector<uint8_t> rgb;
   int w = 0, h = 0;
+  // A frame drawn into the window is gone with its swap: draw the same state again, unswapped.
+  if (renderer_->drawsToWindow()) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (dw > 0 && dh > 0) renderer_->draw(*engine_, dw, dh, &ad_);
+  }
   renderer_->readPixels(rgb, w, h);
   if (w <= 0 || h <= 0) return "nothing drawn yet";
   return fe::writeImage(path, rgb, w, h);
@@ -253,7 +288,10 @@ void Frontend::paceFrame(Clock::time_point frameStart) {
 }
 
 int Frontend::run() {
-  const bool shotRun = o_.screenshot && o_.frames > 0;
+  // --frames: fixed steps as fast as the renderer goes, then exit; hidden with --screenshot
+  // (the last frame is the picture), shown and swapped every frame without (as a player sees it).
+  const bool framesRun = o_.frames > 0;
+  const bool shotRun = o_.screenshot && framesRun;
   if (o_.screenshot && !fe::imagePathOk(*o_.screenshot)) {
     std::fprintf(stderr, "velto: --screenshot must name a .png or .ppm file\n");
     return 2;
@@ -314,8 +352,7 @@ int Frontend::run() {
     if (quit) return 0;
   }
 
-  if (shotRun) {
-    // Fixed steps as fast as the renderer goes; the last frame is the picture.
+  if (framesRun) {
     Clock::time_point loopStart;
     for (int i = 0; i < o_.frames && running_; ++i) {
       if (i == 1) loopStart = Clock::now();
@@ -331,6 +368,9 @@ int Frontend::run() {
       std::fprintf(stderr, "velto: %d frames in %.1f ms (%.1f fps), %d draw calls per frame\n", o_.frames - 1, ms,
                    (o_.frames - 1) * 1000.0 / std::max(ms, 1e-3), renderer_->lastDrawCalls());
     }
+    if (double rss = 0, glCode = 0; residentKb(rss, glCode))
+      std::fprintf(stderr, "velto: memory %.1f MB resident, %.1f MB of it GL driver code\n", rss / 1024, glCode / 1024);
+    if (!shotRun) return 0;
     std::string err = screenshot(*o_.screenshot);
     if (!err.empty()) {
       std::fprintf(stderr, "velto: %s\n", err.c_str());
