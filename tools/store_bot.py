@@ -567,7 +567,7 @@ class StoreBot:
             self.hired.add(station)
             self.hire_spent += price
             self.actions["hire"] += 1
-        self.walk_to((o["position"][0] - 2.5, o["position"][1] if False else o["position"][2]), tol=0.6)
+        self.walk_to((o["position"][0] - 2.5, o["position"][2]), tol=0.6)  # off the pad: the window closes
         return clickable
 
     # --- Choosing ---
