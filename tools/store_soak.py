@@ -18,8 +18,9 @@ Invariants:
   - bounded: goods and objects in the scene after the store has grown (every area bought,
     both helpers hired) do not grow: the last ten minutes' peak within 10% (+10) of the
     peak of the first ten after growth;
-  - frame cost (processor time of the game's frames, from `stats`) of the last ten minutes
-    within 20% of the first ten after growth, and the resident memory within 10%.
+  - frame cost (processor time of the game's frames, from `stats`, sampled every 10 s; the
+    lower quartile of a window's samples) of the last ten minutes within 20% of the first ten after
+    growth, and the resident memory within 10%.
 Prints a table every ten simulated minutes and one line per seed; exit code 0 when every run
 held, 1 on a broken invariant (naming seed and time), 2 on a protocol failure.
 `--start-coins` starts with that balance (for the short run in the test suite, which must
@@ -55,7 +56,9 @@ class Soak:
         self.start_coins = 0
         self.coin_checks = 0
         self.fitting_seen = {}  # room path -> customer oid of its last fitting
-        self.next = {"rooms": 0.0, "shelves": 0.0, "people": 0.0, "minute": 60.0, "coins": 10.0}
+        self.next = {"rooms": 0.0, "shelves": 0.0, "people": 0.0, "minute": 60.0, "coins": 10.0, "frames": 10.0}
+        self.frame_samples = []  # (game time, us per frame over the last 10 s)
+        self.last_frames = None
         self.customers = {}  # oid -> (signature, since)
         self.helpers = {}  # oid -> (signature, since)
         self.helper_rounds = {}
@@ -98,6 +101,13 @@ class Soak:
         if t >= self.next["coins"]:
             if self.check_coins():
                 self.next["coins"] = t + 10.0
+        if t >= self.next["frames"]:
+            self.next["frames"] = t + 10.0
+            st = self.g.cmd(cmd="stats")
+            if self.last_frames and st["frames"] > self.last_frames[0]:
+                self.frame_samples.append((t, (st["frame_cpu_seconds"] - self.last_frames[1])
+                                           / (st["frames"] - self.last_frames[0]) * 1e6))
+            self.last_frames = (st["frames"], st["frame_cpu_seconds"])
         if t >= self.next["minute"]:
             self.next["minute"] += 60.0
             self.sample_minute()
@@ -248,9 +258,13 @@ class Soak:
             # Too short a run after growth to tell a trend from the round's ups and downs.
             out["frame_us"] = out["rss_mb"] = None
             return self.final_coins(out)
-        fa = [m["frame_us"] for m in head if m["frame_us"]]
-        fb = [m["frame_us"] for m in tail if m["frame_us"]]
-        a, b = sum(fa) / len(fa), sum(fb) / len(fb)
+        # The lower quartile of the 10-second samples in each window: other processes only
+        # ever slow a sample down, and the quartile does not follow the slowed ones.
+        t0 = (head[0]["minute"] - 1) * 60.0
+        t1 = tail[-1]["minute"] * 60.0
+        fa = sorted(us for t, us in self.frame_samples if t0 <= t < t0 + span * 60.0)
+        fb = sorted(us for t, us in self.frame_samples if t1 - span * 60.0 <= t < t1)
+        a, b = fa[len(fa) // 4], fb[len(fb) // 4]
         out["frame_us"] = (a, b)
         if b > a * 1.2:
             self.fail("frame cost grew from %.1f us to %.1f us a frame" % (a, b))
