@@ -252,6 +252,7 @@ class StoreBot:
         self.bought = set()
         self.hired = set()
         self.hire_spent = 0
+        self.last_task = None
         self.last_stocked = {}  # shelf path -> game time of the bot's last round for it
         self.buy_seen = {}  # buy point path -> (srNo, price at first sight)
         self.actions = {"stock": 0, "serve": 0, "collect": 0, "clean": 0, "buy": 0, "hire": 0, "dump": 0}
@@ -614,12 +615,19 @@ class StoreBot:
         queue = len(d["customersForBilling"])
         self.log("t=%.1f at (%.1f, %.1f) carry %d coins %d queue %d %s" % (
             self.g.time, self.pos[0], self.pos[1], self.carry, coins, queue, self.actions))
-        if queue >= 1:
+        # A customer waiting at an empty shelf: nothing but stocking moves it on. With a full
+        # store somebody is nearly always queueing, so serving and such a stocking round take
+        # turns.
+        shelves = sorted(self.shelves(), key=lambda s: self.last_stocked.get(s["path"], -1.0))
+        urgent = [s for s in shelves if s["count"] == 0 and self.waited_at(s)]
+        if queue >= 1 and not (urgent and self.last_task == "serve"):
+            self.last_task = "serve"
             self.serve()
             for s in self.money_stacks():
                 if s["notes"] and s["path"].startswith(DESK):
                     self.collect(s)
             return
+        self.last_task = "other"
         # Growing the store first: it brings customers and staff.
         bp = self.buy_offer(coins)
         if bp:
@@ -629,10 +637,8 @@ class StoreBot:
         if offer:
             self.hire(*offer)
             return
-        # A customer waiting at an empty shelf comes next: nothing else moves it on.
-        shelves = sorted(self.shelves(), key=lambda s: self.last_stocked.get(s["path"], -1.0))
-        for s in shelves:
-            if s["count"] == 0 and self.waited_at(s) and self.stock(s):
+        for s in urgent:
+            if self.stock(s):
                 return
         for st in self.money_stacks():
             if st["notes"] >= 2:
