@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/navigation.h"
 #include "game/shell/GameFacts.h"
+#include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/DressingRoom.h"
@@ -292,4 +293,26 @@ TEST_F(StoreSession, CarryLimitUpgradeStopsAtTheTopEvenWhenCalledByName) {
   EXPECT_EQ(carry->maxItemPlayerCarry, Player::kTopCarryLimit);
   EXPECT_EQ(e->prefs().getInt(keys::Money, 0), coins) << "nothing taken";
   EXPECT_EQ(player->playerCapacityBuyAmount, price);
+}
+
+TEST_F(StoreSession, TheHeadOfTheQueueThatSteppedInWhileTheCounterWasBusyIsServedWhenItFrees) {
+  launch(0, false);
+  ASSERT_TRUE(runUntil([&] { return e->findOne<Customer>() != nullptr; }, 5));
+  run(5);
+  Customer* c = e->findOne<Customer>();
+  BillingDesk* desk = e->findOne<BillingDesk>();
+  // Busy with somebody else, the customer queues with its good and steps into slot 0.
+  desk->isCounterEmpty = false;
+  Item* good = e->instantiate(point("TShirt")->itemPrefabs.at(0)->gameObject(), c->handPos.get())->get<Item>();
+  c->collectedFood = good;
+  c->canCollect = false;
+  c->GoToBillingCounter();
+  c->gameObject().setPosition(desk->billingQue[0]->position());
+  run(10);
+  ASSERT_EQ(desk->currentCustomer.get(), nullptr) << "not taken while busy";
+  // The counter frees (its customer gone) with the head already inside; the avatar serves.
+  desk->isCounterEmpty = true;
+  avatar()->setPosition(st::kCashierSpot);
+  EXPECT_TRUE(runUntil([&] { return !c->collectedFood.get(); }, 3)) << "the queue waits for good";
+  EXPECT_EQ(desk->currentCustomer.get(), c);
 }
