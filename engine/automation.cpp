@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <istream>
 
 #include "engine/ads_sdk.h"
@@ -135,6 +136,24 @@ void cmdStep(CommandCall& c) {
   long long limit = maxFrames(c.automation);
   long long n = c.has("frames") ? c.integer("frames", 0, limit) : 1;
   for (long long i = 0; i < n; ++i) c.automation.stepFrame();
+  stamp(c);
+}
+
+// Read-outs for soak runs: what the scene holds and what its frames have cost so far.
+void cmdStats(CommandCall& c) {
+  Engine& e = c.engine;
+  size_t objects = 0;
+  for (GameObject* o : e.objects())
+    if (o->serial()) ++objects;
+  c.response["objects"] = objects;
+  size_t components = 0;
+  for (Component* k : e.components())
+    if (k) ++components;
+  c.response["components"] = components;
+  c.response["routines"] = e.routineCount();
+  c.response["tweens"] = e.tweens.activeCount();
+  c.response["frames"] = c.automation.framesStepped();
+  c.response["frame_cpu_seconds"] = c.automation.frameCpuSeconds();
   stamp(c);
 }
 
@@ -377,6 +396,7 @@ std::vector<AutomationCommand>& table() {
       {"load_scene", cmdLoadScene, "`name` or `index`: loads a scene at the end of the next frame"},
       {"screenshot", cmdScreenshot, "`path` of a PNG file (windowed front-end only)"},
       {"hash", cmdHash, "the scene's state hash"},
+      {"stats", cmdStats, "live scene objects, components, routines, tweens; frames stepped and their processor time"},
       {"help", cmdHelp, "every command with its one-line help"},
       {"quit", cmdQuit, "ends the run after the answer"},
   };
@@ -489,8 +509,19 @@ Automation::~Automation() {
   engine_.log.removeSink(sink_);
 }
 
+namespace {
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
+
 void Automation::stepFrame() {
+  const double before = threadCpuSeconds();
   engine_.frame(dt_);
+  frameCpuSeconds_ += threadCpuSeconds() - before;
+  ++framesStepped_;
   if (afterFrame) afterFrame();
 }
 

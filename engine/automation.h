@@ -147,12 +147,19 @@ class Automation {
   /// The live object with this stable id (GameObject::serial()), or nullptr.
   GameObject* objectById(unsigned long long oid) const;
 
+  /// Frames stepped so far, and the processor time they took on this thread (seconds):
+  /// what a frame costs, apart from the protocol around it and from other processes.
+  long long framesStepped() const { return framesStepped_; }
+  double frameCpuSeconds() const { return frameCpuSeconds_; }
+
  private:
   Engine& engine_;
   Output out_;
   double dt_;
   int listener_ = 0, sink_ = 0;
   bool quit_ = false;
+  long long framesStepped_ = 0;
+  double frameCpuSeconds_ = 0;
 };
 
 }  // namespace velto

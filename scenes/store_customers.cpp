@@ -13,6 +13,7 @@
 #include "game/store/FoodPlaceManager.h"
 #include "game/store/Item.h"
 #include "game/store/MoneyStackManager.h"
+#include "game/store/StayOnFloor.h"
 #include "scenes/store_game.h"
 #include "scenes/store_looks.h"
 #include "scenes/store_values.h"
@@ -79,6 +80,7 @@ GameObject* customerTemplate(Engine& e, int index, const CustomerLook& look, Gam
   c->handPos = hand;
   c->moneyPrefab = note;
   c->anim = anim;
+  t->add<game::StayOnFloor>();
   e.addResource("Customers/Customer " + std::to_string(index), t);
   return t;
 }

@@ -54,6 +54,15 @@ void buildWalls(Engine& e, StoreScene& s) {
   wall(e, walls, "Wall South East", kEntranceX + door, -d, w, -d);
   wall(e, walls, "Storage Wall West", -w, kStorageWallZ, -shutter, kStorageWallZ);
   wall(e, walls, "Storage Wall East", shutter, kStorageWallZ, w, kStorageWallZ);
+  // The sidewalk ends in a railing on its open sides, standing on the sidewalk's edge.
+  const float t = kWallThickness, south = -d - kSidewalkDepth;
+  const auto railing = [&](std::string name, Vec3 center, Vec3 size) {
+    box(e, std::move(name), walls, {center.x, kRailingHeight * 0.5f, center.z}, {size.x, kRailingHeight, size.z},
+        kRailingColor);
+  };
+  railing("Railing South", {0, 0, south + t * 0.5f}, {w * 2, 0, t});
+  railing("Railing West", {-w + t * 0.5f, 0, (south - d) * 0.5f}, {t, 0, kSidewalkDepth});
+  railing("Railing East", {w - t * 0.5f, 0, (south - d) * 0.5f}, {t, 0, kSidewalkDepth});
   s.all.push_back(walls);
 }
 

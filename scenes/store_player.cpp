@@ -8,6 +8,7 @@
 #include "game/store/Joystick.h"
 #include "game/store/Player.h"
 #include "game/store/PlayerController.h"
+#include "game/store/StayOnFloor.h"
 #include "game/store/PlayerManager.h"
 #include "game/store/WallFade.h"
 #include "scenes/sound_kit.h"
@@ -77,6 +78,7 @@ void buildAvatar(Engine& e, StoreScene& s) {
   auto* player = a->add<game::Player>();
   player->_PlayerManager = pm;
   player->playerCapacityBuyAmount = kCarryUpgradePrice;
+  a->add<game::StayOnFloor>();
 
   s.avatar = a;
   s.playerController = pc;

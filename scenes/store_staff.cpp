@@ -9,6 +9,7 @@
 #include "game/shell/Toutorial.h"
 #include "game/shell/AudioManager.h"
 #include "game/staff/Helper.h"
+#include "game/store/StayOnFloor.h"
 #include "game/staff/HelperBuy_UpgradePoint.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/CoinsManager.h"
@@ -77,6 +78,7 @@ GameObject* helperTemplate(Engine& e) {
   h->anim = anim;
   h->agent = agent;
   h->_PlayerManager = pm;
+  t->add<game::StayOnFloor>();
   return t;
 }
 

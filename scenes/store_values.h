@@ -32,6 +32,10 @@ inline constexpr float kHalfDepth = 15;   ///< store spans z in [-15, 15]
 inline constexpr float kSidewalkDepth = 6;///< outside the entrance, z in [-21, -15]
 inline constexpr float kWallHeight = 2.6f;
 inline constexpr float kWallThickness = 0.4f;
+/// The railing round the sidewalk's three open sides: higher than the avatar's step, so
+/// nobody walks off the world.
+inline constexpr float kRailingHeight = 1.1f;
+inline constexpr Color kRailingColor = Color::rgb(96, 100, 112);
 inline constexpr Color kFloorColor = Color::rgb(214, 186, 150);
 inline constexpr Color kSidewalkColor = Color::rgb(128, 134, 146);
 inline constexpr Color kWallColor = Color::rgb(232, 236, 244);

@@ -196,6 +196,20 @@ TEST_F(AutomationFixture, ObjectIdsStayWithTheirObjectWhenPathsShift) {
   EXPECT_EQ(again->serial(), run(R"({"cmd":"find","name":"Cell"})")["oids"][2]);
 }
 
+TEST_F(AutomationFixture, StatsCountLiveObjectsAndTheFramesStepped) {
+  GameObject* row = e.create("Row");
+  for (int i = 0; i < 3; ++i) e.create("Cell", row)->add<Counter>();
+  Json before = run(R"({"cmd":"stats"})");
+  run(R"({"cmd":"step","frames":5})");
+  e.destroy(row->child(0));
+  run(R"({"cmd":"step"})");
+  Json after = run(R"({"cmd":"stats"})");
+  EXPECT_EQ(after["frames"].get<long long>() - before["frames"].get<long long>(), 6);
+  EXPECT_EQ(before["objects"].get<long long>() - after["objects"].get<long long>(), 1) << "a destroyed object is gone";
+  EXPECT_EQ(before["components"].get<long long>() - after["components"].get<long long>(), 1);
+  EXPECT_GE(after["frame_cpu_seconds"].get<double>(), before["frame_cpu_seconds"].get<double>());
+}
+
 TEST_F(AutomationFixture, ProjectTurnsWorldAndScreenPointsBothWays) {
   EXPECT_EQ(run(R"({"cmd":"project","world":[0,0,0]})")["error"], "the scene has no main camera");
   GameObject* camObj = e.create("Camera");

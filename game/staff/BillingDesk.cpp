@@ -54,6 +54,16 @@ void BillingDesk::onTriggerStay(Collider& other) {
     player = true;
     CheckPackaging();
   }
+  // The head of the queue that stepped in while the counter was busy (pushed up the line
+  // early) is inside already when the counter frees: no enter will come, so it is taken now,
+  // or the whole queue would wait behind it for good.
+  if (isCounterEmpty && other.gameObject().tag == tags::Customer && !customersForBilling.empty())
+    if (Customer* c = other.gameObject().get<Customer>(); c && c == customersForBilling.front().get() && c->collectedFood.get()) {
+      currentCustomer = c;
+      isCounterEmpty = false;
+      customer = true;
+      CheckPackaging();
+    }
 }
 
 void BillingDesk::onTriggerExit(Collider& other) {

@@ -38,8 +38,13 @@ void Customer::onStart() {
   billingDesk = e.findOne<BillingDesk>();
   agent = gameObject().get<NavAgent>();
   if (NavAgent* a = agent.get()) a->updateRotation = true;
-  for (GameObject* s : e.findAllWithTag(tags::Shelf)) availableShelfs.push_back(s);
+  readShelves();
   WalkToShelf();
+}
+
+void Customer::readShelves() {
+  availableShelfs.clear();
+  for (GameObject* s : engine().findAllWithTag(tags::Shelf)) availableShelfs.push_back(s);
 }
 
 void Customer::WalkToShelf() {
@@ -51,12 +56,17 @@ void Customer::WalkToShelf() {
 Vec3 Customer::FindShelf() {
   // Spots are freed only by other customers moving on, so drawing shelves until one has a
   // free spot would never end while none has: check first, and look again a little later.
-  bool any = false;
-  for (const Ref<GameObject>& s : availableShelfs)
-    if (GameObject* o = s.get(); o && hasFreeSpot(*o)) {
-      any = true;
-      break;
-    }
+  // A shelf opened since the list was read may have one: a waiting customer reads it again.
+  const auto anyFree = [this] {
+    for (const Ref<GameObject>& s : availableShelfs)
+      if (GameObject* o = s.get(); o && hasFreeSpot(*o)) return true;
+    return false;
+  };
+  bool any = anyFree();
+  if (!any) {
+    readShelves();
+    any = anyFree();
+  }
   if (!any) {
     if (!isInvoking("WalkToShelf")) invoke("WalkToShelf", kNoSpotRetry);
     return gameObject().position();
@@ -117,6 +127,7 @@ void Customer::FoodColected() {
     for (DressingRoom* room : engine().findAll<DressingRoom>()) {
       if (room->isFill) continue;
       room->isFill = true;
+      room_ = room;
       if (NavAgent* a = agent.get()) {
         if (GameObject* p = room->customerPoint.get()) a->setDestination(p->position());
         a->updateRotation = true;
@@ -129,6 +140,7 @@ void Customer::FoodColected() {
 
 void Customer::GoToBillingCounter() {
   goToBillingCounter = true;
+  room_.reset();  // the room's own cleaning frees it from here on
   NavAgent* a = agent.get();
   if (a) a->updateRotation = true;
   if (CustomerPoints* spot = customerPoints.get()) spot->fill = false;
@@ -201,6 +213,9 @@ void Customer::onDestroy() {
   // spot back, and nobody waits in line behind a customer that no longer exists.
   if (!goToBillingCounter)
     if (CustomerPoints* spot = customerPoints.get()) spot->fill = false;
+  // A room it reserved but never stepped into would stay booked for good. One it is dressing
+  // in goes on with the fitting (garbage, cleaning) and is freed by that.
+  if (DressingRoom* room = room_.get(); room && room->customer.get() != this) room->isFill = false;
   if (BillingDesk* desk = billingDesk.get()) {
     const size_t before = desk->customersForBilling.size();
     std::erase_if(desk->customersForBilling, [this](const Ref<Customer>& c) { return !c.get() || c.get() == this; });

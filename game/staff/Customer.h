@@ -12,12 +12,13 @@ namespace velto::game {
 
 class BillingDesk;
 class CustomerPoints;
+class DressingRoom;
 class MoneyStackManager;
 
 class Customer : public Behaviour<Customer> {
   VELTO_CLASS(Customer)
  public:
-  /// Every shown shelf object at the first frame.
+  /// Every shown shelf object at the first frame (read again while no spot is free).
   std::vector<Ref<GameObject>> availableShelfs;
   /// The good the customer holds; none before the shelf and after the desk took it.
   Ref<Item> collectedFood;
@@ -75,7 +76,12 @@ class Customer : public Behaviour<Customer> {
   static void reflect(ClassBuilder<Customer>& c);
 
  private:
+  /// Re-reads the shown shelves into availableShelfs.
+  void readShelves();
+
   bool leaving_ = false;
+  // The dressing room this customer reserved, until it leaves for the queue.
+  Ref<DressingRoom> room_;
 };
 
 }  // namespace velto::game

@@ -1,5 +1,7 @@
 #include "game/staff/Helper.h"
 
+#include <limits>
+
 #include "game/shell/GameFacts.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/FoodPlaceManager.h"
@@ -26,18 +28,24 @@ void Helper::onStart() {
 void Helper::FindShelf() {
   Engine& e = engine();
   PlayerManager* pile = _PlayerManager.get();
+  heldSlot.reset();  // choosing anew; the standing point stays held until a job is found
   e.findAllWithTag(tags::Shelf, shelves_);
   for (GameObject* o : shelves_) {
     FoodPlaceManager* shelf = o->get<FoodPlaceManager>();
     if (!shelf || !o->activeInHierarchy()) continue;
     if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity / 2) continue;
+    // Another helper at (or on its way to) this shelf: two at one standing point push each
+    // other for good.
+    if (heldByOther(nullptr, shelf->HelperPos.get())) continue;
     targetShelfPos = shelf->HelperPos;
     e.findAll(slots_);
     for (ItemSpawner* slot : slots_) {
       Item* kind = slot->item.get();
       if (!kind || kind->itemName != shelf->shelfFoodName || !slot->itemObj.get()) continue;
-      if (!slot->gameObject().activeInHierarchy()) continue;
+      if (!slot->gameObject().activeInHierarchy() || heldByOther(slot, nullptr)) continue;
       if (pile) pile->currentItemName = shelf->shelfFoodName;
+      heldSlot = slot;
+      heldStand = shelf->HelperPos;
       Goto(slot->gameObject().position());
       return;
     }
@@ -45,9 +53,25 @@ void Helper::FindShelf() {
   invoke("FindShelf", kRetryDelay);
 }
 
+bool Helper::heldByOther(const ItemSpawner* slot, const GameObject* stand) const {
+  engine().findAll(helpers_);
+  for (Helper* h : helpers_) {
+    if (h == this) continue;
+    if (slot && h->heldSlot.get() == slot) return true;
+    if (stand && h->heldStand.get() == stand) return true;
+  }
+  return false;
+}
+
 void Helper::Goto(Vec3 target) {
-  if (NavAgent* a = agent.get()) a->setDestination(target);
+  walkTo(target);
   canCheck = true;
+}
+
+void Helper::walkTo(Vec3 target) {
+  if (NavAgent* a = agent.get()) a->setDestination(target);
+  bestRemaining_ = std::numeric_limits<float>::max();
+  progressTime_ = engine().time.time;
 }
 
 bool Helper::ReachedDestinationOrGaveUp() {
@@ -58,23 +82,38 @@ bool Helper::ReachedDestinationOrGaveUp() {
   return !a->hasPath() || a->velocity().lengthSq() == 0;
 }
 
+bool Helper::Arrived() {
+  if (ReachedDestinationOrGaveUp()) return true;
+  NavAgent* a = agent.get();
+  const double now = engine().time.time;
+  const float left = a->remainingDistance();
+  if (left < bestRemaining_ - kProgressStep) {
+    bestRemaining_ = left;
+    progressTime_ = now;
+  }
+  return now - progressTime_ >= kNoProgressSeconds;
+}
+
 void Helper::onUpdate() {
   PlayerManager* pile = _PlayerManager.get();
   const int carried = pile ? static_cast<int>(pile->collectedItem.size()) : 0;
-  if (ReachedDestinationOrGaveUp() && canCheck) {
+  // A full pile goes to the shelf wherever the helper stands: nothing more fits.
+  const bool full = pile && carried > 0 && carried >= pile->maxItemPlayerCarry;
+  if (canCheck && (full || Arrived())) {
     // Short of the pile it came for, it keeps standing at the slot: goods of its kind that
     // appear there are picked up as they touch it.
-    if (pile && carried >= pile->minimumItemPlayerCarry) {
+    if (pile && (full || carried >= pile->minimumItemPlayerCarry)) {
       if (GameObject* target = targetShelfPos.get()) Goto(target->position());
       checkReachedShelf = true;
       canCheck = false;
+      heldSlot.reset();
     }
   }
-  if (ReachedDestinationOrGaveUp() && checkReachedShelf) {
+  if (checkReachedShelf && Arrived()) {
     if (carried > 0) {
       // The trash dump of the carry stack empties the pile on contact.
-      if (GameObject* bin = trashBin.get())
-        if (NavAgent* a = agent.get()) a->setDestination(bin->position());
+      heldStand.reset();
+      if (GameObject* bin = trashBin.get()) walkTo(bin->position());
     } else {
       checkReachedShelf = false;
       invoke("FindShelf", kNextRoundDelay);
@@ -131,6 +170,8 @@ void Helper::reflect(ClassBuilder<Helper>& c) {
       .field("_PlayerManager", &Helper::_PlayerManager)
       .field("trashBin", &Helper::trashBin)
       .field("helperSpawner", &Helper::helperSpawner)
+      .field("heldSlot", &Helper::heldSlot)
+      .field("heldStand", &Helper::heldStand)
       .op("FindShelf", &Helper::FindShelf)
       .op("Goto", &Helper::Goto)
       .op("ReachedDestinationOrGaveUp", &Helper::ReachedDestinationOrGaveUp)

@@ -36,12 +36,23 @@ class Helper : public Behaviour<Helper> {
   Ref<GameObject> trashBin;
   /// The station window that hired this helper; set before the first frame.
   Ref<HelperSpawner> helperSpawner;
+  /// The spawn slot this helper holds: from choosing it until it leaves for the shelf. No
+  /// other helper chooses a held slot.
+  Ref<ItemSpawner> heldSlot;
+  /// The shelf standing point this helper holds: from choosing the shelf until it heads for
+  /// the bin or its next job (an idle helper keeps the point it stands on). No other helper
+  /// chooses a shelf whose point is held.
+  Ref<GameObject> heldStand;
 
   /// Pile step of the helper's own re-laying, world units.
   static constexpr float kPileStep = 1;
   /// Seconds before looking again when no job is found, and after a finished round.
   static constexpr float kRetryDelay = 2;
   static constexpr float kNextRoundDelay = 0.5f;
+  /// A walk whose remaining distance has not shrunk by kProgressStep for this long counts as
+  /// arrived (someone stands where the helper wants to be), seconds of game time.
+  static constexpr float kNoProgressSeconds = 1.5f;
+  static constexpr float kProgressStep = 0.1f;
 
   void onStart() override;
   void onUpdate() override;
@@ -54,6 +65,9 @@ class Helper : public Behaviour<Helper> {
   /// Arrived where it was going (or gave up): no path pending, within the stopping distance,
   /// and no path or standing still.
   bool ReachedDestinationOrGaveUp();
+  /// Arrived, or the walk has made no progress for kNoProgressSeconds: the helper goes on
+  /// rather than pushing against whoever stands in its way.
+  bool Arrived();
   /// Called by the window: raises the carry limit and saves it.
   void IncreaseCapacity(int increaseVal);
   /// Called by the window: raises the walking speed and saves it.
@@ -62,9 +76,18 @@ class Helper : public Behaviour<Helper> {
   static void reflect(ClassBuilder<Helper>& c);
 
  private:
+  /// Starts a walk and its progress watch.
+  void walkTo(Vec3 target);
+  /// Held by another helper.
+  bool heldByOther(const ItemSpawner* slot, const GameObject* stand) const;
+
   // Reused by the job search, which polls while there is nothing to do.
   std::vector<GameObject*> shelves_;
   std::vector<ItemSpawner*> slots_;
+  mutable std::vector<Helper*> helpers_;
+  // Progress of the current walk: the shortest remaining distance seen, and when.
+  float bestRemaining_ = 0;
+  double progressTime_ = 0;
 };
 
 }  // namespace velto::game

@@ -15,6 +15,11 @@ void ItemSpawner::SpawnFood() {
   itemObj = engine().instantiate(tmpl->gameObject(), slot.position(), slot.rotation(), &slot);
 }
 
+bool ItemSpawner::holdsGood() const {
+  const GameObject* good = itemObj.get();
+  return good && good->parent() == &gameObject();
+}
+
 void ItemSpawner::ReadyToSpawn() {
   itemObj.reset();
   if (auto* point = gameObject().getInParent<ItemSpawnerManager>()) point->isItemSpaceAvailable = true;

@@ -17,6 +17,8 @@ class ItemSpawner : public Behaviour<ItemSpawner> {
   void SpawnFood();
   /// Empties the slot and flags its production point for a refill.
   void ReadyToSpawn();
+  /// A good still stands in the slot (its copy is alive and not yet picked up).
+  bool holdsGood() const;
 
   static void reflect(ClassBuilder<ItemSpawner>& c) {
     c.templateField("item", &ItemSpawner::item)

@@ -27,7 +27,8 @@ void ItemSpawnerManager::SpawnAllItems() { invoke("SpawnInvoke", kRefillDelay); 
 
 void ItemSpawnerManager::SpawnInvoke() { startRoutine(spawnRoutine()); }
 
-// Every slot gets a new copy, whether or not it still holds one.
+// Only empty slots get a copy: a slot keeps the good it still holds, so goods never pile
+// up in a slot however often the point is refilled. The point is stocked afterwards either way.
 Routine ItemSpawnerManager::spawnRoutine() {
   if (itemPrefabs.empty()) {
     engine().log.warning(gameObject().path() + ": a production point has no goods templates");
@@ -35,12 +36,12 @@ Routine ItemSpawnerManager::spawnRoutine() {
   }
   for (Ref<ItemSpawner>& ref : itemSpawners) {
     ItemSpawner* slot = ref.get();
-    if (!slot) continue;
+    if (!slot || slot->holdsGood()) continue;
     int pick = engine().random.range(0, static_cast<int>(itemPrefabs.size()));
     slot->item = itemPrefabs[static_cast<size_t>(pick)];
     slot->SpawnFood();
-    isItemSpaceAvailable = false;
   }
+  isItemSpaceAvailable = false;
   co_await nextFrame();
 }
 

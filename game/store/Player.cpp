@@ -41,6 +41,8 @@ void Player::IncreasePlayerCapacity() {
   CoinsManager* coins = coinsManager.get();
   PlayerManager* pile = _PlayerManager.get();
   if (!coins || !pile || coins->collectedMoney < playerCapacityBuyAmount) return;
+  // At the top the button is gone; a call by name must not raise the limit past it either.
+  if (pile->maxItemPlayerCarry >= kTopCarryLimit) return;
   Engine& e = engine();
   if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
   // The price, the raised limit and the next price are saved together or not at all.
