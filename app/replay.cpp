@@ -535,6 +535,7 @@ int runReplayHeadless(const Options& o, std::ostream& out) {
     answer({{"replay", "error"}, {"error", error}});
     return 2;
   }
+  e->log.toStderr = false;  // the answer is the report; the game's log was the recording's
   while (rp.step()) {
   }
   Json j = rp.report().toJson();
