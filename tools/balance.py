@@ -5,12 +5,13 @@ interface, and the numbers that decide how the games feel are written as CSV and
     tools/balance.py [hexa|store|all] [--binary build/velto] [--seeds 1 2 3 4] [--jobs 4]
                      [--levels 30] [--minutes 60] [--out docs/balance]
 
-hexa   a bot plays levels 1 to --levels from a fresh save (the soak run's bot: the cell with
-       the most neighbours of its top colour; the hammer when one free cell is left);
-       per level: win rate, drops and boosters used (hexa_levels.csv, hexa.png).
+hexa   two bots play levels 1 to --levels from a fresh save, retrying a lost level: the careful
+       one (the soak run's: the cell with the most neighbours of its top colour) and a random
+       one (any stack on any free cell); both swing the hammer when one free cell is left.
+       Per level and bot: win rate, drops and boosters used (hexa_levels.csv, hexa.png).
 store  a bot plays --minutes game minutes of the store from a fresh save: it stocks the emptiest
-       shelf, serves at the desk, collects the money, buys the next area as soon as the balance
-       covers it, and hires a station's helper when it can (store_minutes.csv, store_purchases.csv,
+       shelf, serves at the desk, collects the money, buys the cheapest buy point shown as soon as
+       the balance covers it, and hires a station's helper when it can (store_minutes.csv, store_purchases.csv,
        store.png): coins earned per minute, when each purchase was made, its payback time
        (its price over the income it added), customers served per minute, and the seconds
        customers wait at a shelf with nothing to take and in the desk's queue.
@@ -23,6 +24,7 @@ import json
 import math
 import multiprocessing
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -94,13 +96,25 @@ class HexaBot(soak.Bot):
     """The soak run's bot, playing every level with care, one attempt after another, and
     swinging the hammer on the tallest stack when one free cell is left."""
 
-    def __init__(self, game, seed, levels):
+    def __init__(self, game, seed, levels, random_play):
         super().__init__(game, seed)
         self.max_level = levels
+        self.random_play = random_play
         self.rows = {}  # level -> {attempts, wins, drops, boosters}
 
     def row(self, level):
         return self.rows.setdefault(level, {"attempts": 0, "wins": 0, "drops": 0, "boosters": 0})
+
+    def choose(self, stacks):
+        if not self.random_play:
+            return super().choose(stacks)
+        # A player who does not look: any offered stack on any free cell.
+        offered = [s for s in self.g.cmd(cmd="find", behaviour="Oru_TileController")["oids"]
+                   if s in stacks and stacks[s][1]["tiles"]]
+        cells = self.g.cmd(cmd="find", tag="GroundTile")["oids"]
+        if not offered or not cells:
+            return None
+        return None, self.rng.choice(offered), self.g.obj(oid=self.rng.choice(cells))["position"]
 
     def level(self):
         text = self.g.text(soak.PANEL + "/LevelText") or "Level 1"
@@ -186,11 +200,11 @@ class HexaBot(soak.Bot):
 
 
 def hexa_seed(args):
-    binary, seed, levels = args
+    binary, seed, levels, random_play = args
     with tempfile.TemporaryDirectory() as d:
         g = soak.Game(binary, seed, os.path.join(d, "hexa.db"))
         try:
-            return seed, HexaBot(g, seed, levels).play()
+            return random_play, HexaBot(g, seed, levels, random_play).play()
         finally:
             g.close()
 
@@ -223,7 +237,9 @@ class StoreBot:
         self.waiting = {}                   # customer oid -> (kind, since)
         self.next_sample = 0.0
         self.spots = {}
-        self.full_price = {}                # buy point path -> its price when first seen
+        self.points = {}                    # srNo -> (what it opens, its price when first seen)
+        self.stations = {}                  # station srNo -> hiring price
+        self.full_price = {}                # buy point srNo -> its full price
         g.listeners.append(self.on_event)
 
     def minute(self):
@@ -235,6 +251,18 @@ class StoreBot:
             if delta > 0:
                 self.earned[min(int(ev["time"] // 60), self.minutes)] += delta
             self.coins = ev["value"]
+        elif ev.get("event") == "pref" and "value" in ev and re.fullmatch(r"\d+PurchaseAmount", ev.get("key") or ""):
+            # The first step of a point saves its full price less 5.
+            n = int(re.match(r"\d+", ev["key"]).group())
+            self.full_price.setdefault(n, ev["value"] + 5)
+        elif ev.get("event") == "pref" and "value" in ev and re.fullmatch(r"\d+(Unlocked|Helper)", ev.get("key") or ""):
+            n = int(re.match(r"\d+", ev["key"]).group())
+            if ev["key"].endswith("Unlocked"):
+                what = self.points.get(n, ("BuyPoint %d" % n, 0))[0]
+                price = self.full_price.get(n, 0)
+            else:
+                what, price = "helper %d" % n, self.stations.get(n, 0)
+            self.purchases.append((what, price, ev["time"] / 60))
         elif ev.get("event") == "sound" and ev.get("manager") == "BillingDesk":
             self.served[min(int(ev["time"] // 60), self.minutes)] += 1
 
@@ -341,20 +369,17 @@ class StoreBot:
         kind, since = self.waiting.pop(oid)
         (self.shelf_wait if kind == "shelf" else self.desk_wait)[self.minute()].append(now - since)
 
-    # The next purchase: the first buy point shown, else a station whose helper is not hired.
+    # The next purchase: the cheapest buy point shown (what a player walks to first).
     def next_purchase(self):
-        pts = self.g.cmd(cmd="find", behaviour="BuyPoint")
         best = None
-        for path, oid in zip(pts["paths"], pts["oids"]):
-            f = self.g.fields(self.g.obj(oid=oid), "BuyPoint")
+        for oid in self.g.cmd(cmd="find", behaviour="BuyPoint")["oids"]:
             o = self.g.obj(oid=oid)
-            self.full_price.setdefault(path, f["purchaseAmount"])
-            key = (f["srNo"], oid)
+            f = self.g.fields(o, "BuyPoint")
+            self.points.setdefault(f["srNo"], (f["objectToUnlock"].split("/")[-1], f["purchaseAmount"]))
+            key = (f["purchaseAmount"], f["srNo"])
             if best is None or key < best[0]:
-                best = (key, ("buy", path, f["purchaseAmount"], o["position"], f["objectToUnlock"]))
-        if best:
-            return best[1]
-        return None
+                best = (key, (o["path"], f["purchaseAmount"], o["position"]))
+        return best[1] if best else None
 
     def hire(self):
         """Hires the helper of every shown station the balance covers."""
@@ -363,7 +388,10 @@ class StoreBot:
             f = self.g.fields(o, "HelperBuy_UpgradePoint")
             window = f["window"]
             spawner = self.g.fields(self.g.obj(path=window), "HelperSpawner")
-            if not spawner or self.coins < spawner["moneyIncreaseVal"]:
+            if not spawner:
+                continue
+            self.stations[spawner["srNo"]] = spawner["moneyIncreaseVal"]
+            if self.coins < spawner["moneyIncreaseVal"]:
                 continue
             prefs = self.g.cmd(cmd="prefs")["prefs"]
             if "%dHelper" % spawner["srNo"] in prefs:
@@ -372,16 +400,14 @@ class StoreBot:
             self.aisle_to(x - 1.2, z)
             self.walk(x, z, tol=0.4)
             self.stand(0.3)
-            r = self.g.cmd(cmd="click", path=window + "/HireRow/Button")
-            if r["ok"]:
-                self.purchases.append(("helper " + window.split()[-1], spawner["moneyIncreaseVal"], self.g.time / 60))
+            self.g.cmd(cmd="click", path=window + "/HireRow/Button")
             self.walk(x - 1.5, z)
 
     def buy(self):
         nxt = self.next_purchase()
         if not nxt:
             return
-        _, path, price, at, unlocks = nxt
+        path, price, at = nxt
         if self.coins < price:
             return
         self.aisle_to(at[0], SOUTH_AISLE if at[2] < 2 else at[2])
@@ -389,7 +415,6 @@ class StoreBot:
         self.stand(0.2)
         for _ in range(100):
             if self.g.obj(path=path) is None:
-                self.purchases.append((unlocks.split("/")[-1], self.full_price.get(path, price), self.g.time / 60))
                 break
             self.stand(0.3)
             if self.coins <= 0:
@@ -485,29 +510,34 @@ def mean(xs):
 
 def write_hexa(results, levels, out, plt):
     rows = []
-    for lv in range(1, levels + 1):
-        per = [r.get(lv) for _, r in results if r.get(lv)]
-        attempts = sum(p["attempts"] for p in per)
-        wins = sum(p["wins"] for p in per)
-        rows.append({"level": lv, "seeds": len(per), "attempts": attempts, "wins": wins,
-                     "win_rate": wins / attempts if attempts else 0,
-                     "drops_per_attempt": sum(p["drops"] for p in per) / attempts if attempts else 0,
-                     "boosters_per_attempt": sum(p["boosters"] for p in per) / attempts if attempts else 0})
+    for random_play, name in ((False, "careful"), (True, "random")):
+        for lv in range(1, levels + 1):
+            per = [r.get(lv) for rp, r in results if rp == random_play and r.get(lv)]
+            attempts = sum(p["attempts"] for p in per)
+            wins = sum(p["wins"] for p in per)
+            rows.append({"bot": name, "level": lv, "seeds": len(per), "attempts": attempts, "wins": wins,
+                         "win_rate": wins / attempts if attempts else 0,
+                         "drops_per_attempt": sum(p["drops"] for p in per) / attempts if attempts else 0,
+                         "boosters_per_attempt": sum(p["boosters"] for p in per) / attempts if attempts else 0})
     with open(os.path.join(out, "hexa_levels.csv"), "w", newline="") as f:
         w = csv.DictWriter(f, fieldnames=list(rows[0]))
         w.writeheader()
         w.writerows(rows)
     fig, ax = plt.subplots(3, 1, figsize=(8, 9), sharex=True)
-    lv = [r["level"] for r in rows]
-    ax[0].bar(lv, [r["win_rate"] * 100 for r in rows], color="#4caf50")
+    for k, (name, colour) in enumerate((("careful", "#43a047"), ("random", "#e53935"))):
+        rs = [r for r in rows if r["bot"] == name and r["attempts"]]
+        lv = [r["level"] + (k - 0.5) * 0.4 for r in rs]
+        ax[0].bar(lv, [r["win_rate"] * 100 for r in rs], width=0.4, color=colour, label=name + " bot")
+        ax[1].plot([r["level"] for r in rs], [r["drops_per_attempt"] for r in rs], "o-", color=colour)
+        ax[2].bar(lv, [r["boosters_per_attempt"] for r in rs], width=0.4, color=colour)
     ax[0].set_ylabel("win rate, % of attempts")
     ax[0].set_ylim(0, 105)
-    ax[1].plot(lv, [r["drops_per_attempt"] for r in rows], "o-", color="#1e88e5")
+    ax[0].legend(fontsize=8, loc="lower left")
     ax[1].set_ylabel("drops per attempt")
-    ax[2].bar(lv, [r["boosters_per_attempt"] for r in rows], color="#fb8c00")
     ax[2].set_ylabel("hammers per attempt")
-    ax[2].set_xlabel("level")
-    fig.suptitle("Hexa: levels 1-%d, %d seeds" % (levels, len(results)))
+    ax[2].set_ylim(0, max([1] + [r["boosters_per_attempt"] * 1.2 for r in rows]))
+    ax[2].set_xlabel("level (a level is retried until won)")
+    fig.suptitle("Hexa: levels 1-%d, %d seeds per bot" % (levels, len(results) // 2))
     fig.tight_layout()
     fig.savefig(os.path.join(out, "hexa.png"), dpi=90)
     return rows
@@ -605,11 +635,14 @@ def main():
     os.makedirs(a.out, exist_ok=True)
     with multiprocessing.Pool(a.jobs) as pool:
         if a.game in ("hexa", "all"):
-            res = pool.map(hexa_seed, [(a.binary, s, a.levels) for s in a.seeds])
+            res = pool.map(hexa_seed, [(a.binary, s, a.levels, rp) for rp in (False, True) for s in a.seeds])
             rows = write_hexa(res, a.levels, a.out, plt)
-            won = [r["level"] for r in rows if r["attempts"]]
-            print("hexa: %d seeds, levels 1-%d reached; mean win rate %.0f%%" %
-                  (len(res), max(won) if won else 0, 100 * mean([r["win_rate"] for r in rows if r["attempts"]])))
+            for name in ("careful", "random"):
+                rs = [r for r in rows if r["bot"] == name and r["attempts"]]
+                print("hexa, %s bot: %d seeds, levels 1-%d reached; win rate %.0f%% of %d attempts, %.2f hammers an attempt"
+                      % (name, len(a.seeds), max(r["level"] for r in rs), 100 * sum(r["wins"] for r in rs) /
+                         sum(r["attempts"] for r in rs), sum(r["attempts"] for r in rs),
+                         sum(r["boosters_per_attempt"] * r["attempts"] for r in rs) / sum(r["attempts"] for r in rs)))
         if a.game in ("store", "all"):
             res = pool.map(store_seed, [(a.binary, s, a.minutes) for s in a.seeds])
             rows, prow = write_store(res, a.minutes, a.out, plt, a.label)
