@@ -530,12 +530,14 @@ int runReplayHeadless(const Options& o, std::ostream& out) {
   }
   Options ro = rp.options();
   ro.headless = true;
-  auto e = makeEngine(ro, error, [&](Engine& eng) { rp.prepare(eng); });
+  auto e = makeEngine(ro, error, [&](Engine& eng) {
+    eng.log.toStderr = false;  // the answer is the report; the game's log was the recording's
+    rp.prepare(eng);
+  });
   if (!e) {
     answer({{"replay", "error"}, {"error", error}});
     return 2;
   }
-  e->log.toStderr = false;  // the answer is the report; the game's log was the recording's
   while (rp.step()) {
   }
   Json j = rp.report().toJson();
