@@ -290,8 +290,10 @@ int Frontend::run() {
     }
   }
   engine_ = makeEngine(o_, error, [&](Engine& e) {
-    rec_ = std::make_unique<Recorder>(
-        e, o_, Recorder::Def{.stream = o_.record ? &recordFile_ : nullptr, .keep = true, .frontEnd = true});
+    // A picture run (--screenshot --frames) is nobody's session: it keeps no replay unless asked.
+    if (!shotRun || o_.record)
+      rec_ = std::make_unique<Recorder>(
+          e, o_, Recorder::Def{.stream = o_.record ? &recordFile_ : nullptr, .keep = !shotRun, .frontEnd = true});
     audioOpen_ = !shotRun && audio_.open(e.log);
     if (audioOpen_) e.audio = &audio_;
     e.adsSdk().setPresenter([this](ads::ShowSession s) {
@@ -329,7 +331,12 @@ int Frontend::run() {
     for (const std::string& text : e.prefs().openErrors())
       e.emit({{"event", "log"}, {"level", logLevelName(LogLevel::Error)}, {"text", text}});
     // The script drives the frames; the window shows each one.
-    automation_->afterFrame = [&] { rec_->frameDone(); tickAd(o_.dt); pumpEvents(); drawFrame(); };
+    automation_->afterFrame = [&] {
+      if (rec_) rec_->frameDone();
+      tickAd(o_.dt);
+      pumpEvents();
+      drawFrame();
+    };
     automation_->screenshot = [&](const std::string& path) { return screenshot(path); };
     std::ifstream script(*o_.script);
     if (!script) {
@@ -339,7 +346,7 @@ int Frontend::run() {
     std::string line;
     bool quit = false;
     while (!quit && Automation::readLine(script, line)) {
-      rec_->commandLine(line);
+      if (rec_) rec_->commandLine(line);
       quit = !automation_->handleLine(line);
     }
     if (quit) return 0;
@@ -353,7 +360,7 @@ int Frontend::run() {
       pumpEvents();
       syncScreen();
       e.frame(o_.dt);
-      rec_->frameDone();
+      if (rec_) rec_->frameDone();
       tickAd(o_.dt);
       drawFrame();
     }
@@ -382,7 +389,7 @@ int Frontend::run() {
     if (!running_) break;
     syncScreen();
     e.frame(dt);
-    rec_->frameDone();
+    if (rec_) rec_->frameDone();
     tickAd(dt);
     drawFrame();
     paceFrame(frameStart);
