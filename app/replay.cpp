@@ -522,6 +522,7 @@ int runReplayHeadless(const Options& o, std::ostream& out) {
     answer({{"replay", "error"}, {"error", "cannot read " + *o.replay}});
     return 2;
   }
+  std::unique_ptr<Engine> e;  // declared first: the replayer's automation goes before its engine
   Replayer rp;
   std::string error;
   if (!rp.load(file, error)) {
@@ -530,7 +531,7 @@ int runReplayHeadless(const Options& o, std::ostream& out) {
   }
   Options ro = rp.options();
   ro.headless = true;
-  auto e = makeEngine(ro, error, [&](Engine& eng) {
+  e = makeEngine(ro, error, [&](Engine& eng) {
     eng.log.toStderr = false;  // the answer is the report; the game's log was the recording's
     rp.prepare(eng);
   });

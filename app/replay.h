@@ -115,7 +115,8 @@ struct ReplayReport {
   Json toJson() const;
 };
 
-/// Plays a replay file back.
+/// Plays a replay file back. It must go before the engine it plays on (it may hold an
+/// automation interface wired to it).
 class Replayer {
  public:
   /// Reads a replay; false with `error` on a file that is not one.

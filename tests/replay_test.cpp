@@ -56,11 +56,12 @@ struct Recording {
 
 ReplayReport play(const std::string& text) {
   std::istringstream in(text);
+  std::unique_ptr<Engine> e;  // outlives the replayer
   Replayer rp;
   std::string error;
   EXPECT_TRUE(rp.load(in, error)) << error;
   Options o = rp.options();
-  auto e = makeEngine(o, error, [&](Engine& eng) {
+  e = makeEngine(o, error, [&](Engine& eng) {
     eng.log.toStderr = false;
     rp.prepare(eng);
   });
