@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/replay.h"
 #include "engine/ads_sdk.h"
 
 namespace velto {
@@ -43,12 +44,27 @@ int runHeadless(const Options& o, std::istream& in, std::ostream& out) {
   std::string error;
   std::unique_ptr<Engine> e;       // declared first: the automation must go before its engine
   std::unique_ptr<Automation> a;
+  std::ofstream recordFile;
+  std::unique_ptr<Recorder> rec;  // after the engine and automation: it unhooks from the engine first
+  if (o.record) {
+    recordFile.open(*o.record, std::ios::binary | std::ios::trunc);
+    if (!recordFile) {
+      out << Json{{"ok", false}, {"error", "cannot write replay " + *o.record}}.dump() << "\n";
+      return 2;
+    }
+  }
   auto write = [&out](const Json& j) {
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
     out.flush();
   };
   // Automation is wired before the first scene loads so its start-up events are streamed.
-  e = makeEngine(o, error, [&](Engine& eng) { a = std::make_unique<Automation>(eng, write, o.dt); });
+  e = makeEngine(o, error, [&](Engine& eng) {
+    a = std::make_unique<Automation>(eng, write, o.dt);
+    if (o.record) {
+      rec = std::make_unique<Recorder>(eng, o, Recorder::Def{.stream = &recordFile});
+      a->afterFrame = [&rec] { rec->frameDone(); };
+    }
+  });
   if (!e) {
     write(Json{{"ok", false}, {"error", error}});
     return 2;
@@ -70,8 +86,10 @@ int runHeadless(const Options& o, std::istream& in, std::ostream& out) {
   }
   std::string line;
   while (Automation::readLine(*src, line)) {
+    if (rec) rec->commandLine(line);
     if (!a->handleLine(line)) break;
   }
+  if (rec) rec->finish();
   return 0;
 }
 

@@ -24,6 +24,8 @@ const char* usageText() {
          "  --screenshot FILE      write the last frame drawn to FILE (.png or .ppm) when the game ends\n"
          "  --frames N             play N frames of --dt as fast as they draw, report the frame rate, then exit;\n"
          "                         with --screenshot without showing the window\n"
+         "  --record FILE          write the run as a replay: its start, every input and a state check each second\n"
+         "  --replay FILE          play a replay back (window, or --headless) and report where it first differs\n"
          "  --version              print the version and exit\n"
          "  -h, --help             print this help and exit\n";
 }
@@ -83,10 +85,16 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     else if (a == "--frames") {
       if (!value(v) || !toLong(v, 1, 10000000, n)) { error = "--frames needs a positive number"; return false; }
       o.frames = static_cast<int>(n);
-    } else {
+    } else if (a == "--record") { if (!value(v)) return false; o.record = v; }
+    else if (a == "--replay") { if (!value(v)) return false; o.replay = v; }
+    else {
       error = "unknown option " + a;
       return false;
     }
+  }
+  if (o.record && o.replay) {
+    error = "--record and --replay do not go together";
+    return false;
   }
   return true;
 }

@@ -26,6 +26,10 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> screenshot;
   int frames = 0;
+  /// Writes the run as a replay file (docs/automation.md, "Replays").
+  std::optional<std::string> record;
+  /// Plays a replay file back and checks it; the other run options come from the file.
+  std::optional<std::string> replay;
   bool help = false;
   bool version = false;
 };

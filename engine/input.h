@@ -2,6 +2,7 @@
 // interface and take effect at the start of the next frame.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,18 @@ class Input {
 
   // --- Feeding (front-end, automation) ----------------------------------------------------
   /// Queues a pointer event at pixel (x, y), origin bottom-left, y up.
-  void queuePointer(PointerAction a, float x, float y) { queue_.push_back({a, {x, y}}); }
+  void queuePointer(PointerAction a, float x, float y) {
+    if (onPointer) onPointer(a, x, y);
+    queue_.push_back({a, {x, y}});
+  }
   /// Queues a key press ("P", "Space", "Escape", ...); letters are upper case.
-  void queueKey(std::string key) { keyQueue_.push_back(std::move(key)); }
+  void queueKey(std::string key) {
+    if (onKey) onKey(key);
+    keyQueue_.push_back(std::move(key));
+  }
+  /// Sees every event as it is queued, from whichever feeder (a replay recorder); empty by default.
+  std::function<void(PointerAction, float x, float y)> onPointer;
+  std::function<void(const std::string& key)> onKey;
 
   // --- Reading (behaviours) ----------------------------------------------------------------
   /// Pointer position in pixels (bottom-left origin).

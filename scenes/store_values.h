@@ -141,7 +141,10 @@ inline constexpr Color kShelfColor = Color::rgb(250, 250, 252);
 // The store opens in a chain: each area brings the next buy points with it, so the crowd (one
 // customer per shelf shown at the start plus one per completed point) never outgrows the
 // customer spots of the shelves shown (kShelfSpots each): 2 customers / 4 spots at the start,
-// then 3/8, 4-5/8-12, 6-7/12-14, 8/14.
+// then 3/8, 4-6/8-12, 7-8/12-14. The first helper station comes with the first area and costs
+// little: before a helper restocks, the avatar cannot keep more shelves full, and customers
+// that areas bring wait at empty shelves instead of paying (docs/balance.md). Each price is a
+// few minutes of the income the store makes when it is offered.
 struct BuyPointLayout {
   int srNo;
   int price;  ///< a multiple of 5
@@ -155,11 +158,11 @@ struct BuyPointLayout {
 };
 inline constexpr std::array<BuyPointLayout, 6> kBuyPoints{{
     {1, 50, "Area Dress Pant", {-5, 0, 0}, nullptr, {-5, 0, -0.55f}, {5.2f, 2, 8.9f}},
-    {2, 150, "DressingRoom 2", {-15.5f, 0, -7.6f}, "Area Dress Pant", {}, {}},
-    {3, 250, "Area Jacket Blush", {2, 0, 0}, "Area Dress Pant", {2, 0, -0.55f}, {5.2f, 2, 8.9f}},
-    {4, 300, "HelperStation 1", {17.5f, 0, 0.5f}, "Area Jacket Blush", {}, {}},
-    {5, 400, "Area Lipstick", {9, 0, 0}, "Area Jacket Blush", {9, 0, 2.45f}, {5.2f, 2, 2.9f}},
-    {6, 500, "HelperStation 2", {17.5f, 0, 4}, "Area Lipstick", {}, {}},
+    {2, 100, "DressingRoom 2", {-15.5f, 0, -7.6f}, "Area Dress Pant", {}, {}},
+    {3, 150, "Area Jacket Blush", {2, 0, 0}, "Area Dress Pant", {2, 0, -0.55f}, {5.2f, 2, 8.9f}},
+    {4, 75, "HelperStation 1", {17.5f, 0, 0.5f}, "Area Dress Pant", {}, {}},
+    {5, 250, "Area Lipstick", {9, 0, 0}, "Area Jacket Blush", {9, 0, 2.45f}, {5.2f, 2, 2.9f}},
+    {6, 200, "HelperStation 2", {17.5f, 0, 4}, "Area Jacket Blush", {}, {}},
 }};
 inline constexpr float kBuyPointSize = 1.6f;
 inline constexpr Color kBuyPointColor = Color::rgb(255, 196, 60);
@@ -239,12 +242,12 @@ struct HelperStationLayout {
   int increaseCapacityVal;
   int increaseSpeedVal;
 };
-inline constexpr std::array<HelperStationLayout, 2> kHelperStationLayouts{{{1, 200, 1, 1}, {2, 400, 1, 1}}};
+inline constexpr std::array<HelperStationLayout, 2> kHelperStationLayouts{{{1, 100, 1, 1}, {2, 200, 1, 1}}};
 /// Where a station's helper appears, relative to the station point.
 inline constexpr Vec3 kHelperSpawnOffset{-1.6f, 0, 0};
 /// The helper: carry limit (upgrades go on until the one bought at 6), the pile it waits
 /// for at a slot, walking (units/s, units/s², degrees/s, arrival distance) and reach.
-inline constexpr int kHelperCarryLimit = 3;
+inline constexpr int kHelperCarryLimit = 4;
 inline constexpr int kHelperMinimumCarry = 2;
 inline constexpr float kHelperSpeed = 2.5f;
 inline constexpr float kHelperAcceleration = 10;

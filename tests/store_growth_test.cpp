@@ -170,7 +170,8 @@ TEST_F(StoreGrowth, LargePriceIsPaidEveryFrameAndKeepsItsFastRate) {
   load();
   BuyPoint* p = point(3);
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(p->purchaseAmount, 250);
+  ASSERT_EQ(p->purchaseAmount, st::kBuyPoints[2].price);
+  ASSERT_GT(p->purchaseAmount, 100) << "a large price: paid as fast as the timer allows";
   setBalance(1000);
   stepOn(p);
   run(2);

@@ -11,7 +11,8 @@ packages=(g++ cmake make pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev fonts-dejavu-core libpng-dev
   libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri xdotool)
+  xvfb xauth libgl1-mesa-dri xdotool
+  python3-matplotlib)  # tools/balance.py draws its plots with it
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,8 @@
 // the rewarded-video and consent-form overlays, screenshots and (optionally) an automation script.
 //
 // Developer keys the game never sees: F12 saves a screenshot, F3 toggles the navigation debug
-// view (walkable mesh and agents' paths). VELTO_NAV_DEBUG=1 in the environment starts with
+// view (walkable mesh and agents' paths), F9 saves the last five minutes as a replay file.
+// VELTO_NAV_DEBUG=1 in the environment starts with
 // that view on, so a --screenshot run can show it.
 #include <SDL.h>
 
@@ -19,6 +20,7 @@
 #include "app/frontend.h"
 #include "app/frontend/frontend_internal.h"
 #include "app/headless.h"
+#include "app/replay.h"
 #include "engine/ads_sdk.h"
 #include "engine/automation.h"
 
@@ -67,6 +69,8 @@ class Frontend {
   int run();
 
  private:
+  /// --replay in the window: plays the file back, shows every frame, reports at the end.
+  int runReplay();
   bool openWindow(bool hidden);
   void pumpEvents();
   void handle(const SDL_Event& ev);
@@ -95,9 +99,15 @@ class Frontend {
   int swapMode_ = -2;  // swap interval in force; -2 = not set yet
   bool drawnOnce_ = false;
   int shots_ = 0;
+  // Every windowed run keeps its replay (F9 saves it); --record also streams it to a file.
+  std::ofstream recordFile_;
+  std::unique_ptr<Recorder> rec_;
+  int replays_ = 0;
 };
 
 Frontend::~Frontend() {
+  if (rec_) rec_->finish();
+  rec_.reset();
   if (engine_) {
     engine_->adsSdk().setPresenter({});
     engine_->consentSdk().setPresenter({});
@@ -189,6 +199,7 @@ void Frontend::handle(const SDL_Event& ev) {
         if (ad_.closePressed && insideClose(toEngine(ev.button.x, ev.button.y))) {
           ad_.active = false;
           ad_.session.finish(false);
+          if (rec_) rec_->video(false);
         }
         ad_.closePressed = false;
         break;
@@ -199,6 +210,7 @@ void Frontend::handle(const SDL_Event& ev) {
         if (h != 0 && h == consent_.pressed) {
           consent_.active = false;
           consent_.session.finish(h == 1 ? consent::Choice::Consent : consent::Choice::Decline);
+          if (rec_) rec_->form(h == 1 ? consent::Choice::Consent : consent::Choice::Decline);
         }
         consent_.pressed = 0;
         break;
@@ -213,6 +225,12 @@ void Frontend::handle(const SDL_Event& ev) {
         std::string path = o_.screenshot ? *o_.screenshot : "velto-" + std::to_string(++shots_) + ".png";
         std::string err = screenshot(path);
         engine_->log.debug(err.empty() ? "screenshot written to " + path : err);
+        break;
+      }
+      if (ev.key.keysym.sym == SDLK_F9 && rec_) {
+        std::string path = "velto-replay-" + std::to_string(++replays_) + ".jsonl";
+        std::string err = rec_->save(path);
+        engine_->log.debug(err.empty() ? "replay of the last five minutes written to " + path : err);
         break;
       }
       if (ev.key.keysym.sym == SDLK_F3) {
@@ -237,6 +255,7 @@ void Frontend::tickAd(double dt) {
   if (ad_.remaining <= 0) {
     ad_.active = false;
     ad_.session.finish(true);
+    if (rec_) rec_->video(true);
   }
 }
 
@@ -296,11 +315,23 @@ int Frontend::run() {
     std::fprintf(stderr, "velto: --screenshot must name a .png or .ppm file\n");
     return 2;
   }
+  if (o_.replay) return runReplay();
   if (!openWindow(shotRun)) return 1;
   renderer_->consent = &consent_;
 
   std::string error;
+  if (o_.record) {
+    recordFile_.open(*o_.record, std::ios::binary | std::ios::trunc);
+    if (!recordFile_) {
+      std::fprintf(stderr, "velto: cannot write replay %s\n", o_.record->c_str());
+      return 2;
+    }
+  }
   engine_ = makeEngine(o_, error, [&](Engine& e) {
+    // A picture run (--screenshot --frames) is nobody's session: it keeps no replay unless asked.
+    if (!shotRun || o_.record)
+      rec_ = std::make_unique<Recorder>(
+          e, o_, Recorder::Def{.stream = o_.record ? &recordFile_ : nullptr, .keep = !shotRun, .frontEnd = true});
     audioOpen_ = !shotRun && audio_.open(e.log);
     if (audioOpen_) e.audio = &audio_;
     e.device.launchBrowser = true;  // a desktop has an opener; headless runs only report the address
@@ -339,7 +370,12 @@ int Frontend::run() {
     for (const std::string& text : e.prefs().openErrors())
       e.emit({{"event", "log"}, {"level", logLevelName(LogLevel::Error)}, {"text", text}});
     // The script drives the frames; the window shows each one.
-    automation_->afterFrame = [&] { tickAd(o_.dt); pumpEvents(); drawFrame(); };
+    automation_->afterFrame = [&] {
+      if (rec_) rec_->frameDone();
+      tickAd(o_.dt);
+      pumpEvents();
+      drawFrame();
+    };
     automation_->screenshot = [&](const std::string& path) { return screenshot(path); };
     std::ifstream script(*o_.script);
     if (!script) {
@@ -348,7 +384,10 @@ int Frontend::run() {
     }
     std::string line;
     bool quit = false;
-    while (!quit && Automation::readLine(script, line)) quit = !automation_->handleLine(line);
+    while (!quit && Automation::readLine(script, line)) {
+      if (rec_) rec_->commandLine(line);
+      quit = !automation_->handleLine(line);
+    }
     if (quit) return 0;
   }
 
@@ -359,6 +398,7 @@ int Frontend::run() {
       pumpEvents();
       syncScreen();
       e.frame(o_.dt);
+      if (rec_) rec_->frameDone();
       tickAd(o_.dt);
       drawFrame();
     }
@@ -390,6 +430,7 @@ int Frontend::run() {
     if (!running_) break;
     syncScreen();
     e.frame(dt);
+    if (rec_) rec_->frameDone();
     tickAd(dt);
     drawFrame();
     paceFrame(frameStart);
@@ -400,6 +441,40 @@ int Frontend::run() {
     if (!err.empty()) { std::fprintf(stderr, "velto: %s\n", err.c_str()); return 1; }
   }
   return 0;
+}
+
+int Frontend::runReplay() {
+  std::ifstream file(*o_.replay, std::ios::binary);
+  Replayer rp;
+  std::string error;
+  if (!file || !rp.load(file, error)) {
+    std::fprintf(stderr, "velto: %s: %s\n", o_.replay->c_str(), file ? error.c_str() : "cannot read it");
+    return 2;
+  }
+  Options ro = rp.options();
+  if (!openWindow(false)) return 1;
+  renderer_->consent = &consent_;
+  engine_ = makeEngine(ro, error, [&](Engine& e) {
+    audioOpen_ = audio_.open(e.log);
+    if (audioOpen_) e.audio = &audio_;
+    rp.prepare(e);
+  });
+  if (!engine_) {
+    std::fprintf(stderr, "velto: %s\n", error.c_str());
+    return 2;
+  }
+  // Recorded frames at the game's own pace; the window takes no input but closing it.
+  while (running_) {
+    Clock::time_point frameStart = Clock::now();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+      if (ev.type == SDL_QUIT) running_ = false;
+    if (!running_ || !rp.step()) break;
+    drawFrame();
+    paceFrame(frameStart);
+  }
+  std::fprintf(stderr, "velto: %s\n", rp.report().summary().c_str());
+  return rp.report().diverged ? 1 : 0;
 }
 
 }  // namespace
