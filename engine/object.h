@@ -52,13 +52,25 @@ class GameObject final : public Tracked {
 
   // --- Transform (world units, degrees at the Euler calls) -------------------------------
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPos_ = p;
+    moved();
+  }
   Quat localRotation() const { return localRot_; }
-  void setLocalRotation(Quat q) { localRot_ = q.normalized(); }
+  void setLocalRotation(Quat q) {
+    localRot_ = q.normalized();
+    moved();
+  }
   Vec3 localEulerAngles() const { return localRot_.toEuler(); }
-  void setLocalEulerAngles(Vec3 deg) { localRot_ = Quat::euler(deg); }
+  void setLocalEulerAngles(Vec3 deg) {
+    localRot_ = Quat::euler(deg);
+    moved();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    moved();
+  }
 
   Vec3 position() const;
   void setPosition(Vec3 p);
@@ -74,6 +86,16 @@ class GameObject final : public Tracked {
   Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
   Vec3 right() const { return rotation().rotate(Vec3::right()); }
   Vec3 up() const { return rotation().rotate(Vec3::up()); }
+  /// A number that grows whenever the world placement of this object may have changed (its
+  /// own or an ancestor's transform was set, or it was re-parented); readers that cache a
+  /// world transform compare it with the number they read it at.
+  uint64_t placementStamp() const {
+    uint64_t m = moved_;
+    for (const GameObject* o = parent_; o; o = o->parent_) m = o->moved_ > m ? o->moved_ : m;
+    return m;
+  }
+  /// The stamp the next transform change will exceed (read it when caching a placement).
+  static uint64_t placementClock() { return clock_; }
 
   // --- Shown / hidden --------------------------------------------------------------------
   /// The object's own flag.
@@ -138,6 +160,10 @@ class GameObject final : public Tracked {
   std::unique_ptr<GameObject> detach(GameObject* child);
   std::unique_ptr<GameObject> cloneRec(std::vector<std::pair<ObjectId, Tracked*>>& map) const;
 
+  void moved() { moved_ = ++clock_; }
+
+  static inline uint64_t clock_ = 0;  // main thread only, like every transform write
+  uint64_t moved_ = 0;
   int layer_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;

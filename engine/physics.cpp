@@ -56,6 +56,16 @@ struct ColliderEntry {
   bool inWorld = false;
   bool dirty = true;  // changed since the last contact pass
   uint32_t version = 0;  // bumped whenever its placement, shape or presence in the world changes
+  // What the last read saw: the object's placement stamp and the collider's own values. A
+  // collider whose object has not moved and whose values are the same is not read again.
+  bool read = false;
+  uint64_t readStamp = 0;
+  ColliderDef readDef;
+  int layer = 0;  // the object's layer as the broadphase filtered it
+  // Whether a behaviour on its object (or its body's) handles contacts, as of the engine's
+  // component epoch `listenEpoch`.
+  bool listens = false;
+  uint64_t listenEpoch = ~0ull;
 };
 
 namespace {
@@ -72,12 +82,13 @@ Collider* colliderOf(ObjectId id) {
 }
 GameObject* objectOf(ObjectId id) { return static_cast<GameObject*>(SlotTable::get(id)); }
 
-// Only pairs with a trigger are of interest to the contact pass.
+// Only pairs with a trigger, on layers that touch, are of interest to the contact pass.
 struct PairFilter : btOverlapFilterCallback {
+  const uint32_t* layerMasks = nullptr;  // bit b of entry a: layers a and b touch
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
     ColliderEntry* ea = entryOf(a);
     ColliderEntry* eb = entryOf(b);
-    return ea && eb && (ea->trigger || eb->trigger);
+    return ea && eb && (ea->trigger || eb->trigger) && (layerMasks[ea->layer] & layerBit(eb->layer));
   }
 };
 
@@ -275,6 +286,8 @@ struct Physics::Impl {
   };
 
   explicit Impl(Engine& en) : e(en) {
+    std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);
+    filter.layerMasks = layerMasks;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setForceUpdateAllAabbs(false);
     candidates.reserve(256);
@@ -299,6 +312,7 @@ struct Physics::Impl {
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
   PairFilter filter;
+  uint32_t layerMasks[32];
   btCollisionObject probe;  // query shapes (overlap box, controller depenetration)
 
   std::vector<std::unique_ptr<ColliderEntry>> entries;  // registration order
@@ -373,10 +387,21 @@ struct Physics::Impl {
     en.obj.setCollisionShape(en.shape.get());
   }
 
+  static bool sameDef(const ColliderDef& a, const ColliderDef& b) {
+    return a.shape == b.shape && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.isTrigger == b.isTrigger;
+  }
+
   // Reads the collider's placement and size; true when anything changed.
   bool sync(ColliderEntry& en) {
     Collider& c = *en.c;
     GameObject* o = c.owner();
+    const uint64_t stamp = o->placementStamp();
+    const ColliderDef& def = c;
+    if (en.read && stamp <= en.readStamp && sameDef(def, en.readDef) && o->layer() == en.layer) return false;
+    en.read = true;
+    en.readStamp = GameObject::placementClock();
+    en.readDef = def;
     Vec3 s = absVec(o->lossyScale());
     Quat r = o->rotation();
     Vec3 centre = o->position() + r.rotate(scaleMul(c.center, s));
@@ -415,17 +440,38 @@ struct Physics::Impl {
       ++en.version;
     }
     bool trig = c.isTrigger && !en.controller;
-    if (trig != en.trigger) {
+    if (trig != en.trigger || o->layer() != en.layer) {
       en.trigger = trig;
-      if (en.inWorld) {  // re-insert so that the broadphase filters its pairs again
-        world.removeCollisionObject(&en.obj);
-        world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-      }
+      en.layer = o->layer();
+      if (en.inWorld) refilter(en);
       en.dirty = true;
       ++en.version;
       changed = true;
     }
     return changed;
+  }
+
+  // Re-inserts a collider so that the broadphase filters its pairs again.
+  void refilter(ColliderEntry& en) {
+    world.removeCollisionObject(&en.obj);
+    world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  }
+
+  // A collider none of whose behaviours handles contacts, on a pair whose other side has
+  // none either, needs no pair: nothing would be called.
+  bool listens(ColliderEntry& en) {
+    const uint64_t epoch = e.componentEpoch();
+    if (en.listenEpoch == epoch) return en.listens;
+    en.listenEpoch = epoch;
+    en.listens = false;
+    GameObject* own = en.c->owner();
+    GameObject* body = en.c->body();
+    for (GameObject* g : {own, body != own ? body : nullptr}) {
+      if (!g) continue;
+      for (auto& comp : g->components())
+        if (comp->classInfo().defines(kMomentContacts)) return en.listens = true;
+    }
+    return false;
   }
 
   void syncAll() {
@@ -499,6 +545,7 @@ struct Physics::Impl {
     Collider* s = colliderOf(self);
     Collider* o = colliderOf(other);
     if (!s || !o) return;
+    if (auto* en = static_cast<ColliderEntry*>(s->slot_.entry); en && !listens(*en)) return;
     GameObject* own = s->owner();
     GameObject* body = s->body();
     ObjectId targets[2] = {own->id(), body != own ? body->id() : ObjectId{}};
@@ -545,6 +592,10 @@ struct Physics::Impl {
       ColliderEntry* a = entryOf(p.m_pProxy0);
       ColliderEntry* b = entryOf(p.m_pProxy1);
       if (!a || !b || !a->inWorld || !b->inWorld) continue;
+      if (!listens(*a) && !listens(*b)) {
+        p.m_internalTmpValue = 0;  // its cached answer is stale once skipped
+        continue;
+      }
       if (!TestAabbAgainstAabb2(p.m_pProxy0->m_aabbMin, p.m_pProxy0->m_aabbMax, p.m_pProxy1->m_aabbMin,
                                 p.m_pProxy1->m_aabbMax)) {
         p.m_internalTmpValue = 0;
@@ -694,6 +745,37 @@ void Physics::add(Collider* c) {
   en->inWorld = true;
   en->dirty = true;
   ++en->version;
+}
+
+void Physics::setLayersTouch(int a, int b, bool touch) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    engine_.log.error("physics: layers " + std::to_string(a) + " and " + std::to_string(b) + " are not both in 0-31");
+    return;
+  }
+  Impl& im = *impl_;
+  if (((im.layerMasks[a] & layerBit(b)) != 0) == touch) return;
+  if (touch) {
+    im.layerMasks[a] |= layerBit(b);
+    im.layerMasks[b] |= layerBit(a);
+  } else {
+    im.layerMasks[a] &= ~layerBit(b);
+    im.layerMasks[b] &= ~layerBit(a);
+  }
+  for (auto& en : im.entries)
+    if (en->inWorld && (en->layer == a || en->layer == b)) {
+      im.refilter(*en);
+      en->dirty = true;
+    }
+}
+
+bool Physics::layersTouch(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (impl_->layerMasks[a] & layerBit(b)) != 0;
+}
+
+void Physics::resetLayers() {
+  for (int a = 0; a < 32; ++a)
+    for (int b = a; b < 32; ++b) setLayersTouch(a, b, true);
 }
 
 void Physics::remove(Collider* c) {
