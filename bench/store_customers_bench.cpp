@@ -86,10 +86,23 @@ struct Walkers {
       agents.push_back(o->get<NavAgent>());
     }
   }
+  size_t arrivals = 0;
   void retarget() {
     for (NavAgent* a : agents)
-      if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance + 0.05f)
+      if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance + 0.05f) {
         a->setDestination(places[next() % places.size()]);
+        ++arrivals;
+      }
+  }
+  /// Pairs of agents standing closer than half their radii together (avoidance failing).
+  size_t overlaps() const {
+    size_t n = 0;
+    for (size_t i = 0; i < agents.size(); ++i)
+      for (size_t j = i + 1; j < agents.size(); ++j) {
+        const float reach = 0.5f * (agents[i]->radius + agents[j]->radius);
+        n += distance(agents[i]->owner()->position(), agents[j]->owner()->position()) < reach;
+      }
+    return n;
   }
 };
 
@@ -144,6 +157,17 @@ void BM_StoreCustomersStress(benchmark::State& state) {
   }
   int walking = 0;
   for (NavAgent* a : w.agents) walking += a->velocity().lengthSq() > 0.01f;
+  // Quality of the walk, untimed: arrivals a second and agents running into each other.
+  w.arrivals = 0;
+  size_t overlaps = 0;
+  constexpr int kQualityFrames = 1200;
+  for (int i = 0; i < kQualityFrames; ++i) {
+    w.retarget();
+    e.frame(kDt);
+    if (i % 10 == 0) overlaps += w.overlaps();
+  }
+  state.counters["arrivals_per_s"] = static_cast<double>(w.arrivals) / (kQualityFrames * kDt);
+  state.counters["overlaps"] = static_cast<double>(overlaps) / (kQualityFrames / 10);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.counters["agents"] = e.navigation().agentCount();
   state.counters["walking"] = walking;
