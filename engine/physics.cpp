@@ -2,10 +2,12 @@
 // are not used: objects move by their transforms, which are read into Bullet at every step
 // (and once per frame before the first query).
 //
-// Contacts: the broadphase keeps the candidate pairs (filtered to pairs with a trigger); a
-// pair whose colliders did not change since the last step reuses its last narrow-phase
-// answer, cached in the broadphase pair itself. Touching pairs are sorted by registration
-// numbers and merged with the previous step's list to give exits, enters and stays.
+// Contacts: the broadphase keeps the candidate pairs (filtered to pairs with a trigger, on
+// layers that touch); a pair whose colliders did not change since the last step reuses its
+// last narrow-phase answer, cached in the broadphase pair itself, and pairs where neither
+// side has a behaviour that handles contacts are not tested. The contact list is kept sorted
+// by registration numbers from step to step: only the pairs that began or ended touching
+// change it, so a crowd at rest costs no sorting.
 //
 // Overlap queries: the answer for a query box against a collider is kept (keyed by the exact
 // box and the collider's version, which changes with its placement, shape and presence in
@@ -284,18 +286,42 @@ struct Physics::Impl {
     uint64_t key;
     ObjectId a, b;
   };
+  // Bits of a broadphase pair's m_internalTmpValue.
+  static constexpr int kKnown = 1;     // its answer below is valid while neither side changes
+  static constexpr int kTouching = 2;  // the answer
+  static constexpr int kListed = 4;    // it is in the contact list, touching
+
+  // Told of every pair the broadphase drops (apart, filtered again, or a collider left).
+  struct DroppedPairs : btOverlappingPairCallback {
+    Impl* im = nullptr;
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override { return nullptr; }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+      ColliderEntry* a = entryOf(p0);
+      ColliderEntry* b = entryOf(p1);
+      if (a && b) {
+        if (a->reg > b->reg) std::swap(a, b);
+        im->removedPairs.push_back({(uint64_t(a->reg) << 32) | b->reg, a->id, b->id});
+      }
+      return nullptr;
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+  };
 
   explicit Impl(Engine& en) : e(en) {
     std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);
     filter.layerMasks = layerMasks;
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dropped.im = this;
+    world.getPairCache()->setInternalGhostPairCallback(&dropped);
+    began.reserve(256);
+    ended.reserve(256);
+    removedPairs.reserve(256);
     world.setForceUpdateAllAabbs(false);
     candidates.reserve(256);
     hits.reserve(256);
     stack.reserve(128);
     contacts.reserve(256);
     next.reserve(256);
-    touching.reserve(256);
   }
   ~Impl() {
     for (auto& en : entries) {
@@ -317,8 +343,9 @@ struct Physics::Impl {
 
   std::vector<std::unique_ptr<ColliderEntry>> entries;  // registration order
   uint32_t nextReg = 1;
-  std::vector<Contact> contacts, next;
-  std::vector<Touch> touching;
+  std::vector<Contact> contacts, next;  // contacts: sorted by key
+  std::vector<Touch> began, ended, removedPairs;
+  DroppedPairs dropped;
   bool dispatching = false;
   uint64_t querySyncFrame = ~0ull;
 
@@ -583,7 +610,11 @@ struct Physics::Impl {
   void step() {
     syncAll();
     broadphase.calculateOverlappingPairs(&dispatcher);
-    touching.clear();
+    // Only changes are gathered: pairs that began or ended touching (a pair's bit kListed
+    // says it is in the contact list). Pairs the broadphase dropped were reported to
+    // `removed` as it dropped them.
+    began.clear();
+    ended.swap(removedPairs);
     btOverlappingPairCache* pc = broadphase.getOverlappingPairCache();
     int n = pc->getNumOverlappingPairs();
     btBroadphasePair* pairs = n > 0 ? pc->getOverlappingPairArrayPtr() : nullptr;
@@ -591,51 +622,58 @@ struct Physics::Impl {
       btBroadphasePair& p = pairs[i];
       ColliderEntry* a = entryOf(p.m_pProxy0);
       ColliderEntry* b = entryOf(p.m_pProxy1);
-      if (!a || !b || !a->inWorld || !b->inWorld) continue;
-      if (!listens(*a) && !listens(*b)) {
-        p.m_internalTmpValue = 0;  // its cached answer is stale once skipped
-        continue;
-      }
-      if (!TestAabbAgainstAabb2(p.m_pProxy0->m_aabbMin, p.m_pProxy0->m_aabbMax, p.m_pProxy1->m_aabbMin,
-                                p.m_pProxy1->m_aabbMax)) {
-        p.m_internalTmpValue = 0;
-        continue;
-      }
+      if (!a || !b) continue;
       if (a->reg > b->reg) std::swap(a, b);
-      bool t;
-      if (!a->dirty && !b->dirty && (p.m_internalTmpValue & 1)) {
-        t = (p.m_internalTmpValue & 2) != 0;
+      bool t = false;
+      if (!a->inWorld || !b->inWorld || (!listens(*a) && !listens(*b)) ||
+          !TestAabbAgainstAabb2(p.m_pProxy0->m_aabbMin, p.m_pProxy0->m_aabbMax, p.m_pProxy1->m_aabbMin,
+                                p.m_pProxy1->m_aabbMax)) {
+        p.m_internalTmpValue &= kListed;  // its cached answer is stale once skipped
+      } else if (!a->dirty && !b->dirty && (p.m_internalTmpValue & kKnown)) {
+        t = (p.m_internalTmpValue & kTouching) != 0;
       } else {
         t = !sameBody(*a, *b) && touches(&a->obj, &b->obj);
-        p.m_internalTmpValue = 1 | (t ? 2 : 0);
+        p.m_internalTmpValue = (p.m_internalTmpValue & kListed) | kKnown | (t ? kTouching : 0);
       }
-      if (t) touching.push_back({(uint64_t(a->reg) << 32) | b->reg, a->id, b->id});
+      if (t == ((p.m_internalTmpValue & kListed) != 0)) continue;
+      const Touch change{(uint64_t(a->reg) << 32) | b->reg, a->id, b->id};
+      if (t) {
+        began.push_back(change);
+        p.m_internalTmpValue |= kListed;
+      } else {
+        ended.push_back(change);
+        p.m_internalTmpValue &= ~kListed;
+      }
     }
     for (auto& en : entries) en->dirty = false;
-    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
 
-    // Merge with the previous step's contacts.
-    next.clear();
-    size_t i = 0, j = 0;
-    while (i < contacts.size() || j < touching.size()) {
-      if (i < contacts.size() && !contacts[i].live) { ++i; continue; }
-      if (j >= touching.size() || (i < contacts.size() && contacts[i].key < touching[j].key)) {
-        Contact c = contacts[i++];
-        c.touching = false;
-        c.fresh = false;
-        next.push_back(c);
-      } else if (i >= contacts.size() || touching[j].key < contacts[i].key) {
-        next.push_back({touching[j].key, touching[j].a, touching[j].b, true, 0, true, true});
-        ++j;
-      } else {
-        Contact c = contacts[i++];
-        ++j;
-        c.touching = true;
-        c.fresh = false;
-        next.push_back(c);
+    // The list stays sorted: ends are looked up, beginnings (few, sorted on their own) merged
+    // in. A pair dropped and made again in one step (a collider re-filtered) goes on.
+    for (Contact& c : contacts) c.fresh = false;
+    auto find = [this](uint64_t key) {
+      auto it = std::lower_bound(contacts.begin(), contacts.end(), key,
+                                 [](const Contact& c, uint64_t k) { return c.key < k; });
+      return it != contacts.end() && it->key == key && it->live ? &*it : nullptr;
+    };
+    for (const Touch& t : ended)
+      if (Contact* c = find(t.key)) c->touching = false;
+    if (!began.empty()) {
+      std::sort(began.begin(), began.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+      next.clear();
+      size_t i = 0;
+      for (const Touch& t : began) {
+        while (i < contacts.size() && contacts[i].key < t.key) next.push_back(contacts[i++]);
+        if (i < contacts.size() && contacts[i].key == t.key && contacts[i].live) {
+          contacts[i].touching = true;
+          next.push_back(contacts[i++]);
+        } else {
+          next.push_back({t.key, t.a, t.b, true, 0, true, true});
+        }
       }
+      while (i < contacts.size()) next.push_back(contacts[i++]);
+      contacts.swap(next);
     }
-    contacts.swap(next);
+    ended.clear();
 
     // Exits, then enters, then stays. Removals during the call-backs only flag records.
     dispatching = true;
@@ -787,6 +825,8 @@ void Physics::reset() {
   Impl& im = *impl_;
   for (auto& k : im.contacts) k.live = false;
   if (!im.dispatching) im.contacts.clear();
+  btOverlappingPairCache* pc = im.broadphase.getOverlappingPairCache();
+  for (int i = 0; i < pc->getNumOverlappingPairs(); ++i) pc->getOverlappingPairArrayPtr()[i].m_internalTmpValue = 0;
   im.pressObj = im.pressBody = {};
 }
 
