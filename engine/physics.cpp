@@ -64,9 +64,9 @@ struct ColliderEntry {
   uint64_t readStamp = 0;
   ColliderDef readDef;
   int layer = 0;  // the object's layer as the broadphase filtered it
-  // Whether a behaviour on its object (or its body's) handles contacts, as of the engine's
-  // component epoch `listenEpoch`.
-  bool listens = false;
+  // The contact moments (Moment bits) the behaviours on its object and its body's object
+  // define, as of the engine's component epoch `listenEpoch`.
+  uint8_t listens = 0;
   uint64_t listenEpoch = ~0ull;
 };
 
@@ -277,6 +277,7 @@ struct Physics::Impl {
   struct Contact {
     uint64_t key;  // (lower registration << 32) | higher
     ObjectId a, b; // a has the lower registration
+    ColliderEntry *ea, *eb;  // theirs; valid while the record is live
     bool touching;
     uint8_t entered;  // sides (bit 0: a, bit 1: b) that got the enter and are owed an exit
     bool live;
@@ -285,6 +286,7 @@ struct Physics::Impl {
   struct Touch {
     uint64_t key;
     ObjectId a, b;
+    ColliderEntry *ea, *eb;
   };
   // Bits of a broadphase pair's m_internalTmpValue.
   static constexpr int kKnown = 1;     // its answer below is valid while neither side changes
@@ -300,7 +302,7 @@ struct Physics::Impl {
       ColliderEntry* b = entryOf(p1);
       if (a && b) {
         if (a->reg > b->reg) std::swap(a, b);
-        im->removedPairs.push_back({(uint64_t(a->reg) << 32) | b->reg, a->id, b->id});
+        im->removedPairs.push_back({(uint64_t(a->reg) << 32) | b->reg, a->id, b->id, a, b});
       }
       return nullptr;
     }
@@ -484,21 +486,29 @@ struct Physics::Impl {
     world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   }
 
-  // A collider none of whose behaviours handles contacts, on a pair whose other side has
-  // none either, needs no pair: nothing would be called.
-  bool listens(ColliderEntry& en) {
+  // The contact moments a collider's behaviours handle. A pair neither side of which handles
+  // any needs no pair: nothing would be called; a side that does not handle an event is not
+  // called for it.
+  uint8_t listens(ColliderEntry& en) {
     const uint64_t epoch = e.componentEpoch();
     if (en.listenEpoch == epoch) return en.listens;
     en.listenEpoch = epoch;
-    en.listens = false;
+    en.listens = 0;
     GameObject* own = en.c->owner();
     GameObject* body = en.c->body();
     for (GameObject* g : {own, body != own ? body : nullptr}) {
       if (!g) continue;
-      for (auto& comp : g->components())
-        if (comp->classInfo().defines(kMomentContacts)) return en.listens = true;
+      for (auto& comp : g->components()) en.listens |= comp->classInfo().moments & kMomentContacts;
     }
-    return false;
+    return en.listens;
+  }
+  static uint8_t momentOf(Event ev) {
+    switch (ev) {
+      case Event::Enter: return kMomentTriggerEnter;
+      case Event::Stay: return kMomentTriggerStay;
+      case Event::Exit: return kMomentTriggerExit;
+    }
+    return kMomentContacts;
   }
 
   void syncAll() {
@@ -572,7 +582,7 @@ struct Physics::Impl {
     Collider* s = colliderOf(self);
     Collider* o = colliderOf(other);
     if (!s || !o) return;
-    if (auto* en = static_cast<ColliderEntry*>(s->slot_.entry); en && !listens(*en)) return;
+    if (auto* en = static_cast<ColliderEntry*>(s->slot_.entry); en && !(listens(*en) & momentOf(ev))) return;
     GameObject* own = s->owner();
     GameObject* body = s->body();
     ObjectId targets[2] = {own->id(), body != own ? body->id() : ObjectId{}};
@@ -598,11 +608,14 @@ struct Physics::Impl {
   // reached, so that a pair ended half-way owes the exit only to the side that entered.
   void deliver(size_t k, Event ev) {
     ObjectId a = contacts[k].a, b = contacts[k].b;
+    // Asked before any call-back of this record: a live record's entries exist.
+    const uint8_t m = momentOf(ev);
+    const bool callA = listens(*contacts[k].ea) & m, callB = listens(*contacts[k].eb) & m;
     if (ev == Event::Enter) contacts[k].entered |= 1;
-    deliverSide(a, b, ev, k, false);
+    if (callA) deliverSide(a, b, ev, k, false);
     if (ev != Event::Exit && !contacts[k].live) return;
     if (ev == Event::Enter) contacts[k].entered |= 2;
-    deliverSide(b, a, ev, k, false);
+    if (callB) deliverSide(b, a, ev, k, false);
   }
 
   // --- Step ------------------------------------------------------------------------------
@@ -636,7 +649,7 @@ struct Physics::Impl {
         p.m_internalTmpValue = (p.m_internalTmpValue & kListed) | kKnown | (t ? kTouching : 0);
       }
       if (t == ((p.m_internalTmpValue & kListed) != 0)) continue;
-      const Touch change{(uint64_t(a->reg) << 32) | b->reg, a->id, b->id};
+      const Touch change{(uint64_t(a->reg) << 32) | b->reg, a->id, b->id, a, b};
       if (t) {
         began.push_back(change);
         p.m_internalTmpValue |= kListed;
@@ -667,7 +680,7 @@ struct Physics::Impl {
           contacts[i].touching = true;
           next.push_back(contacts[i++]);
         } else {
-          next.push_back({t.key, t.a, t.b, true, 0, true, true});
+          next.push_back({t.key, t.a, t.b, t.ea, t.eb, true, 0, true, true});
         }
       }
       while (i < contacts.size()) next.push_back(contacts[i++]);

@@ -60,7 +60,10 @@ enum Moment : uint8_t {
   kMomentUpdate = 1,
   kMomentLateUpdate = 2,
   kMomentFixedUpdate = 4,
-  kMomentContacts = 8,  ///< any of onTriggerEnter / onTriggerStay / onTriggerExit
+  kMomentTriggerEnter = 8,
+  kMomentTriggerStay = 16,
+  kMomentTriggerExit = 32,
+  kMomentContacts = kMomentTriggerEnter | kMomentTriggerStay | kMomentTriggerExit,
 };
 
 struct ClassInfo {
@@ -73,6 +76,7 @@ struct ClassInfo {
   uint32_t index = 0;
   /// The Moment bits of the moments the class or one it extends defines.
   uint8_t moments = 0;
+  /// Whether it defines any of the moments in `m`.
   bool defines(Moment m) const { return (moments & m) != 0; }
   const OpInfo* op(std::string_view n) const {
     for (auto& o : ops)
@@ -341,10 +345,9 @@ const ClassInfo* buildClassInfo(std::string name) {
       (VELTO_DEFINES_MOMENT(T, onUpdate, Plain) ? kMomentUpdate : 0) |
       (VELTO_DEFINES_MOMENT(T, onLateUpdate, Plain) ? kMomentLateUpdate : 0) |
       (VELTO_DEFINES_MOMENT(T, onFixedUpdate, Plain) ? kMomentFixedUpdate : 0) |
-      (VELTO_DEFINES_MOMENT(T, onTriggerEnter, Touch) || VELTO_DEFINES_MOMENT(T, onTriggerStay, Touch) ||
-               VELTO_DEFINES_MOMENT(T, onTriggerExit, Touch)
-           ? kMomentContacts
-           : 0));
+      (VELTO_DEFINES_MOMENT(T, onTriggerEnter, Touch) ? kMomentTriggerEnter : 0) |
+      (VELTO_DEFINES_MOMENT(T, onTriggerStay, Touch) ? kMomentTriggerStay : 0) |
+      (VELTO_DEFINES_MOMENT(T, onTriggerExit, Touch) ? kMomentTriggerExit : 0));
   ClassBuilder<T> b(*ci);
   if constexpr (requires { T::reflect(b); }) T::reflect(b);
   ClassRegistry::add(ci);
