@@ -20,7 +20,7 @@ class Engine;
 struct ClassInfo;
 class Collider;
 
-class GameObject final : public Tracked {
+class GameObject final : public Tracked, public Pooled {
  public:
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
@@ -185,7 +185,7 @@ struct RemapTable;
 /// Base of every component. Game behaviours derive from Behaviour<T> below.
 /// Moments are virtual calls; the frame order is documented in docs/architecture.md and
 /// implemented in one place, Engine::frame.
-class Component : public Tracked {
+class Component : public Tracked, public Pooled {
  public:
   ~Component() override;
 
