@@ -42,7 +42,7 @@ enum class Event { Enter, Stay, Exit };
 
 }  // namespace
 
-struct ColliderEntry {
+struct ColliderEntry : Pooled {  // made and freed with the colliders of goods, notes and customers
   Physics::Impl* phys = nullptr;
   Collider* c = nullptr;
   ObjectId id;
