@@ -209,7 +209,7 @@ void Navigation::Impl::update(float dt) {
       submit(a, a->nav_.requested);
     }
   }
-  if (!(dt > 0)) return;
+  if (!(dt > 0) || agents.empty()) return;  // the crowd walks every slot it has, used or not
   // The game moved an agent's object itself: the agent follows (like a warp that keeps
   // the destination).
   for (NavAgent* a : agents) {

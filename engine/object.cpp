@@ -88,16 +88,12 @@ Vec3 GameObject::position() const {
   return parent_->transformPoint(localPos_);
 }
 
-void GameObject::setPosition(Vec3 p) {
-  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-  moved();
-}
+void GameObject::setPosition(Vec3 p) { setLocal(localPos_, parent_ ? parent_->inverseTransformPoint(p) : p); }
 
 Quat GameObject::rotation() const { return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_; }
 
 void GameObject::setRotation(Quat q) {
-  localRot_ = parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized();
-  moved();
+  setLocal(localRot_, parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized());
 }
 
 Vec3 GameObject::lossyScale() const {

@@ -4,6 +4,7 @@
 // "transform reference" is a Ref<GameObject>). Parents own their children; a scene owns
 // its root objects; templates are trees that belong to no live scene and run no moments.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,25 +53,13 @@ class GameObject final : public Tracked, public Pooled {
 
   // --- Transform (world units, degrees at the Euler calls) -------------------------------
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) {
-    localPos_ = p;
-    moved();
-  }
+  void setLocalPosition(Vec3 p) { setLocal(localPos_, p); }
   Quat localRotation() const { return localRot_; }
-  void setLocalRotation(Quat q) {
-    localRot_ = q.normalized();
-    moved();
-  }
+  void setLocalRotation(Quat q) { setLocal(localRot_, q.normalized()); }
   Vec3 localEulerAngles() const { return localRot_.toEuler(); }
-  void setLocalEulerAngles(Vec3 deg) {
-    localRot_ = Quat::euler(deg);
-    moved();
-  }
+  void setLocalEulerAngles(Vec3 deg) { setLocal(localRot_, Quat::euler(deg)); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) {
-    localScale_ = s;
-    moved();
-  }
+  void setLocalScale(Vec3 s) { setLocal(localScale_, s); }
 
   Vec3 position() const;
   void setPosition(Vec3 p);
@@ -161,6 +150,14 @@ class GameObject final : public Tracked, public Pooled {
   std::unique_ptr<GameObject> cloneRec(std::vector<std::pair<ObjectId, Tracked*>>& map) const;
 
   void moved() { moved_ = ++clock_; }
+  // Writing the value it has already, bit for bit, is no move (behaviours that place things
+  // every frame).
+  template <class V>
+  void setLocal(V& field, const V& v) {
+    if (std::memcmp(&field, &v, sizeof v) == 0) return;
+    field = v;
+    moved();
+  }
 
   static inline uint64_t clock_ = 0;  // main thread only, like every transform write
   uint64_t moved_ = 0;
