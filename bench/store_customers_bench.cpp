@@ -2,7 +2,8 @@
 // shopping, the avatar serving at the desk, shelves kept stocked), and under stress: every
 // area open, every shelf full, 200 customers and 10 helpers' worth of agents walking the whole
 // store (shelf spots, the queue line, the production row, the dressing rooms, the entrance)
-// on top of the store's own customers.
+// on top of the store's own customers; and the store crowded with its own customers (the
+// game's rules, not stand-ins) and ten hired helpers.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,6 +13,9 @@
 #include "engine/navigation.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
+#include "game/staff/CustomerSpawner.h"
+#include "game/staff/HelperSpawner.h"
+#include "game/staff/Helper.h"
 #include "game/store/FoodPlaceManager.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawnerManager.h"
@@ -82,10 +86,23 @@ struct Walkers {
       agents.push_back(o->get<NavAgent>());
     }
   }
+  size_t arrivals = 0;
   void retarget() {
     for (NavAgent* a : agents)
-      if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance + 0.05f)
+      if (!a->pathPending() && a->remainingDistance() <= a->stoppingDistance + 0.05f) {
         a->setDestination(places[next() % places.size()]);
+        ++arrivals;
+      }
+  }
+  /// Pairs of agents standing closer than half their radii together (avoidance failing).
+  size_t overlaps() const {
+    size_t n = 0;
+    for (size_t i = 0; i < agents.size(); ++i)
+      for (size_t j = i + 1; j < agents.size(); ++j) {
+        const float reach = 0.5f * (agents[i]->radius + agents[j]->radius);
+        n += distance(agents[i]->owner()->position(), agents[j]->owner()->position()) < reach;
+      }
+    return n;
   }
 };
 
@@ -140,10 +157,68 @@ void BM_StoreCustomersStress(benchmark::State& state) {
   }
   int walking = 0;
   for (NavAgent* a : w.agents) walking += a->velocity().lengthSq() > 0.01f;
+  // Quality of the walk, untimed: arrivals a second and agents running into each other.
+  w.arrivals = 0;
+  size_t overlaps = 0;
+  constexpr int kQualityFrames = 1200;
+  for (int i = 0; i < kQualityFrames; ++i) {
+    w.retarget();
+    e.frame(kDt);
+    if (i % 10 == 0) overlaps += w.overlaps();
+  }
+  state.counters["arrivals_per_s"] = static_cast<double>(w.arrivals) / (kQualityFrames * kDt);
+  state.counters["overlaps"] = static_cast<double>(overlaps) / (kQualityFrames / 10);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.counters["agents"] = e.navigation().agentCount();
   state.counters["walking"] = walking;
 }
 BENCHMARK(BM_StoreCustomersStress)->Unit(benchmark::kMicrosecond);
+
+/// Every buy point bought, both helper stations open and hired: the store at its largest.
+void openEverything(Engine& e) {
+  for (const auto& p : st::kBuyPoints) e.prefs().setString(keys::numbered(p.srNo, keys::Unlocked), "True");
+  for (const auto& h : st::kHelperStationLayouts) e.prefs().setString(keys::numbered(h.srNo, keys::Helper), "");
+}
+
+// The store's own customers, `state.range(0)` of them, and ten helpers (the two stations'
+// own and four more hired at each), the avatar serving at the desk. Customers beyond the
+// shelves' spots wait by the door and look again every second, as the game has them do.
+void BM_StoreOwnCrowd(benchmark::State& state) {
+  Engine e;
+  e.log.toStderr = false;
+  openEverything(e);
+  e.loadSceneNow(velto::game::scenes::StoreName);
+  GameObject* avatar = e.findPath("Player");
+  for (int i = 0; i < 540; ++i) {  // the start's customers are in; the stations' helpers are back (8 s)
+    avatar->setPosition(st::kCashierSpot);
+    e.frame(kDt);
+  }
+  for (HelperSpawner* station : e.live<HelperSpawner>())  // their windows are hidden
+    for (int i = 0; i < 4; ++i) station->BuyHelper();
+  CustomerSpawner* spawner = e.findOne<CustomerSpawner>();
+  const size_t crowd = static_cast<size_t>(state.range(0));
+  while (e.findAll<Customer>().size() < crowd) {
+    spawner->SpawnCustomer();
+    avatar->setPosition(st::kCashierSpot);
+    e.frame(kDt);
+  }
+  for (int i = 0; i < 600; ++i) {  // ten seconds: shopping, queueing and waiting settle in
+    avatar->setPosition(st::kCashierSpot);
+    e.frame(kDt);
+  }
+  size_t frames = 0, allocs = 0;
+  for (auto _ : state) {
+    avatar->setPosition(st::kCashierSpot);
+    const size_t before = bench::allocations();
+    e.frame(kDt);
+    allocs += bench::allocations() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.counters["customers"] = static_cast<double>(e.findAll<Customer>().size());
+  state.counters["helpers"] = static_cast<double>(e.findAll<Helper>().size());
+  state.counters["agents"] = e.navigation().agentCount();
+}
+BENCHMARK(BM_StoreOwnCrowd)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

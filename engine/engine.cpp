@@ -53,6 +53,10 @@ Engine::Engine(EngineConfig cfg) {
   consent_ = std::make_unique<consent::Sdk>(mainQueue, prefs_.get());
   objs_.reserve(1024);
   comps_.reserve(4096);
+  updates_.reserve(512);
+  lateUpdates_.reserve(256);
+  fixedUpdates_.reserve(256);
+  liveTouched_.reserve(64);
   routines_.reserve(256);
   invokes_.reserve(64);
 }
@@ -69,6 +73,10 @@ Engine::~Engine() {
   templateRoot_.reset();
   objs_.clear();
   comps_.clear();
+  live_.clear();
+  updates_.clear();
+  lateUpdates_.clear();
+  fixedUpdates_.clear();
   ads_.reset();
   consent_.reset();
   navigation_.reset();
@@ -159,7 +167,16 @@ void Engine::registerTree(GameObject* o) {
 void Engine::registerComponent(Component* c) {
   if (c->serial_ != 0) return;
   c->serial_ = nextSerial_++;
+  ++componentEpoch_;
   comps_.push_back(c);
+  const ClassInfo& ci = c->classInfo();
+  for (const ClassInfo* k = &ci; k; k = k->base) {
+    if (k->index >= live_.size()) live_.resize(k->index + 1);
+    live_[k->index].push_back(c);
+  }
+  if (ci.defines(kMomentUpdate)) updates_.push_back(c);
+  if (ci.defines(kMomentLateUpdate)) lateUpdates_.push_back(c);
+  if (ci.defines(kMomentFixedUpdate)) fixedUpdates_.push_back(c);
 }
 
 void Engine::goLive(GameObject* root) {
@@ -174,6 +191,7 @@ void Engine::runCreate(Component* c) {
   }
   if (c->enabled_ && !c->enabledCalled_ && !c->pendingDestroy_ && c->owner_->activeInHierarchy()) {
     c->enabledCalled_ = true;
+    if (!c->started_) startsPending_ = true;
     c->onEnable();
   }
 }
@@ -235,6 +253,7 @@ void Engine::dontDestroyOnLoad(GameObject* o) {
   auto self = o->parent_->detach(o);
   if (!self) return;
   self->parent_ = persistentRoot_.get();
+  self->moved();
   persistentRoot_->children_.push_back(std::move(self));
   std::vector<GameObject*> st{o};
   while (!st.empty()) {
@@ -283,7 +302,24 @@ void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>&
   for (Component* c : allComps)
     if (c->created_) c->onDestroy();
   // Drop them from the frame lists before freeing anything.
-  std::erase_if(comps_, [](Component* c) { return c->pendingDestroy_; });
+  ++componentEpoch_;
+  auto dying = [](Component* c) { return c->pendingDestroy_; };
+  std::erase_if(comps_, dying);
+  bool update = false, late = false, fixed = false;
+  for (Component* c : allComps) {
+    const ClassInfo& ci = c->classInfo();
+    update |= ci.defines(kMomentUpdate);
+    late |= ci.defines(kMomentLateUpdate);
+    fixed |= ci.defines(kMomentFixedUpdate);
+    for (const ClassInfo* k = &ci; k; k = k->base)
+      if (k->index < live_.size() && std::find(liveTouched_.begin(), liveTouched_.end(), k->index) == liveTouched_.end())
+        liveTouched_.push_back(k->index);
+  }
+  if (update) std::erase_if(updates_, dying);
+  if (late) std::erase_if(lateUpdates_, dying);
+  if (fixed) std::erase_if(fixedUpdates_, dying);
+  for (uint32_t k : liveTouched_) std::erase_if(live_[k], dying);
+  liveTouched_.clear();
   std::erase_if(objs_, [](GameObject* o) { return o->pendingDestroy_; });
   for (Component* c : allComps) {
     if (c->owner_->pendingDestroy_) continue;  // freed with its object
@@ -393,9 +429,8 @@ GameObject* Engine::findPath(std::string_view path) const {
 }
 
 Camera* Engine::mainCamera() const {
-  for (Component* c : comps_)
-    if (auto* cam = dynamic_cast<Camera*>(c))
-      if (cam->isMain && cam->enabled() && !cam->pendingDestroy_ && cam->owner()->activeInHierarchy()) return cam;
+  for (Camera* cam : live<Camera>())
+    if (cam->isMain && cam->enabled() && !cam->pendingDestroy_ && cam->owner()->activeInHierarchy()) return cam;
   return nullptr;
 }
 
@@ -458,6 +493,7 @@ void Engine::doLoad(const SceneDef* def) {
   unloadScene();
   activeName_ = def->name;
   activeIndex_ = def->buildIndex;
+  physics_->resetLayers();
   building_ = true;
   def->build(*this);
   building_ = false;
@@ -494,9 +530,10 @@ void Engine::frame(double dt) {
   while (fixedAccumulator_ + kTimeEpsilon >= time.fixedDeltaTime && time.fixedDeltaTime > 0) {
     fixedAccumulator_ -= time.fixedDeltaTime;
     if (++steps > time.maxFixedStepsPerFrame) { fixedAccumulator_ = 0; break; }
-    size_t n = comps_.size();
+    // Only classes that define a moment are in its list (creation order, like comps_).
+    size_t n = fixedUpdates_.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = comps_[i];
+      Component* c = fixedUpdates_[i];
       if (c->started_ && c->enabledCalled_) c->onFixedUpdate();
     }
     physics_->step();
@@ -507,17 +544,22 @@ void Engine::frame(double dt) {
   physics_->pointerEvents(uiPress_);
   // 6. First-frame moments, then every-frame moments. Components made during this phase
   //    start next frame.
-  size_t n = comps_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = comps_[i];
-    if (!c->started_ && c->created_ && c->enabledCalled_) {
-      c->started_ = true;
-      c->onStart();
+  // The scan runs only when something became enabled without having started since the last
+  // one (a component enabled during it, behind the scan's position, sets the flag again).
+  if (startsPending_) {
+    startsPending_ = false;
+    size_t n = comps_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = comps_[i];
+      if (!c->started_ && c->created_ && c->enabledCalled_) {
+        c->started_ = true;
+        c->onStart();
+      }
     }
   }
-  n = comps_.size();
+  size_t n = updates_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = comps_[i];
+    Component* c = updates_[i];
     if (c->started_ && c->enabledCalled_) c->onUpdate();
   }
   // 7. Calls by name that are due, then routines whose wait is over.
@@ -527,15 +569,14 @@ void Engine::frame(double dt) {
   tweens.step(static_cast<float>(time.deltaTime));
   navigation_->update(static_cast<float>(time.deltaTime));
   // 9. After-movement moments.
-  n = comps_.size();
+  n = lateUpdates_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = comps_[i];
+    Component* c = lateUpdates_[i];
     if (c->started_ && c->enabledCalled_) c->onLateUpdate();
   }
   if (audio) {
     audioScratch_.clear();
-    for (Component* c : comps_)
-      if (auto* s = dynamic_cast<AudioSource*>(c)) audioScratch_.push_back(s);
+    for (AudioSource* s : live<AudioSource>()) audioScratch_.push_back(s);
     audio->update(audioScratch_);
   }
   // 10. Destroys, then a requested scene load.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/components.h"
@@ -30,6 +31,30 @@ namespace velto {
 
 class Physics;
 class Navigation;
+
+/// A read-only view of the engine's live components of one class (Engine::live).
+template <class T>
+class LiveList {
+ public:
+  explicit LiveList(const std::vector<Component*>* v) : v_(v) {}
+  struct iterator {
+    Component* const* p;
+    T* operator*() const { return static_cast<T*>(*p); }
+    iterator& operator++() {
+      ++p;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return p != o.p; }
+  };
+  iterator begin() const { return {v_ ? v_->data() : nullptr}; }
+  iterator end() const { return {v_ ? v_->data() + v_->size() : nullptr}; }
+  size_t size() const { return v_ ? v_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  T* operator[](size_t i) const { return static_cast<T*>((*v_)[i]); }
+
+ private:
+  const std::vector<Component*>* v_;
+};
 namespace ads { class Sdk; }
 namespace consent { class Sdk; }
 
@@ -91,29 +116,48 @@ class Engine {
   void dontDestroyOnLoad(GameObject* o);
 
   // --- Finding -----------------------------------------------------------------------------
+  /// Every live component of class T or of a class that extends it, in creation order: on
+  /// shown and hidden objects, enabled or not, those being destroyed included until the end
+  /// of the frame. Kept as components go live and are freed, so reading it costs nothing
+  /// per component of other classes (behaviours that look for their partners every frame
+  /// use it). T is a class with a Behaviour of its own.
+  template <class T>
+  LiveList<T> live() const {
+    static_assert(std::is_same_v<typename T::BehaviourClass, T>, "live<T>() needs T's own Behaviour");
+    const uint32_t i = T::staticInfo().index;
+    return LiveList<T>(i < live_.size() ? &live_[i] : nullptr);
+  }
   /// Every component of type T on shown objects, enabled or not, in creation order.
   template <class T>
   std::vector<T*> findAll() const {
     std::vector<T*> out;
-    for (Component* c : comps_)
-      if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    findAll(out);
     return out;
   }
   /// The same into `out` (cleared first; its capacity is reused).
   template <class T>
   void findAll(std::vector<T*>& out) const {
     out.clear();
-    for (Component* c : comps_)
-      if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if constexpr (hasOwnList<T>()) {
+      for (T* t : live<T>())
+        if (!t->pendingDestroy() && t->owner()->activeInHierarchy()) out.push_back(t);
+    } else {
+      for (Component* c : comps_)
+        if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
+          if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
   }
   /// The first such component, or nullptr.
   template <class T>
   T* findOne() const {
-    for (Component* c : comps_)
-      if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    if constexpr (hasOwnList<T>()) {
+      for (T* t : live<T>())
+        if (!t->pendingDestroy() && t->owner()->activeInHierarchy()) return t;
+    } else {
+      for (Component* c : comps_)
+        if (c && !c->pendingDestroy_ && c->owner()->activeInHierarchy())
+          if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
     return nullptr;
   }
   /// Every component (of any type) whose class name is `type`, as findAll.
@@ -187,6 +231,10 @@ class Engine {
   /// Stamps `ev` with frame and time and hands it to every listener.
   void emit(Json ev);
 
+  /// A number that changes whenever a component goes live or is freed anywhere, or an object
+  /// is re-parented (readers that cache what an object carries compare it).
+  uint64_t componentEpoch() const { return componentEpoch_; }
+
   /// Writes the state hash of the scene (names, transforms, fields) for determinism checks.
   uint64_t stateHash() const;
 
@@ -196,6 +244,11 @@ class Engine {
   // Deadlines are met within a microsecond: sums of 1/60 s steps and float delays (0.1f is
   // a hair above 0.1) must not slip a whole frame.
   static constexpr double kTimeEpsilon = 1e-6;
+  template <class T>
+  static constexpr bool hasOwnList() {
+    if constexpr (requires { typename T::BehaviourClass; }) return std::is_same_v<typename T::BehaviourClass, T>;
+    else return false;
+  }
   struct RoutineEntry {
     uint64_t id;
     Routine::Handle h;
@@ -240,6 +293,15 @@ class Engine {
   std::vector<std::pair<std::string, Ref<GameObject>>> resources_;
   std::vector<GameObject*> objs_;
   std::vector<Component*> comps_;
+  // Live components by class (ClassInfo::index; a class's list holds those of the classes
+  // that extend it too), and the components whose class defines each per-frame moment.
+  // All in creation order; freed components leave them in the destroy phase.
+  mutable std::vector<std::vector<Component*>> live_;
+  std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
+  std::vector<uint32_t> liveTouched_;  // classes that lost components in this destroy phase
+  // A component became enabled without having started: the first-frame scan has work.
+  bool startsPending_ = false;
+  uint64_t componentEpoch_ = 0;
   std::vector<RoutineEntry> routines_;
   std::vector<InvokeEntry> invokes_;
   std::vector<DelayedDestroy> delayed_;

@@ -76,6 +76,11 @@ dtCrowdAgentParams Navigation::Impl::params(const NavAgent& a, const dtCrowdAgen
   // the spot, and collisions still keep agents apart.
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   (docking ? 0 : DT_CROWD_OBSTACLE_AVOIDANCE);
+  // Avoidance costs its samples times the neighbours and walls it weighs: an agent that had
+  // no other agent near at the last update samples coarsely (walls only need a few).
+  const float near = p.collisionQueryRange * kAvoidNearShare;
+  const bool crowded = !ag || (ag->nneis > 0 && ag->neis[0].dist < near * near);
+  p.obstacleAvoidanceType = crowded ? kAvoidCrowded : kAvoidAlone;
   return p;
 }
 
@@ -83,7 +88,8 @@ bool Navigation::Impl::sameParams(const dtCrowdAgentParams& a, const dtCrowdAgen
   return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
          a.maxSpeed == b.maxSpeed && a.collisionQueryRange == b.collisionQueryRange &&
          a.pathOptimizationRange == b.pathOptimizationRange && a.separationWeight == b.separationWeight &&
-         a.updateFlags == b.updateFlags && a.userData == b.userData;
+         a.updateFlags == b.updateFlags && a.obstacleAvoidanceType == b.obstacleAvoidanceType &&
+         a.userData == b.userData;
 }
 
 void Navigation::Impl::writeObject(NavAgent* a, Vec3 p) {
@@ -203,7 +209,7 @@ void Navigation::Impl::update(float dt) {
       submit(a, a->nav_.requested);
     }
   }
-  if (!(dt > 0)) return;
+  if (!(dt > 0) || agents.empty()) return;  // the crowd walks every slot it has, used or not
   // The game moved an agent's object itself: the agent follows (like a warp that keeps
   // the destination).
   for (NavAgent* a : agents) {

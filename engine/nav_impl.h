@@ -28,6 +28,10 @@ inline constexpr float kArriveTolerance = 0.05f;
 inline constexpr float kMinBrakeSpeed = 0.5f;
 // Range a standing agent looks for neighbours in: nothing, so nobody shoves it.
 inline constexpr float kStandingQueryRange = 1e-4f;
+// Obstacle-avoidance settings by crowd: an agent with another within this share of its
+// neighbour range samples finely, one alone coarsely.
+inline constexpr unsigned char kAvoidCrowded = 0, kAvoidAlone = 1;
+inline constexpr float kAvoidNearShare = 0.5f;
 
 // Nearest-polygon search boxes, tried in turn: close to the point, then wider.
 inline constexpr float kSearchSteps[][3] = {{1.0f, 2.5f, 1.0f}, {8.0f, 8.0f, 8.0f}, {64.0f, 64.0f, 64.0f}};

@@ -141,7 +141,11 @@ bool Navigation::Impl::createMesh() {
   ap.adaptiveDivs = 5;
   ap.adaptiveRings = 2;
   ap.adaptiveDepth = 2;
-  crowd->setObstacleAvoidanceParams(0, &ap);
+  crowd->setObstacleAvoidanceParams(kAvoidCrowded, &ap);
+  // Nobody near: one pass of one ring (a third of the samples) is enough to keep off walls.
+  ap.adaptiveRings = 1;
+  ap.adaptiveDepth = 1;
+  crowd->setObstacleAvoidanceParams(kAvoidAlone, &ap);
   return true;
 }
 

@@ -62,6 +62,8 @@ void GameObject::setParent(GameObject* np, bool keepWorld) {
   bool wasShown = activeInHierarchy();
   std::unique_ptr<GameObject> self = parent_->detach(this);
   parent_ = np;
+  moved();
+  if (engine_) ++engine_->componentEpoch_;  // the colliders below may report to another body now
   np->children_.push_back(std::move(self));
   if (keepWorld) {
     setPosition(wp);
@@ -100,7 +102,7 @@ void GameObject::refuseNonFinite(const char* what) {
 Quat GameObject::rotation() const { return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_; }
 
 void GameObject::setRotation(Quat q) {
-  keepRotation(parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized());
+  setLocal(localRot_, parent_ ? (parent_->rotation().conjugate() * q).normalized() : q.normalized(), "rotation");
 }
 
 Vec3 GameObject::lossyScale() const {
@@ -238,7 +240,11 @@ void Component::setEnabled(bool e) {
   if (owner_->engine_->building()) return;
   if (e) {
     if (!created_) owner_->engine_->runCreate(this);
-    else if (!enabledCalled_) { enabledCalled_ = true; onEnable(); }
+    else if (!enabledCalled_) {
+      enabledCalled_ = true;
+      if (!started_) owner_->engine_->startsPending_ = true;
+      onEnable();
+    }
   } else if (enabledCalled_) {
     enabledCalled_ = false;
     onDisable();

@@ -4,6 +4,7 @@
 // "transform reference" is a Ref<GameObject>). Parents own their children; a scene owns
 // its root objects; templates are trees that belong to no live scene and run no moments.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ class Engine;
 struct ClassInfo;
 class Collider;
 
-class GameObject final : public Tracked {
+class GameObject final : public Tracked, public Pooled {
  public:
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
@@ -54,13 +55,13 @@ class GameObject final : public Tracked {
   // A non-finite value (an overflowed product, a NaN) is refused with an error log line:
   // the object keeps its transform, so no NaN ever reaches the scene.
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { if (finite(p)) localPos_ = p; else refuseNonFinite("position"); }
+  void setLocalPosition(Vec3 p) { setLocal(localPos_, p, "position"); }
   Quat localRotation() const { return localRot_; }
-  void setLocalRotation(Quat q) { keepRotation(q.normalized()); }
+  void setLocalRotation(Quat q) { setLocal(localRot_, q.normalized(), "rotation"); }
   Vec3 localEulerAngles() const { return localRot_.toEuler(); }
-  void setLocalEulerAngles(Vec3 deg) { keepRotation(Quat::euler(deg)); }
+  void setLocalEulerAngles(Vec3 deg) { setLocal(localRot_, Quat::euler(deg), "rotation"); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { if (finite(s)) localScale_ = s; else refuseNonFinite("scale"); }
+  void setLocalScale(Vec3 s) { setLocal(localScale_, s, "scale"); }
 
   Vec3 position() const;
   void setPosition(Vec3 p);
@@ -76,6 +77,16 @@ class GameObject final : public Tracked {
   Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
   Vec3 right() const { return rotation().rotate(Vec3::right()); }
   Vec3 up() const { return rotation().rotate(Vec3::up()); }
+  /// A number that grows whenever the world placement of this object may have changed (its
+  /// own or an ancestor's transform was set, or it was re-parented); readers that cache a
+  /// world transform compare it with the number they read it at.
+  uint64_t placementStamp() const {
+    uint64_t m = moved_;
+    for (const GameObject* o = parent_; o; o = o->parent_) m = o->moved_ > m ? o->moved_ : m;
+    return m;
+  }
+  /// The stamp the next transform change will exceed (read it when caching a placement).
+  static uint64_t placementClock() { return clock_; }
 
   // --- Shown / hidden --------------------------------------------------------------------
   /// The object's own flag.
@@ -141,12 +152,24 @@ class GameObject final : public Tracked {
   std::unique_ptr<GameObject> cloneRec(std::vector<std::pair<ObjectId, Tracked*>>& map) const;
 
   static bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-  void keepRotation(Quat q) {
-    if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) localRot_ = q;
-    else refuseNonFinite("rotation");
+  static bool finite(Quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
   }
   void refuseNonFinite(const char* what);
 
+  void moved() { moved_ = ++clock_; }
+  // A non-finite value is refused; writing the value it has already, bit for bit, is no move
+  // (behaviours that place things every frame).
+  template <class V>
+  void setLocal(V& field, const V& v, const char* what) {
+    if (!finite(v)) return refuseNonFinite(what);
+    if (std::memcmp(&field, &v, sizeof v) == 0) return;
+    field = v;
+    moved();
+  }
+
+  static inline uint64_t clock_ = 0;  // main thread only, like every transform write
+  uint64_t moved_ = 0;
   int layer_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -169,7 +192,7 @@ struct RemapTable;
 /// Base of every component. Game behaviours derive from Behaviour<T> below.
 /// Moments are virtual calls; the frame order is documented in docs/architecture.md and
 /// implemented in one place, Engine::frame.
-class Component : public Tracked {
+class Component : public Tracked, public Pooled {
  public:
   ~Component() override;
 

@@ -2,10 +2,12 @@
 // are not used: objects move by their transforms, which are read into Bullet at every step
 // (and once per frame before the first query).
 //
-// Contacts: the broadphase keeps the candidate pairs (filtered to pairs with a trigger); a
-// pair whose colliders did not change since the last step reuses its last narrow-phase
-// answer, cached in the broadphase pair itself. Touching pairs are sorted by registration
-// numbers and merged with the previous step's list to give exits, enters and stays.
+// Contacts: the broadphase keeps the candidate pairs (filtered to pairs with a trigger, on
+// layers that touch); a pair whose colliders did not change since the last step reuses its
+// last narrow-phase answer, cached in the broadphase pair itself, and pairs where neither
+// side has a behaviour that handles contacts are not tested. The contact list is kept sorted
+// by registration numbers from step to step: only the pairs that began or ended touching
+// change it, so a crowd at rest costs no sorting.
 //
 // Overlap queries: the answer for a query box against a collider is kept (keyed by the exact
 // box and the collider's version, which changes with its placement, shape and presence in
@@ -40,7 +42,7 @@ enum class Event { Enter, Stay, Exit };
 
 }  // namespace
 
-struct ColliderEntry {
+struct ColliderEntry : Pooled {  // made and freed with the colliders of goods, notes and customers
   Physics::Impl* phys = nullptr;
   Collider* c = nullptr;
   ObjectId id;
@@ -56,6 +58,16 @@ struct ColliderEntry {
   bool inWorld = false;
   bool dirty = true;  // changed since the last contact pass
   uint32_t version = 0;  // bumped whenever its placement, shape or presence in the world changes
+  // What the last read saw: the object's placement stamp and the collider's own values. A
+  // collider whose object has not moved and whose values are the same is not read again.
+  bool read = false;
+  uint64_t readStamp = 0;
+  ColliderDef readDef;
+  int layer = 0;  // the object's layer as the broadphase filtered it
+  // The contact moments (Moment bits) the behaviours on its object and its body's object
+  // define, as of the engine's component epoch `listenEpoch`.
+  uint8_t listens = 0;
+  uint64_t listenEpoch = ~0ull;
 };
 
 namespace {
@@ -72,12 +84,13 @@ Collider* colliderOf(ObjectId id) {
 }
 GameObject* objectOf(ObjectId id) { return static_cast<GameObject*>(SlotTable::get(id)); }
 
-// Only pairs with a trigger are of interest to the contact pass.
+// Only pairs with a trigger, on layers that touch, are of interest to the contact pass.
 struct PairFilter : btOverlapFilterCallback {
+  const uint32_t* layerMasks = nullptr;  // bit b of entry a: layers a and b touch
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
     ColliderEntry* ea = entryOf(a);
     ColliderEntry* eb = entryOf(b);
-    return ea && eb && (ea->trigger || eb->trigger);
+    return ea && eb && (ea->trigger || eb->trigger) && (layerMasks[ea->layer] & layerBit(eb->layer));
   }
 };
 
@@ -264,6 +277,7 @@ struct Physics::Impl {
   struct Contact {
     uint64_t key;  // (lower registration << 32) | higher
     ObjectId a, b; // a has the lower registration
+    ColliderEntry *ea, *eb;  // theirs; valid while the record is live
     bool touching;
     uint8_t entered;  // sides (bit 0: a, bit 1: b) that got the enter and are owed an exit
     bool live;
@@ -272,17 +286,44 @@ struct Physics::Impl {
   struct Touch {
     uint64_t key;
     ObjectId a, b;
+    ColliderEntry *ea, *eb;
+  };
+  // Bits of a broadphase pair's m_internalTmpValue.
+  static constexpr int kKnown = 1;     // its answer below is valid while neither side changes
+  static constexpr int kTouching = 2;  // the answer
+  static constexpr int kListed = 4;    // it is in the contact list, touching
+
+  // Told of every pair the broadphase drops (apart, filtered again, or a collider left).
+  struct DroppedPairs : btOverlappingPairCallback {
+    Impl* im = nullptr;
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override { return nullptr; }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+      ColliderEntry* a = entryOf(p0);
+      ColliderEntry* b = entryOf(p1);
+      if (a && b) {
+        if (a->reg > b->reg) std::swap(a, b);
+        im->removedPairs.push_back({(uint64_t(a->reg) << 32) | b->reg, a->id, b->id, a, b});
+      }
+      return nullptr;
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
   };
 
   explicit Impl(Engine& en) : e(en) {
+    std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);
+    filter.layerMasks = layerMasks;
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dropped.im = this;
+    world.getPairCache()->setInternalGhostPairCallback(&dropped);
+    began.reserve(256);
+    ended.reserve(256);
+    removedPairs.reserve(256);
     world.setForceUpdateAllAabbs(false);
     candidates.reserve(256);
     hits.reserve(256);
     stack.reserve(128);
     contacts.reserve(256);
     next.reserve(256);
-    touching.reserve(256);
   }
   ~Impl() {
     for (auto& en : entries) {
@@ -299,12 +340,14 @@ struct Physics::Impl {
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
   PairFilter filter;
+  uint32_t layerMasks[32];
   btCollisionObject probe;  // query shapes (overlap box, controller depenetration)
 
   std::vector<std::unique_ptr<ColliderEntry>> entries;  // registration order
   uint32_t nextReg = 1;
-  std::vector<Contact> contacts, next;
-  std::vector<Touch> touching;
+  std::vector<Contact> contacts, next;  // contacts: sorted by key
+  std::vector<Touch> began, ended, removedPairs;
+  DroppedPairs dropped;
   bool dispatching = false;
   uint64_t querySyncFrame = ~0ull;
 
@@ -373,10 +416,21 @@ struct Physics::Impl {
     en.obj.setCollisionShape(en.shape.get());
   }
 
+  static bool sameDef(const ColliderDef& a, const ColliderDef& b) {
+    return a.shape == b.shape && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.isTrigger == b.isTrigger;
+  }
+
   // Reads the collider's placement and size; true when anything changed.
   bool sync(ColliderEntry& en) {
     Collider& c = *en.c;
     GameObject* o = c.owner();
+    const uint64_t stamp = o->placementStamp();
+    const ColliderDef& def = c;
+    if (en.read && stamp <= en.readStamp && sameDef(def, en.readDef) && o->layer() == en.layer) return false;
+    en.read = true;
+    en.readStamp = GameObject::placementClock();
+    en.readDef = def;
     Vec3 s = absVec(o->lossyScale());
     Quat r = o->rotation();
     Vec3 centre = o->position() + r.rotate(scaleMul(c.center, s));
@@ -415,17 +469,46 @@ struct Physics::Impl {
       ++en.version;
     }
     bool trig = c.isTrigger && !en.controller;
-    if (trig != en.trigger) {
+    if (trig != en.trigger || o->layer() != en.layer) {
       en.trigger = trig;
-      if (en.inWorld) {  // re-insert so that the broadphase filters its pairs again
-        world.removeCollisionObject(&en.obj);
-        world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-      }
+      en.layer = o->layer();
+      if (en.inWorld) refilter(en);
       en.dirty = true;
       ++en.version;
       changed = true;
     }
     return changed;
+  }
+
+  // Re-inserts a collider so that the broadphase filters its pairs again.
+  void refilter(ColliderEntry& en) {
+    world.removeCollisionObject(&en.obj);
+    world.addCollisionObject(&en.obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  }
+
+  // The contact moments a collider's behaviours handle. A pair neither side of which handles
+  // any needs no pair: nothing would be called; a side that does not handle an event is not
+  // called for it.
+  uint8_t listens(ColliderEntry& en) {
+    const uint64_t epoch = e.componentEpoch();
+    if (en.listenEpoch == epoch) return en.listens;
+    en.listenEpoch = epoch;
+    en.listens = 0;
+    GameObject* own = en.c->owner();
+    GameObject* body = en.c->body();
+    for (GameObject* g : {own, body != own ? body : nullptr}) {
+      if (!g) continue;
+      for (auto& comp : g->components()) en.listens |= comp->classInfo().moments & kMomentContacts;
+    }
+    return en.listens;
+  }
+  static uint8_t momentOf(Event ev) {
+    switch (ev) {
+      case Event::Enter: return kMomentTriggerEnter;
+      case Event::Stay: return kMomentTriggerStay;
+      case Event::Exit: return kMomentTriggerExit;
+    }
+    return kMomentContacts;
   }
 
   void syncAll() {
@@ -499,6 +582,7 @@ struct Physics::Impl {
     Collider* s = colliderOf(self);
     Collider* o = colliderOf(other);
     if (!s || !o) return;
+    if (auto* en = static_cast<ColliderEntry*>(s->slot_.entry); en && !(listens(*en) & momentOf(ev))) return;
     GameObject* own = s->owner();
     GameObject* body = s->body();
     ObjectId targets[2] = {own->id(), body != own ? body->id() : ObjectId{}};
@@ -524,11 +608,14 @@ struct Physics::Impl {
   // reached, so that a pair ended half-way owes the exit only to the side that entered.
   void deliver(size_t k, Event ev) {
     ObjectId a = contacts[k].a, b = contacts[k].b;
+    // Asked before any call-back of this record: a live record's entries exist.
+    const uint8_t m = momentOf(ev);
+    const bool callA = listens(*contacts[k].ea) & m, callB = listens(*contacts[k].eb) & m;
     if (ev == Event::Enter) contacts[k].entered |= 1;
-    deliverSide(a, b, ev, k, false);
+    if (callA) deliverSide(a, b, ev, k, false);
     if (ev != Event::Exit && !contacts[k].live) return;
     if (ev == Event::Enter) contacts[k].entered |= 2;
-    deliverSide(b, a, ev, k, false);
+    if (callB) deliverSide(b, a, ev, k, false);
   }
 
   // --- Step ------------------------------------------------------------------------------
@@ -536,7 +623,11 @@ struct Physics::Impl {
   void step() {
     syncAll();
     broadphase.calculateOverlappingPairs(&dispatcher);
-    touching.clear();
+    // Only changes are gathered: pairs that began or ended touching (a pair's bit kListed
+    // says it is in the contact list). Pairs the broadphase dropped were reported to
+    // `removed` as it dropped them.
+    began.clear();
+    ended.swap(removedPairs);
     btOverlappingPairCache* pc = broadphase.getOverlappingPairCache();
     int n = pc->getNumOverlappingPairs();
     btBroadphasePair* pairs = n > 0 ? pc->getOverlappingPairArrayPtr() : nullptr;
@@ -544,47 +635,58 @@ struct Physics::Impl {
       btBroadphasePair& p = pairs[i];
       ColliderEntry* a = entryOf(p.m_pProxy0);
       ColliderEntry* b = entryOf(p.m_pProxy1);
-      if (!a || !b || !a->inWorld || !b->inWorld) continue;
-      if (!TestAabbAgainstAabb2(p.m_pProxy0->m_aabbMin, p.m_pProxy0->m_aabbMax, p.m_pProxy1->m_aabbMin,
-                                p.m_pProxy1->m_aabbMax)) {
-        p.m_internalTmpValue = 0;
-        continue;
-      }
+      if (!a || !b) continue;
       if (a->reg > b->reg) std::swap(a, b);
-      bool t;
-      if (!a->dirty && !b->dirty && (p.m_internalTmpValue & 1)) {
-        t = (p.m_internalTmpValue & 2) != 0;
+      bool t = false;
+      if (!a->inWorld || !b->inWorld || (!listens(*a) && !listens(*b)) ||
+          !TestAabbAgainstAabb2(p.m_pProxy0->m_aabbMin, p.m_pProxy0->m_aabbMax, p.m_pProxy1->m_aabbMin,
+                                p.m_pProxy1->m_aabbMax)) {
+        p.m_internalTmpValue &= kListed;  // its cached answer is stale once skipped
+      } else if (!a->dirty && !b->dirty && (p.m_internalTmpValue & kKnown)) {
+        t = (p.m_internalTmpValue & kTouching) != 0;
       } else {
         t = !sameBody(*a, *b) && touches(&a->obj, &b->obj);
-        p.m_internalTmpValue = 1 | (t ? 2 : 0);
+        p.m_internalTmpValue = (p.m_internalTmpValue & kListed) | kKnown | (t ? kTouching : 0);
       }
-      if (t) touching.push_back({(uint64_t(a->reg) << 32) | b->reg, a->id, b->id});
+      if (t == ((p.m_internalTmpValue & kListed) != 0)) continue;
+      const Touch change{(uint64_t(a->reg) << 32) | b->reg, a->id, b->id, a, b};
+      if (t) {
+        began.push_back(change);
+        p.m_internalTmpValue |= kListed;
+      } else {
+        ended.push_back(change);
+        p.m_internalTmpValue &= ~kListed;
+      }
     }
     for (auto& en : entries) en->dirty = false;
-    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
 
-    // Merge with the previous step's contacts.
-    next.clear();
-    size_t i = 0, j = 0;
-    while (i < contacts.size() || j < touching.size()) {
-      if (i < contacts.size() && !contacts[i].live) { ++i; continue; }
-      if (j >= touching.size() || (i < contacts.size() && contacts[i].key < touching[j].key)) {
-        Contact c = contacts[i++];
-        c.touching = false;
-        c.fresh = false;
-        next.push_back(c);
-      } else if (i >= contacts.size() || touching[j].key < contacts[i].key) {
-        next.push_back({touching[j].key, touching[j].a, touching[j].b, true, 0, true, true});
-        ++j;
-      } else {
-        Contact c = contacts[i++];
-        ++j;
-        c.touching = true;
-        c.fresh = false;
-        next.push_back(c);
+    // The list stays sorted: ends are looked up, beginnings (few, sorted on their own) merged
+    // in. A pair dropped and made again in one step (a collider re-filtered) goes on.
+    for (Contact& c : contacts) c.fresh = false;
+    auto find = [this](uint64_t key) {
+      auto it = std::lower_bound(contacts.begin(), contacts.end(), key,
+                                 [](const Contact& c, uint64_t k) { return c.key < k; });
+      return it != contacts.end() && it->key == key && it->live ? &*it : nullptr;
+    };
+    for (const Touch& t : ended)
+      if (Contact* c = find(t.key)) c->touching = false;
+    if (!began.empty()) {
+      std::sort(began.begin(), began.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+      next.clear();
+      size_t i = 0;
+      for (const Touch& t : began) {
+        while (i < contacts.size() && contacts[i].key < t.key) next.push_back(contacts[i++]);
+        if (i < contacts.size() && contacts[i].key == t.key && contacts[i].live) {
+          contacts[i].touching = true;
+          next.push_back(contacts[i++]);
+        } else {
+          next.push_back({t.key, t.a, t.b, t.ea, t.eb, true, 0, true, true});
+        }
       }
+      while (i < contacts.size()) next.push_back(contacts[i++]);
+      contacts.swap(next);
     }
-    contacts.swap(next);
+    ended.clear();
 
     // Exits, then enters, then stays. Removals during the call-backs only flag records.
     dispatching = true;
@@ -696,6 +798,37 @@ void Physics::add(Collider* c) {
   ++en->version;
 }
 
+void Physics::setLayersTouch(int a, int b, bool touch) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    engine_.log.error("physics: layers " + std::to_string(a) + " and " + std::to_string(b) + " are not both in 0-31");
+    return;
+  }
+  Impl& im = *impl_;
+  if (((im.layerMasks[a] & layerBit(b)) != 0) == touch) return;
+  if (touch) {
+    im.layerMasks[a] |= layerBit(b);
+    im.layerMasks[b] |= layerBit(a);
+  } else {
+    im.layerMasks[a] &= ~layerBit(b);
+    im.layerMasks[b] &= ~layerBit(a);
+  }
+  for (auto& en : im.entries)
+    if (en->inWorld && (en->layer == a || en->layer == b)) {
+      im.refilter(*en);
+      en->dirty = true;
+    }
+}
+
+bool Physics::layersTouch(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (impl_->layerMasks[a] & layerBit(b)) != 0;
+}
+
+void Physics::resetLayers() {
+  for (int a = 0; a < 32; ++a)
+    for (int b = a; b < 32; ++b) setLayersTouch(a, b, true);
+}
+
 void Physics::remove(Collider* c) {
   if (!c || !c->slot_.entry) return;
   impl_->removeEntry(*static_cast<ColliderEntry*>(c->slot_.entry), true);
@@ -705,6 +838,8 @@ void Physics::reset() {
   Impl& im = *impl_;
   for (auto& k : im.contacts) k.live = false;
   if (!im.dispatching) im.contacts.clear();
+  btOverlappingPairCache* pc = im.broadphase.getOverlappingPairCache();
+  for (int i = 0; i < pc->getNumOverlappingPairs(); ++i) pc->getOverlappingPairArrayPtr()[i].m_internalTmpValue = 0;
   im.pressObj = im.pressBody = {};
 }
 

@@ -3,7 +3,9 @@
 //
 // Contacts are computed once per physics step for every touching pair of enabled colliders
 // on shown objects of which at least one is a trigger (two colliders of one body never
-// pair). Each pair gets exactly one call-back per step: "enter" on the step the overlap
+// pair), on layers that touch (setLayersTouch), where at least one side has a behaviour
+// that handles contacts (on its object or its body's object; a pair begins when one
+// appears). Each pair gets exactly one call-back per step: "enter" on the step the overlap
 // begins, "stay" on every later step it lasts, "exit" on the step it ends. A collider that
 // is disabled, hidden or destroyed leaves its contacts at once, from inside that call:
 // both sides get "exit" (components that are being destroyed are skipped).
@@ -181,6 +183,14 @@ class Physics {
   void reset();
   /// Reads every collider's transform now (queries do this once per frame by themselves).
   void syncTransforms();
+
+  /// Whether colliders on layers `a` and `b` (0-31) can touch: pairs of layers that cannot
+  /// make no contacts (queries and character controllers are not affected; they use masks).
+  /// Every pair of layers touches when a scene loads; the scene's builder sets the rest.
+  void setLayersTouch(int a, int b, bool touch);
+  bool layersTouch(int a, int b) const;
+  /// Every pair of layers touches again (scene load).
+  void resetLayers();
 
   /// A collider joins (its onEnable) or leaves (its onDisable, or its destruction).
   void add(Collider* c);

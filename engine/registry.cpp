@@ -14,6 +14,11 @@ std::vector<const ClassInfo*>& classes() {
 }
 }  // namespace
 
+uint32_t nextClassIndex() {
+  static uint32_t next = 0;  // classes register during static initialisation, one thread
+  return next++;
+}
+
 const ClassInfo* ClassRegistry::find(std::string_view name) {
   for (auto* c : classes())
     if (c->name == name) return c;

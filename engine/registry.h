@@ -71,10 +71,29 @@ struct OpInfo {
   std::function<Json(Component&, const Json& args)> call;
 };
 
+/// Moments a class defines (bits of ClassInfo::moments); the engine calls only those.
+enum Moment : uint8_t {
+  kMomentUpdate = 1,
+  kMomentLateUpdate = 2,
+  kMomentFixedUpdate = 4,
+  kMomentTriggerEnter = 8,
+  kMomentTriggerStay = 16,
+  kMomentTriggerExit = 32,
+  kMomentContacts = kMomentTriggerEnter | kMomentTriggerStay | kMomentTriggerExit,
+};
+
 struct ClassInfo {
   std::string name;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  /// The concrete class this one extends (Behaviour<T, Base>); nullptr when none.
+  const ClassInfo* base = nullptr;
+  /// Dense number of the class in this program; indexes the engine's lists of live components.
+  uint32_t index = 0;
+  /// The Moment bits of the moments the class or one it extends defines.
+  uint8_t moments = 0;
+  /// Whether it defines any of the moments in `m`.
+  bool defines(Moment m) const { return (moments & m) != 0; }
   const OpInfo* op(std::string_view n) const {
     for (auto& o : ops)
       if (o.name == n) return &o;
@@ -415,11 +434,34 @@ class ClassBuilder {
   ClassInfo& info_;
 };
 
+/// The next dense class number (ClassInfo::index).
+uint32_t nextClassIndex();
+
+/// Whether T, or a class between it and Component, overrides the moment `fn` of type `Sig`.
+/// An override the registry cannot see (not public, or overloaded) counts as defined.
+#define VELTO_DEFINES_MOMENT(T, fn, Sig)                                                 \
+  ([] {                                                                                  \
+    if constexpr (requires { &T::fn; }) return !std::is_same_v<decltype(&T::fn), Sig>; \
+    else return true;                                                                    \
+  }())
+
 /// Builds and registers a class's table from T::reflect under `name`.
-template <class T>
+template <class T, class Base = Component>
 const ClassInfo* buildClassInfo(std::string name) {
   auto* ci = new ClassInfo();  // lives for the program, like the type itself
   ci->name = std::move(name);
+  ci->index = nextClassIndex();
+  if constexpr (!std::is_same_v<Base, Component> && requires { typename Base::BehaviourClass; })
+    if constexpr (std::is_same_v<typename Base::BehaviourClass, Base>) ci->base = &Base::staticInfo();
+  using Plain = void (Component::*)();
+  using Touch = void (Component::*)(Collider&);
+  ci->moments = static_cast<uint8_t>(
+      (VELTO_DEFINES_MOMENT(T, onUpdate, Plain) ? kMomentUpdate : 0) |
+      (VELTO_DEFINES_MOMENT(T, onLateUpdate, Plain) ? kMomentLateUpdate : 0) |
+      (VELTO_DEFINES_MOMENT(T, onFixedUpdate, Plain) ? kMomentFixedUpdate : 0) |
+      (VELTO_DEFINES_MOMENT(T, onTriggerEnter, Touch) ? kMomentTriggerEnter : 0) |
+      (VELTO_DEFINES_MOMENT(T, onTriggerStay, Touch) ? kMomentTriggerStay : 0) |
+      (VELTO_DEFINES_MOMENT(T, onTriggerExit, Touch) ? kMomentTriggerExit : 0));
   ClassBuilder<T> b(*ci);
   if constexpr (requires { T::reflect(b); }) T::reflect(b);
   ClassRegistry::add(ci);
@@ -442,8 +484,11 @@ const ClassInfo* buildClassInfo(std::string name) {
 template <class T, class Base = Component>
 class Behaviour : public Base {
  public:
+  /// The class this Behaviour names (a class derived from T without a Behaviour of its own
+  /// still reads T here).
+  using BehaviourClass = T;
   static const ClassInfo& staticInfo() {
-    static const ClassInfo* info = buildClassInfo<T>(T::className);
+    static const ClassInfo* info = buildClassInfo<T, Base>(T::className);
     return *info;
   }
   const ClassInfo& classInfo() const override { return staticInfo(); }

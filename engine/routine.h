@@ -30,6 +30,14 @@ void* allocateRoutineFrame(std::size_t size);
 void freeRoutineFrame(void* p, std::size_t size) noexcept;
 }  // namespace detail
 
+/// Pooled memory for what is made and destroyed as a game runs (routine frames, objects,
+/// components): a class that derives from this takes its blocks from the same free lists by
+/// size, so a scene that makes as many as it destroys allocates nothing once warm.
+struct Pooled {
+  static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { detail::freeRoutineFrame(p, size); }
+};
+
 struct RoutineWait {
   enum Kind : uint8_t { None, Seconds, Frame, Realtime } kind = None;
   double until = 0;      ///< game time (or unscaled time) at which to resume

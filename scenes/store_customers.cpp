@@ -26,6 +26,7 @@ namespace {
 GameObject* customerTemplate(Engine& e, int index, const CustomerLook& look, GameObject* note) {
   GameObject* t = e.createTemplate("Customer " + std::to_string(index));
   t->tag = game::tags::Customer;
+  t->setLayer(game::layers::Customers);
   const float h = look.height;
   // A box body: the cheapest shape to test against the store's box volumes, and a crowd
   // brushes hundreds of them every step.
@@ -215,6 +216,8 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
 }  // namespace
 
 void buildCustomerSide(Engine& e, StoreScene& s) {
+  // Nothing a customer does reacts to another customer: a crowd makes no contacts of its own.
+  e.physics().setLayersTouch(game::layers::Customers, game::layers::Customers, false);
   buildSpawner(e, s);
   buildDesk(e, s);
   buildDressingRooms(e, s);

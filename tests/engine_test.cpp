@@ -373,3 +373,69 @@ TEST(ClassRegistry, ListsEveryClassFromStartUpUnderItsOwnName) {
   const auto all = ClassRegistry::all();
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto* a, auto* b) { return a->name < b->name; }));
 }
+
+namespace {
+// A class that extends another concrete one: its components are in both classes' lists.
+class LoudTracer : public Behaviour<LoudTracer, Tracer> {
+  VELTO_CLASS(LoudTracer)
+ public:
+  LoudTracer() = default;
+  LoudTracer(const LoudTracer&) = default;
+};
+}  // namespace
+
+TEST_F(EngineFixture, LiveListsFollowCreationAndFreeingByClass) {
+  GameObject* a = e->create("A");
+  auto* t1 = a->add<Tracer>();
+  GameObject* b = e->create("B");
+  auto* loud = b->add<LoudTracer>();
+  auto* t2 = b->add<Tracer>();
+  b->setActive(false);
+  auto list = [](auto live) {
+    std::vector<Component*> v;
+    for (auto* c : live) v.push_back(c);
+    return v;
+  };
+  // Hidden and disabled ones are live too; a base class's list holds the extending class's.
+  EXPECT_EQ(list(e->live<Tracer>()), (std::vector<Component*>{t1, loud, t2}));
+  EXPECT_EQ(list(e->live<LoudTracer>()), (std::vector<Component*>{loud}));
+  EXPECT_EQ(e->findAll<Tracer>(), (std::vector<Tracer*>{t1}));  // findAll still keeps to shown objects
+  b->setActive(true);
+  EXPECT_EQ(e->findAll<Tracer>(), (std::vector<Tracer*>{t1, loud, t2}));
+  EXPECT_EQ(e->findOne<LoudTracer>(), loud);
+
+  e->destroy(loud);
+  EXPECT_EQ(e->live<Tracer>().size(), 3u);  // until the end of the frame
+  EXPECT_EQ(e->findAll<Tracer>(), (std::vector<Tracer*>{t1, t2}));
+  frames(1);
+  EXPECT_EQ(list(e->live<Tracer>()), (std::vector<Component*>{t1, t2}));
+  EXPECT_TRUE(e->live<LoudTracer>().empty());
+  GameObject* copy = e->instantiate(*b, {1, 0, 0}, Quat::identity());
+  e->destroy(a);
+  frames(1);
+  EXPECT_EQ(list(e->live<Tracer>()), (std::vector<Component*>{t2, copy->get<Tracer>()}));
+}
+
+TEST_F(EngineFixture, OnlyStartedComponentsUpdateWhateverTheOrderTheyAreShownIn) {
+  // Shown later, started later: the first-frame scan runs again for components enabled after it.
+  GameObject* late = e->create("Late");
+  late->setActive(false);
+  late->add<Tracer>()->label = "late";
+  e->create("Early")->add<Tracer>()->label = "early";
+  frames(2);
+  late->setActive(true);
+  frames(1);
+  late->get<Tracer>()->setEnabled(false);
+  GameObject* third = e->create("Third");
+  auto* t3 = third->add<Tracer>();
+  t3->label = "third";
+  t3->setEnabled(false);
+  frames(1);
+  t3->setEnabled(true);
+  frames(1);
+  // (creation runs at add, before the label is set)
+  EXPECT_EQ(trace, (std::vector<std::string>{"t:create", "t:enable", "early:start", "early:update",
+                                             "late:create", "late:enable", "late:start", "late:update",
+                                             "late:disable", "t:create", "t:enable", "third:disable",
+                                             "third:enable", "third:start", "third:update"}));
+}

@@ -406,3 +406,86 @@ TEST_F(PhysicsTest, ACopyOfALiveColliderRegistersAsANewOne) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider, b);
 }
+
+TEST_F(PhysicsTest, LayersSetApartMakeNoContactsAndJoinAgainWhenAllowed) {
+  Collider* a = box("A", {0, 0, 0}, {1, 1, 1}, true);
+  Collider* b = box("B", {0.5f, 0, 0}, {1, 1, 1}, true);
+  Collider* c = box("C", {-0.5f, 0, 0}, {1, 1, 1}, false);
+  a->owner()->setLayer(8);
+  b->owner()->setLayer(8);
+  auto* ra = a->owner()->add<Rec>();
+  auto* rb = b->owner()->add<Rec>();
+  e->physics().setLayersTouch(8, 8, false);
+  EXPECT_FALSE(e->physics().layersTouch(8, 8));
+  EXPECT_TRUE(e->physics().layersTouch(8, 0));
+  frames(1);
+  EXPECT_EQ(ra->kinds(), "e");
+  EXPECT_EQ(ra->events[0].other, "C");
+  EXPECT_EQ(rb->kinds(), "e");  // C reaches B too: B's box touches C's face
+  e->physics().setLayersTouch(8, 8, true);
+  frames(1);
+  EXPECT_EQ(ra->kinds(), "ees");  // enters before stays
+  EXPECT_EQ(ra->events[1].other, "B");
+  e->physics().setLayersTouch(8, 8, false);  // while they touch: the pair ends with its exits
+  frames(1);
+  EXPECT_EQ(ra->kinds(), "eesxs");
+  EXPECT_EQ(rb->kinds(), "eesxs");
+  b->owner()->setLayer(3);  // a layer that touches 8 again
+  frames(1);
+  EXPECT_EQ(ra->kinds(), "eesxses");
+  e->physics().setLayersTouch(40, 1, false);  // not a layer: an error line, nothing changes
+  EXPECT_TRUE(e->physics().layersTouch(1, 1));
+  (void)c;
+}
+
+TEST_F(PhysicsTest, APairBeginsWhenEitherSideHasABehaviourThatHandlesContacts) {
+  Collider* zone = box("Zone", {0, 0, 0}, {1, 1, 1}, true);
+  GameObject* carrier = e->create("Carrier");
+  carrier->add<Body>();
+  Collider* part = box("Part", {0.5f, 0, 0}, {1, 1, 1}, false, carrier);
+  frames(3);  // nothing on either side listens: nothing to report
+  auto* carrierRec = carrier->add<Rec>();  // its body now listens for the part
+  frames(2);
+  EXPECT_EQ(carrierRec->kinds(), "es");  // an enter first, not a stay
+  EXPECT_EQ(carrierRec->events[0].other, "Zone");
+  auto* zoneRec = zone->owner()->add<Rec>();
+  frames(1);
+  EXPECT_EQ(zoneRec->kinds(), "s");  // the pair was there already
+  e->destroy(carrierRec);
+  e->destroy(zoneRec);
+  frames(2);  // a step with nobody listening ends the pair
+  auto* again = part->owner()->add<Rec>();
+  frames(1);
+  EXPECT_EQ(again->kinds(), "e");
+}
+
+TEST_F(PhysicsTest, CollidersFollowEveryKindOfChangeToWhatPlacesThem) {
+  Collider* zone = box("Zone", {0, 0, 0}, {1, 1, 1}, true);
+  auto* rec = zone->owner()->add<Rec>();
+  GameObject* root = e->create("Root");
+  GameObject* mid = e->create("Mid", root);
+  Collider* far = box("Far", {5, 0, 0}, {1, 1, 1}, false, mid);
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "");
+  root->setPosition({-4, 0, 0});  // a grandparent moves
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "e");
+  mid->setLocalScale({0.1f, 1, 1});  // a parent shrinks: the child's centre moves in to x = -3.5
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "ex");
+  far->size = {80, 1, 1};  // a field of the collider itself, nothing moved
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "exe");
+  far->owner()->setParent(nullptr);  // keeps its world placement: still touching
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "exes");
+  root->setPosition({40, 0, 0});  // no longer its parent: nothing happens
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "exess");
+  far->owner()->setLocalRotation(Quat::euler({0, 90, 0}));  // its 8 units now lie along z, at x = -3.5
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "exessx");
+  far->owner()->setLocalPosition({0, 0, 0});
+  frames(1);
+  EXPECT_EQ(rec->kinds(), "exessxe");
+}

@@ -65,6 +65,7 @@ inline const std::string StorageShutterDoor = "StorageShutterDoor";
 namespace layers {
 inline constexpr int PlacedStack = 15;                  ///< placed hexa stacks; the neighbour query looks only here
 inline constexpr int IgnorePointer = kIgnorePointerLayer; ///< colliders the pointer's ray passes through
+inline constexpr int Customers = 8;                     ///< store customers; they do not touch each other
 }  // namespace layers
 
 /// Scenes by build index and name.

@@ -8,10 +8,10 @@
 namespace velto::game {
 
 namespace {
+// Asked every frame: the engine's list of production points, not a walk over the scene.
 bool anyPointWantsGoods(const Engine& e) {
-  for (Component* c : e.components())
-    if (auto* p = dynamic_cast<ItemSpawnerManager*>(c))
-      if (!p->pendingDestroy() && p->gameObject().activeInHierarchy() && p->isItemSpaceAvailable) return true;
+  for (ItemSpawnerManager* p : e.live<ItemSpawnerManager>())
+    if (p->isItemSpaceAvailable && !p->pendingDestroy() && p->gameObject().activeInHierarchy()) return true;
   return false;
 }
 }  // namespace
