@@ -131,10 +131,7 @@ class HexaBot(soak.Bot):
                 continue
             move = self.choose(now)
             if move is None:
-                for _ in range(40):
-                    if self.g.visible("Canvas/RetryPanel"):
-                        break
-                    self.wait(0.25)
+                self.await_defeat()
                 continue
             _, s, pos = move
             self.drop(s, pos)
