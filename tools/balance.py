@@ -9,10 +9,11 @@ hexa   two bots play levels 1 to --levels from a fresh save, retrying a lost lev
        one (the soak run's: the cell with the most neighbours of its top colour) and a random
        one (any stack on any free cell); both swing the hammer when one free cell is left.
        Per level and bot: win rate, drops and boosters used (hexa_levels.csv, hexa.png).
-store  a bot plays --minutes game minutes of the store from a fresh save: it stocks the emptiest
-       shelf, serves at the desk, collects the money, buys the cheapest buy point shown as soon as
-       the balance covers it, and hires a station's helper when it can (store_minutes.csv, store_purchases.csv,
-       store.png): coins earned per minute, when each purchase was made, its payback time
+store  the store soak's bot (tools/store_bot.py) plays --minutes game minutes of the store from a
+       fresh save: it stocks the emptiest shelf, serves at the desk, collects the money, cleans
+       the dressing rooms, buys a buy point as soon as the balance covers it, and hires a
+       station's helper when it can (store_minutes.csv, store_purchases.csv, store.png): coins
+       earned per minute, when each purchase was made, its payback time
        (its price over the income it added), customers served per minute, and the seconds
        customers wait at a shelf with nothing to take and in the desk's queue.
 How to read the plots: docs/balance.md. Not part of the test run (matplotlib is installed by
@@ -20,74 +21,16 @@ tools/setup.sh).
 """
 import argparse
 import csv
-import json
 import math
 import multiprocessing
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import soak  # noqa: E402  (the hexa bot)
-
-STORE = "Velto-Store-Game Play"
-DT = 1.0 / 60.0
-
-
-class Proc:
-    """One headless game: commands in, answers out; keeps the events of the last command."""
-
-    def __init__(self, binary, scene, seed, save):
-        env = dict(os.environ, VELTO_LOG_STDERR="0")
-        self.p = subprocess.Popen([binary, "--headless", "--scene", scene, "--seed", str(seed), "--save", save],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env, bufsize=1)
-        self.time = 0.0
-        self.events = []
-        self.listeners = []
-        while True:
-            ev = self._read()
-            if ev.get("event") == "ready":
-                break
-
-    def _read(self):
-        line = self.p.stdout.readline()
-        if not line:
-            raise SystemExit("balance: the game ended unexpectedly (exit %s)" % self.p.wait())
-        return json.loads(line)
-
-    def cmd(self, **c):
-        self.p.stdin.write(json.dumps(c) + "\n")
-        self.p.stdin.flush()
-        while True:
-            j = self._read()
-            if "ok" in j:
-                break
-            self.time = j.get("time", self.time)
-            for listen in self.listeners:
-                listen(j)
-        self.time = j.get("time", self.time)
-        return j
-
-    def obj(self, **where):
-        r = self.cmd(cmd="inspect", **where)
-        return r.get("object")
-
-    @staticmethod
-    def fields(obj, behaviour):
-        for b in obj["behaviours"] if obj else []:
-            if b["type"] == behaviour:
-                return b["fields"]
-        return None
-
-    def close(self):
-        try:
-            self.cmd(cmd="quit")
-        except SystemExit:
-            pass
-        self.p.stdin.close()
-        self.p.wait()
+import store_bot  # noqa: E402  (the store bot)
 
 
 # --- Hexa ------------------------------------------------------------------------------------
@@ -188,10 +131,7 @@ class HexaBot(soak.Bot):
                 continue
             move = self.choose(now)
             if move is None:
-                for _ in range(40):
-                    if self.g.visible("Canvas/RetryPanel"):
-                        break
-                    self.wait(0.25)
+                self.await_defeat()
                 continue
             _, s, pos = move
             self.drop(s, pos)
@@ -211,23 +151,20 @@ def hexa_seed(args):
 
 # --- Store -----------------------------------------------------------------------------------
 
-# Scene facts the bot walks by (scenes/store_values.h): shelves, production tables, the desk.
-SHELF_AT = {"TShirt": (-12, 3), "Shoe": (-12, -3), "Dress": (-5, 3), "Pant": (-5, -3), "Jacket": (2, 3),
-            "Blush": (2, -3), "Lipstick": (9, 3)}
-PRODUCTION_X = {"TShirt": -17, "Shoe": -13, "Dress": -9, "Pant": -5, "Jacket": 5, "Lipstick": 9, "Blush": 13}
-NORTH_AISLE, SOUTH_AISLE = 6.0, -1.5
-CASHIER = (17, -7)
-DESK_MONEY = (16.8, -3.9)
-ROOMS = [("DressingRoom 1", -18.5), ("DressingRoom 2", -15.5)]
-TRASH = (16.8, 7.4)
-FINGER, LEAN = (270, 300), 60
+# Where a customer in the desk's queue stands (scenes/store_values.h): south of the shelves,
+# east of the dressing rooms.
+QUEUE_Z, QUEUE_X = -6.0, -3.0
 
 
-class StoreBot:
-    def __init__(self, g, minutes):
+class StoreWatch:
+    """What the plots need from a store the bot plays: coins earned, customers served and
+    purchases made each minute (from the game's events), and who waits where (sampled every
+    two seconds through the bot's watch hook)."""
+
+    def __init__(self, g, bot, minutes):
         self.g = g
+        self.bot = bot
         self.minutes = minutes
-        self.held = False
         self.coins = 0
         self.earned = [0] * (minutes + 1)   # coins earned in each minute
         self.served = [0] * (minutes + 1)
@@ -237,122 +174,59 @@ class StoreBot:
         self.waiting = {}                   # customer oid -> (kind, since)
         self.next_sample = 0.0
         self.spots = {}
-        self.points = {}                    # srNo -> (what it opens, its price when first seen)
-        self.stations = {}                  # station srNo -> hiring price
-        self.full_price = {}                # buy point srNo -> its full price
         g.listeners.append(self.on_event)
+        bot.watch(self.on_tick)
 
-    def minute(self):
-        return min(int(self.g.time // 60), self.minutes)
+    def minute(self, t=None):
+        return min(int((self.g.time if t is None else t) // 60), self.minutes)
 
     def on_event(self, ev):
-        if ev.get("event") == "pref" and ev.get("key") == "MoneyAmount" and "value" in ev:
+        key = ev.get("key") or ""
+        if ev.get("event") == "pref" and key == "MoneyAmount" and "value" in ev:
             delta = ev["value"] - self.coins
             if delta > 0:
-                self.earned[min(int(ev["time"] // 60), self.minutes)] += delta
+                self.earned[self.minute(ev["time"])] += delta
             self.coins = ev["value"]
-        elif ev.get("event") == "pref" and "value" in ev and re.fullmatch(r"\d+PurchaseAmount", ev.get("key") or ""):
-            # The first step of a point saves its full price less 5.
-            n = int(re.match(r"\d+", ev["key"]).group())
-            self.full_price.setdefault(n, ev["value"] + 5)
-        elif ev.get("event") == "pref" and "value" in ev and re.fullmatch(r"\d+(Unlocked|Helper)", ev.get("key") or ""):
-            n = int(re.match(r"\d+", ev["key"]).group())
-            if ev["key"].endswith("Unlocked"):
-                what = self.points.get(n, ("BuyPoint %d" % n, 0))[0]
-                price = self.full_price.get(n, 0)
+        elif ev.get("event") == "pref" and "value" in ev and re.fullmatch(r"\d+(Unlocked|Helper)", key):
+            n = int(re.match(r"\d+", key).group())
+            if key.endswith("Unlocked"):
+                what, price = self.bot.unlocks.get(n, ("BuyPoint %d" % n, 0))
             else:
-                what, price = "helper %d" % n, self.stations.get(n, 0)
+                what, price = "helper %d" % n, self.bot.hire_prices.get(str(n), 0)
             self.purchases.append((what, price, ev["time"] / 60))
         elif ev.get("event") == "sound" and ev.get("manager") == "BillingDesk":
-            self.served[min(int(ev["time"] // 60), self.minutes)] += 1
+            self.served[self.minute(ev["time"])] += 1
 
-    def time_up(self):
-        return self.g.time >= self.minutes * 60
-
-    # Moving
-    def pos(self):
-        p = self.g.obj(path="Player")["position"]
-        return p[0], p[2]
-
-    def frames(self, n):
-        self.g.cmd(cmd="step", frames=n)
+    def on_tick(self, bot):
         if self.g.time >= self.next_sample:
             self.sample()
 
-    def walk(self, x, z, tol=0.5, limit=15):
-        if not self.held:
-            self.g.cmd(cmd="pointer", action="down", x=FINGER[0], y=FINGER[1])
-            self.frames(1)
-            self.held = True
-        t0 = self.g.time
-        while self.g.time - t0 < limit and not self.time_up():
-            px, pz = self.pos()
-            dx, dz = x - px, z - pz
-            d = math.hypot(dx, dz)
-            if d < tol:
-                return True
-            self.g.cmd(cmd="pointer", action="move", x=FINGER[0] + LEAN * dx / d, y=FINGER[1] + LEAN * dz / d)
-            self.frames(2 if d > 1.5 else 1)
-        return False
-
-    def route(self, points):
-        for p in points:
-            self.walk(*p)
-
-    def stand(self, seconds):
-        if self.held:
-            self.g.cmd(cmd="pointer", action="up", x=FINGER[0], y=FINGER[1])
-            self.held = False
-        self.frames(max(1, int(seconds / DT)))
-
-    def aisle_to(self, x, z):
-        """Along the aisles: south of the shelves (z = -1.5) or north of them (z = 6)."""
-        px, pz = self.pos()
-        if pz < -4:  # from the desk or the rooms' row, up to the south aisle first
-            self.walk(min(max(px, -16), 17.4), SOUTH_AISLE)
-            px, pz = self.pos()
-        if z > 4.5 and pz < 4.5:      # north: cross at the west or east end of the shelf rows
-            end = -16 if x < 0 else 14
-            self.route([(end, SOUTH_AISLE), (end, NORTH_AISLE)])
-        elif z < 4.5 and pz > 4.5:
-            end = -16 if px < 0 else 14
-            self.route([(end, NORTH_AISLE), (end, SOUTH_AISLE)])
-        aisle = NORTH_AISLE if z > 4.5 else SOUTH_AISLE
-        self.walk(x, aisle)
-        self.walk(x, z)
-
-    # Reading
-    def carried(self):
-        f = self.g.fields(self.g.obj(path="Player"), "PlayerManager")
-        return len([i for i in f["collectedItem"] if i])
-
-    def shelves(self):
-        out = []
-        for oid in self.g.cmd(cmd="find", behaviour="FoodPlaceManager")["oids"]:
-            f = self.g.fields(self.g.obj(oid=oid), "FoodPlaceManager")
-            out.append((len([i for i in f["collectedItems"] if i]), f["collectFoodCapacity"], f["shelfFoodName"]))
-        return out
+    def spot(self, path):
+        if path not in self.spots:
+            try:
+                self.spots[path] = self.g.inspect(path)["position"]
+            except store_bot.ProtocolError:
+                self.spots[path] = None
+        return self.spots[path]
 
     def sample(self):
-        """Every two seconds: who is waiting at a shelf with nothing to take, who in the queue."""
+        """Who is waiting at a shelf with nothing to take, who in the desk's queue."""
         self.next_sample = self.g.time + 2.0
         now = self.g.time
         seen = set()
-        for oid in self.g.cmd(cmd="find", behaviour="Customer")["oids"]:
-            o = self.g.obj(oid=oid)
-            f = self.g.fields(o, "Customer")
+        for _, oid in self.g.find(behaviour="Customer"):
+            o = self.g.inspect(oid=oid)
+            f = store_bot.fields(o, "Customer")
             if not f:
                 continue
             kind = None
-            spot = f.get("customerPoints")
-            if f["canCollect"] and spot:
-                if spot not in self.spots:
-                    so = self.g.obj(path=spot)
-                    self.spots[spot] = so["position"] if so else None
-                sp = self.spots[spot]
+            at = f.get("customerPoints")
+            if f["canCollect"] and at:
+                sp = self.spot(at)
                 if sp and math.hypot(o["position"][0] - sp[0], o["position"][2] - sp[2]) < 0.6:
                     kind = "shelf"
-            elif f["goToBillingCounter"] and f["collectedFood"] and o["position"][2] < -6 and o["position"][0] > -3:
+            elif (f["goToBillingCounter"] and f["collectedFood"] and o["position"][2] < QUEUE_Z
+                  and o["position"][0] > QUEUE_X):
                 kind = "desk"
             seen.add(oid)
             was = self.waiting.get(oid)
@@ -369,132 +243,17 @@ class StoreBot:
         kind, since = self.waiting.pop(oid)
         (self.shelf_wait if kind == "shelf" else self.desk_wait)[self.minute()].append(now - since)
 
-    # The next purchase: the cheapest buy point shown (what a player walks to first).
-    def next_purchase(self):
-        best = None
-        for oid in self.g.cmd(cmd="find", behaviour="BuyPoint")["oids"]:
-            o = self.g.obj(oid=oid)
-            f = self.g.fields(o, "BuyPoint")
-            self.points.setdefault(f["srNo"], (f["objectToUnlock"].split("/")[-1], f["purchaseAmount"]))
-            key = (f["purchaseAmount"], f["srNo"])
-            if best is None or key < best[0]:
-                best = (key, (o["path"], f["purchaseAmount"], o["position"]))
-        return best[1] if best else None
-
-    def hire(self):
-        """Hires the helper of every shown station the balance covers."""
-        for oid in self.g.cmd(cmd="find", behaviour="HelperBuy_UpgradePoint")["oids"]:
-            o = self.g.obj(oid=oid)
-            f = self.g.fields(o, "HelperBuy_UpgradePoint")
-            window = f["window"]
-            spawner = self.g.fields(self.g.obj(path=window), "HelperSpawner")
-            if not spawner:
-                continue
-            self.stations[spawner["srNo"]] = spawner["moneyIncreaseVal"]
-            if self.coins < spawner["moneyIncreaseVal"]:
-                continue
-            prefs = self.g.cmd(cmd="prefs")["prefs"]
-            if "%dHelper" % spawner["srNo"] in prefs:
-                continue
-            x, _, z = o["position"]
-            self.aisle_to(x - 1.2, z)
-            self.walk(x, z, tol=0.4)
-            self.stand(0.3)
-            self.g.cmd(cmd="click", path=window + "/HireRow/Button")
-            self.walk(x - 1.5, z)
-
-    def buy(self):
-        nxt = self.next_purchase()
-        if not nxt:
-            return
-        path, price, at = nxt
-        if self.coins < price:
-            return
-        self.aisle_to(at[0], SOUTH_AISLE if at[2] < 2 else at[2])
-        self.walk(at[0], at[2], tol=0.3)
-        self.stand(0.2)
-        for _ in range(100):
-            if self.g.obj(path=path) is None:
-                break
-            self.stand(0.3)
-            if self.coins <= 0:
-                break
-        self.walk(at[0], SOUTH_AISLE if at[2] < 2 else at[2] + 1.5)
-
-    def stock(self):
-        shelves = [s for s in self.shelves() if s[2] in SHELF_AT]
-        if not shelves:
-            return
-        n, cap, kind = min(shelves, key=lambda s: s[0] / max(s[1], 1))
-        if n >= cap - 1:
-            return
-        px = PRODUCTION_X[kind]
-        self.aisle_to(px + 1.0, NORTH_AISLE)
-        self.route([(px + 1.0, 8), (px - 1.0, 8), (px + 1.0, 8), (px + 1.0, NORTH_AISLE)])
-        sx, sz = SHELF_AT[kind]
-        if sz > 0:
-            self.walk(sx, NORTH_AISLE)
-            self.walk(sx, sz + 0.8)
-        else:
-            self.aisle_to(sx, SOUTH_AISLE)
-            self.walk(sx, sz + 0.8)
-        self.stand(0.3 + 0.15 * self.carried())
-        self.walk(sx, NORTH_AISLE if sz > 0 else SOUTH_AISLE)
-        if self.carried():
-            self.aisle_to(TRASH[0] - 1.5, NORTH_AISLE)
-            self.walk(*TRASH)
-            self.walk(TRASH[0] - 2, NORTH_AISLE)
-
-    def serve(self):
-        self.aisle_to(17.4, SOUTH_AISLE)
-        self.route([(17.4, -5.5), CASHIER])
-        desk = self.g.fields(self.g.obj(path="BillingDesk"), "BillingDesk")
-        for t in range(28):
-            self.stand(0.5)
-            desk = self.g.fields(self.g.obj(path="BillingDesk"), "BillingDesk")
-            if not desk["customersForBilling"] and t > 4:
-                break
-        self.route([(17.4, -5.5), DESK_MONEY, (17.4, SOUTH_AISLE)])
-
-    def rooms(self):
-        for name, x in ROOMS:
-            room = self.g.obj(path=name)
-            if not room or not room["visible"]:
-                continue
-            f = self.g.fields(room, "DressingRoom")
-            self.aisle_to(x, SOUTH_AISLE)
-            self.route([(x, -5), (x, -7.2)])
-            self.stand(0.4)
-            if not f["isCleaned"]:
-                inside = self.g.obj(path=f["customerPoint"])["position"]
-                self.route([(inside[0], inside[2]), (x, -7.2), (x, -5)])
-                self.stand(0.3)
-            self.walk(x, SOUTH_AISLE)
-            if self.carried():
-                self.aisle_to(TRASH[0] - 1.5, NORTH_AISLE)
-                self.walk(*TRASH)
-                self.walk(TRASH[0] - 2, NORTH_AISLE)
-
-    def play(self):
-        self.frames(2)
-        self.g.cmd(cmd="click", path="StartCanvas/StartPanel/Card/PlayButton")
-        self.walk(0, -6)
-        while not self.time_up():
-            self.buy()
-            self.hire()
-            self.stock()
-            self.serve()
-            self.rooms()
-        self.stand(0.1)
-        return self
-
 
 def store_seed(args):
     binary, seed, minutes = args
     with tempfile.TemporaryDirectory() as d:
-        g = Proc(binary, STORE, seed, os.path.join(d, "store.db"))
+        g = store_bot.Game(binary, seed, os.path.join(d, "store.db"))
         try:
-            bot = StoreBot(g, minutes).play()
+            bot = store_bot.StoreBot(g)
+            watch = StoreWatch(g, bot, minutes)
+            bot.start()
+            bot.play(minutes * 60.0)
+            bot = watch
             return seed, {"earned": bot.earned[:minutes], "served": bot.served[:minutes],
                           "shelf_wait": bot.shelf_wait[:minutes], "desk_wait": bot.desk_wait[:minutes],
                           "purchases": bot.purchases}

@@ -152,6 +152,14 @@ class Bot:
         self.audit_coins()
         return r
 
+    def await_defeat(self):
+        """A full board reports defeat once the last drop has settled: True when it did within 10 s."""
+        for _ in range(40):
+            if self.g.visible("Canvas/RetryPanel"):
+                return True
+            self.wait(0.25)
+        return False
+
     def wait(self, seconds):
         return self.step(cmd="wait", seconds=seconds)
 
@@ -339,12 +347,7 @@ class Bot:
                               % (self.board_tiles(now), before, dropped, cleared))
             move = self.choose(now)
             if move is None:
-                # A full board reports defeat once the last drop has settled.
-                for _ in range(40):
-                    if self.g.visible("Canvas/RetryPanel"):
-                        break
-                    self.wait(0.25)
-                else:
+                if not self.await_defeat():
                     self.fail("no free cell and no defeat within 10 s")
                 self.last = None
                 self.new_attempt = True

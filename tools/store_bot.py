@@ -255,6 +255,8 @@ class StoreBot:
         self.last_task = None
         self.last_stocked = {}  # shelf path -> game time of the bot's last round for it
         self.buy_seen = {}  # buy point path -> (srNo, price at first sight)
+        self.unlocks = {}  # buy point srNo -> (name of what it opens, its price at first sight)
+        self.hire_prices = {}  # station number -> hiring price, as its window shows it
         self.actions = {"stock": 0, "serve": 0, "collect": 0, "clean": 0, "buy": 0, "hire": 0, "dump": 0}
 
     # --- Watching ---
@@ -322,6 +324,7 @@ class StoreBot:
             if tag == "BuyPoint" and path not in self.buy_seen:
                 f = fields(self.g.inspect(path), "BuyPoint")
                 self.buy_seen[path] = (f.get("srNo"), f["purchaseAmount"])
+                self.unlocks[f.get("srNo")] = ((f.get("objectToUnlock") or path).split("/")[-1], f["purchaseAmount"])
 
     def _collider(self, path, oid):
         o = self.g.inspect(oid=oid)
@@ -580,6 +583,7 @@ class StoreBot:
                 continue
             w = fields(self.g.inspect("Canvas/StaffWindow " + n), "HelperSpawner")
             price = w["moneyIncreaseVal"]
+            self.hire_prices[n] = price
             if coins >= price:
                 return path, price
         return None
