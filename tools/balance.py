@@ -390,6 +390,11 @@ def main():
         matplotlib.use("Agg")
         import matplotlib.pyplot as plt
     except ImportError:
+        # Debian's package lands in the system interpreter; a python3 of pyenv or a venv that
+        # comes first on PATH does not see it.
+        system = "/usr/bin/python3"
+        if os.path.realpath(sys.executable) != os.path.realpath(system) and os.access(system, os.X_OK):
+            os.execv(system, [system, os.path.abspath(__file__)] + sys.argv[1:])
         sys.exit("balance: matplotlib is missing (tools/setup.sh installs python3-matplotlib)")
     os.makedirs(a.out, exist_ok=True)
     with multiprocessing.Pool(a.jobs) as pool:
