@@ -17,7 +17,6 @@ namespace {
 
 using game::Hexa_GameManager;
 
-const Color kInk = ui::kInk;
 const Color kWhite = Color::white();
 const Color kDim = Color::rgb(20, 24, 40, 0.72f);
 const Color kCard = Color::rgb(250, 246, 238);
