@@ -574,12 +574,13 @@ void Engine::frame(double dt) {
     Component* c = lateUpdates_[i];
     if (c->started_ && c->enabledCalled_) c->onLateUpdate();
   }
+  // 10. Audio back-end: mute and volume follow their sources.
   if (audio) {
     audioScratch_.clear();
     for (AudioSource* s : live<AudioSource>()) audioScratch_.push_back(s);
     audio->update(audioScratch_);
   }
-  // 10. Destroys, then a requested scene load.
+  // 11. Destroys, then a requested scene load.
   endOfFrame();
 }
 
