@@ -19,9 +19,11 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
+#include "tests/odd_files.h"
 
 using namespace velto;
 namespace fs = std::filesystem;
+using test_paths::setImmutable;
 
 namespace {
 
@@ -173,21 +175,6 @@ TEST(HostileLines, OverflowsAndHugeBoxesLeaveTheSceneAsItWas) {
   EXPECT_EQ(nav.meshVersion(), version);
   EXPECT_EQ(nav.pendingTiles(), 0);
 }
-
-namespace {
-bool setImmutable(const fs::path& p, bool on) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
-}
-}  // namespace
 
 TEST(HostileLines, AConsentResetTheStoreRefusedIsAnError) {
   fs::path dir = fs::temp_directory_path() / ("velto-hostile-" + std::to_string(::getpid()));

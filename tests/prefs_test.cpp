@@ -26,21 +26,9 @@
 
 using namespace velto;
 namespace fs = std::filesystem;
+using test_paths::setImmutable;
 
 namespace {
-
-bool setImmutable(const fs::path& p, bool on) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
-}
 
 /// Makes `p` refuse writes, as root too; false when this machine cannot.
 bool makeReadOnly(const fs::path& p) {
