@@ -104,6 +104,21 @@ std::string expectEq(const char* what, long long got, long long want) {
   return std::string(what) + " is " + std::to_string(got) + ", expected " + std::to_string(want);
 }
 
+// Each bought capacity or speed step raises its price by one hire price: the carry limit, the
+// speed and the balance must all agree with the steps the saved prices say were bought.
+std::string helperUpgradesSaved(Prefs& p) {
+  const int c = p.getInt("1CapacityBuyVal", kHirePrice) / kHirePrice - 1;
+  const int s = p.getInt("1SpeedBuyVal", kHirePrice) / kHirePrice - 1;
+  std::string why = expectEq("the carry limit", p.getInt("1CapacityVal", st::kHelperCarryLimit), st::kHelperCarryLimit + c);
+  if (why.empty())
+    why = expectEq("the speed", static_cast<long long>(p.getFloat("1SpeedVal", st::kHelperSpeed) * 100),
+                   static_cast<long long>((st::kHelperSpeed + static_cast<float>(s)) * 100));
+  if (why.empty())
+    why = expectEq("the balance", p.getInt(keys::Money),
+                   5000 - seriesCost(c, kHirePrice, kHirePrice) - seriesCost(s, kHirePrice, kHirePrice));
+  return why;
+}
+
 const Scenario kScenarios[] = {
     {"buy point steps and its unlock",
      [](Prefs& p) {
@@ -155,18 +170,7 @@ const Scenario kScenarios[] = {
        w->BuySpeed();
        w->BuyCapacity();
      },
-     [](Prefs& p) {
-       const int c = p.getInt("1CapacityBuyVal", kHirePrice) / kHirePrice - 1;
-       const int s = p.getInt("1SpeedBuyVal", kHirePrice) / kHirePrice - 1;
-       std::string why = expectEq("the carry limit", p.getInt("1CapacityVal", st::kHelperCarryLimit), st::kHelperCarryLimit + c);
-       if (why.empty())
-         why = expectEq("the speed", static_cast<long long>(p.getFloat("1SpeedVal", st::kHelperSpeed) * 100),
-                        static_cast<long long>((st::kHelperSpeed + static_cast<float>(s)) * 100));
-       if (why.empty())
-         why = expectEq("the balance", p.getInt(keys::Money),
-                        5000 - seriesCost(c, kHirePrice, kHirePrice) - seriesCost(s, kHirePrice, kHirePrice));
-       return why;
-     }},
+     helperUpgradesSaved},
     {"helper upgrades with the helper at work",
      [](Prefs& p) {
        p.setInt(keys::Money, 5000);
@@ -180,17 +184,7 @@ const Scenario kScenarios[] = {
        w->BuyCapacity();
        w->BuySpeed();
      },
-     [](Prefs& p) {
-       const int c = p.getInt("1CapacityBuyVal", kHirePrice) / kHirePrice - 1;
-       const int s = p.getInt("1SpeedBuyVal", kHirePrice) / kHirePrice - 1;
-       std::string why = expectEq("the carry limit", p.getInt("1CapacityVal", st::kHelperCarryLimit), st::kHelperCarryLimit + c);
-       if (why.empty())
-         why = expectEq("the speed", static_cast<long long>(p.getFloat("1SpeedVal", st::kHelperSpeed) * 100),
-                        static_cast<long long>((st::kHelperSpeed + static_cast<float>(s)) * 100));
-       if (why.empty())
-         why = expectEq("the balance", p.getInt(keys::Money), 5000 - kHirePrice * c - kHirePrice * s);
-       return why;
-     }},
+     helperUpgradesSaved},
     {"skin",
      [](Prefs& p) { p.setInt(keys::Money, 1000); },
      [](Engine& e) {
