@@ -83,7 +83,14 @@ class Display {
   std::string name_;
 };
 
-/// Starts `argv` on cores 0 and 1 with its standard error (and output) into the returned
+/// The first of the two cores the app is pinned to: VELTO_BENCH_CPU (default 0), so two
+/// window benchmarks can run side by side on their own cores.
+int firstBenchCpu() {
+  const char* v = std::getenv("VELTO_BENCH_CPU");
+  return v ? std::clamp(std::atoi(v), 0, CPU_SETSIZE - 2) : 0;
+}
+
+/// Starts `argv` on two cores (cores 0 and 1 unless VELTO_BENCH_CPU says) with its standard error (and output) into the returned
 /// pipe, and standard input from `in` (-1: /dev/null).
 pid_t spawnPinned(const std::vector<std::string>& argv, const std::vector<std::string>& env, int& outFd, int in = -1) {
   int fds[2];
@@ -92,8 +99,8 @@ pid_t spawnPinned(const std::vector<std::string>& argv, const std::vector<std::s
   if (pid == 0) {
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    CPU_SET(1, &set);
+    CPU_SET(firstBenchCpu(), &set);
+    CPU_SET(firstBenchCpu() + 1, &set);
     ::sched_setaffinity(0, sizeof set, &set);
     for (const std::string& kv : env) ::putenv(const_cast<char*>(kv.c_str()));
     ::close(fds[0]);
