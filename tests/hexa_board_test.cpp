@@ -625,6 +625,8 @@ TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {
   ASSERT_TRUE(e.loadSceneNow("HexaBoardFixture"));
   manager = gBoard.manager;
   checker = gBoard.checker;
+  // Stacks of one colour: a check of a pre-placed stack beside another would move tiles.
+  gBoard.stackTemplate->get<TileStack>()->tilesPrefabs.resize(1);
 
   struct Seen {
     double spawned = -1, converted = -1;
