@@ -55,7 +55,6 @@ struct HexaLevel : ::testing::Test {
     e.reset();
     sounds.clear();
     e = std::make_unique<Engine>();
-    e->log.keep = true;
     e->log.toStderr = false;
     e->addEventListener([this](const Json& j) {
       if (j["event"] == "sound" && j["manager"] == "Hexa_AudioManager") sounds.push_back({j["name"], j["time"]});

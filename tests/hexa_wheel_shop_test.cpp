@@ -64,7 +64,6 @@ struct WheelShop : ::testing::Test {
   void launch(int coins) {
     e.reset();
     e = std::make_unique<Engine>();
-    e->log.keep = true;
     e->log.toStderr = false;
     e->prefs().setInt("MoneyAmount", coins);
     ASSERT_TRUE(e->loadSceneNow(kScene));
@@ -259,7 +258,6 @@ namespace {
 // The hexa scene as built: a won level, No thanks once it shows, and the saved keys after.
 TEST(WheelInHexaScene, WinThenNoThanksPaysThePrizeAndOpensLevelTwo) {
   Engine e;
-  e.log.keep = true;
   e.log.toStderr = false;
   ASSERT_TRUE(e.loadSceneNow(game::scenes::HexaGameName));
   e.frame(kDt);
