@@ -107,7 +107,7 @@ TEST_F(Boosters, HammerForCoinsArmsItAndATapRemovesTheStackOnTheBoard) {
 
   click("HammerCoins");
   EXPECT_EQ(money(), 70);
-  EXPECT_EQ(m().Coins, 70);
+  EXPECT_EQ(m().Coins(), 70);
   EXPECT_TRUE(m().isHammer);
   EXPECT_EQ(m().hammer, 100);
   EXPECT_EQ(m().Hammers->text, "100");

@@ -136,7 +136,7 @@ TEST_F(HexaLevel, SavedLevelSkipsStartPanelAndLabelsFollowTheStore) {
   e->prefs().setInt("MoneyAmount", 1200);
   e->prefs().setInt("textureCount", 3);
   frames(1);
-  EXPECT_EQ(m().Coins, 1200);
+  EXPECT_EQ(m().Coins(), 1200);
   EXPECT_EQ(m().Coinstxt.get()->text, "1200");
   EXPECT_EQ(m().textureCount, 3);
 }

@@ -168,7 +168,7 @@ TEST_F(WheelShop, CreditsPerWayOutAndTheNextLevel) {
     EXPECT_EQ(money(), 1000 + c.credited);
     EXPECT_EQ(e->prefs().getInt("Level", 0), 2);
     EXPECT_EQ(e->prefs().getInt("maxSliderValue", 0), 20);
-    EXPECT_EQ(m().Coins, 1000 + c.credited);  // the reloaded level shows the new balance
+    EXPECT_EQ(m().Coins(), 1000 + c.credited);  // the reloaded level shows the new balance
   }
 }
 

@@ -91,7 +91,7 @@ TEST_F(StoreGrowth, SmallBalancePaysAFullStepThenSpendingStops) {
     stepOn(p);
     run(60);  // a second on the point
     EXPECT_EQ(balance(), start - 5) << "below zero, as the step is never refused once begun";
-    EXPECT_EQ(coins()->collectedMoney, start - 5);
+    EXPECT_EQ(coins()->collectedMoney(), start - 5);
     EXPECT_EQ(e->prefs().getInt("1PurchaseAmount"), price - 5);
     EXPECT_EQ(p->moneyAmountText->text, std::to_string(price - 5));
     EXPECT_EQ(count("BuyPoint"), 1);

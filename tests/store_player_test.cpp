@@ -415,7 +415,7 @@ TEST_F(StorePlayer, NotesFillLayersOfTwelveAndCollectFiveCoinsEach) {
   EXPECT_EQ(stack->moneyPosCount, 0);
   EXPECT_EQ(stack->moneyPosParent->position().y, 0);
   EXPECT_EQ(e->prefs().getInt(keys::Money), 135) << "saved as the collection begins";
-  EXPECT_EQ(coins->collectedMoney, 135);
+  EXPECT_EQ(coins->collectedMoney(), 135);
   EXPECT_EQ(moneyWrites, 1) << "one write for the whole stack";
   EXPECT_EQ(coins->collectedMoneyText->text, "$100") << "the label counts the notes in as they land";
   run(30);
@@ -465,7 +465,7 @@ TEST_F(StorePlayer, BalanceIsTheSavedKeyEveryFrame) {
   Text* label = coins->collectedMoneyText.get();
   e->prefs().setInt(keys::Money, 120);  // written behind the balance's back
   run(1);
-  EXPECT_EQ(coins->collectedMoney, 120);
+  EXPECT_EQ(coins->collectedMoney(), 120);
   EXPECT_EQ(label->text, "$120");
   e->input.queueKey("M");
   run(1);

@@ -326,7 +326,7 @@ TEST_F(StoreStaff, VideoPaysOneHundredTwentyOnlyWhenTheRewardIsEarned) {
     at("Canvas/GamePanel/AdButtons/VideoCoins")->get<Button>()->click();
     runFor(10);
     EXPECT_EQ(money(), 30 + c.paid);
-    EXPECT_EQ(e->findOne<CoinsManager>()->collectedMoney, 30 + c.paid) << "the balance shows it";
+    EXPECT_EQ(e->findOne<CoinsManager>()->collectedMoney(), 30 + c.paid) << "the balance shows it";
   }
 }
 

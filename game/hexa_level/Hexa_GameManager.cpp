@@ -52,8 +52,7 @@ void Hexa_GameManager::onCreate() {
   e.time.targetFrameRate = 60;
   instance = this;
   Startgame = false;
-  Coins = Wallet(e.prefs()).balance();
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, Coins());
   levelNo = e.prefs().getInt(keys::Level, 1);
   if (Text* t = levelText.get()) t->text = "Level " + std::to_string(levelNo);
   setShown(shoppanel, false);
@@ -79,8 +78,7 @@ void Hexa_GameManager::onStart() {
 void Hexa_GameManager::onUpdate() {
   Engine& e = engine();
   // The store is the one source of the balance and the texture: re-read every frame.
-  Coins = Wallet(e.prefs()).balance();
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, Coins());
   textureCount = e.prefs().getInt(keys::TextureCount, 0);
 
   // Developer keys.
@@ -105,14 +103,15 @@ void Hexa_GameManager::refreshBoosterButtons() {
     setShown(TilesaAD, false);
     return;
   }
-  const bool hammerAffordable = Coins >= hammer;
+  const int coins = Coins();
+  const bool hammerAffordable = coins >= hammer;
   setShown(hammerCoins, hammerAffordable);
   setShown(hammerAd, !hammerAffordable);
   if (tiles.empty()) {
     setShown(TilesPrice, false);
     setShown(TilesaAD, false);
   } else {
-    const bool tileAffordable = Coins >= tiler;
+    const bool tileAffordable = coins >= tiler;
     setShown(TilesPrice, tileAffordable);
     setShown(TilesaAD, !tileAffordable);
   }
@@ -253,20 +252,20 @@ void Hexa_GameManager::First_play() { engine().loadScene(scenes::StoreName); }
 
 // --- Boosters --------------------------------------------------------------------------------
 
+int Hexa_GameManager::Coins() const { return Wallet(engine().prefs()).balance(); }
+
 void Hexa_GameManager::Hammer() {
   // One armed hammer removes one stack; buying a second meanwhile would pay for nothing.
   if (isHammer) return;
-  // Judged against the balance as saved now, not as last refreshed: a writer earlier in
+  // Judged against the balance as saved now and spent in the same step: a writer earlier in
   // this frame must not let the price be paid twice.
   Wallet wallet(engine().prefs());
-  Coins = wallet.balance();
-  if (Coins < hammer) {
+  if (!wallet.trySpend(hammer)) {
     requestVideo(&Hexa_GameManager::HammerReward);
     return;
   }
   isHammer = true;
-  Coins = wallet.add(-hammer);
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, wallet.balance());
   hammer += kPriceStep;
   showInt(Hammers, hammer);
   armHammer();
@@ -290,14 +289,12 @@ void Hexa_GameManager::addTile() {
   std::erase_if(tiles, [](const Ref<GameObject>& t) { return !t.get(); });
   if (tiles.empty()) return;
   Wallet wallet(engine().prefs());
-  Coins = wallet.balance();
-  if (Coins < tiler) {
+  if (!wallet.trySpend(tiler)) {
     requestVideo(&Hexa_GameManager::TilesReward);
     return;
   }
   revealReserveTile();
-  Coins = wallet.add(-tiler);
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, wallet.balance());
   tiler += kPriceStep;
   showInt(til, tiler);
   playSound("Buy");
@@ -321,8 +318,7 @@ bool Hexa_GameManager::revealReserveTile() {
 void Hexa_GameManager::DoubleCoins_Ad() { requestVideo(&Hexa_GameManager::DoubleCoins); }
 
 void Hexa_GameManager::DoubleCoins() {
-  Coins = Wallet(engine().prefs()).add(kDoubleCoinsReward);
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, Wallet(engine().prefs()).add(kDoubleCoinsReward));
 }
 
 void Hexa_GameManager::skiplev() { requestVideo(&Hexa_GameManager::Oru_Next); }

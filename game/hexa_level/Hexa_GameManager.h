@@ -33,7 +33,8 @@ class Hexa_GameManager : public Behaviour<Hexa_GameManager> {
   Ref<Text> maxValueText;
   Ref<Text> levelText;
   Ref<Text> Coinstxt;
-  int Coins = 0;
+  /// The balance: the saved key, read now (the level manager keeps no copy).
+  int Coins() const;
   /// Look of a free ground cell under a dragged stack / of a free ground cell.
   MaterialPtr selectedGroundMat;
   MaterialPtr groundMat;
@@ -124,7 +125,7 @@ class Hexa_GameManager : public Behaviour<Hexa_GameManager> {
         .field("maxValueText", &M::maxValueText)
         .field("levelText", &M::levelText)
         .field("Coinstxt", &M::Coinstxt)
-        .field("Coins", &M::Coins)
+        .readout("Coins", [](const M& m) { return m.Coins(); })
         .field("selectedGroundMat", &M::selectedGroundMat)
         .field("groundMat", &M::groundMat)
         .field("slider", &M::slider)

@@ -97,8 +97,7 @@ void Zef_SpinPrize::Zef_button_NoThanks() {
 }
 
 void Zef_SpinPrize::credit(long long amount) {
-  const int balance = Wallet(engine().prefs()).add(amount);
-  if (auto* m = Hexa_GameManager::instance.get()) m->Coins = balance;
+  Wallet(engine().prefs()).add(amount);
 }
 
 void Zef_SpinPrize::beginNoThanksWait() { startRoutine(Zef_no_thanks_wait()); }

@@ -10,8 +10,8 @@ namespace velto::game {
 class shop : public Behaviour<shop> {
   VELTO_CLASS(shop)
  public:
-  /// The balance as last read from the saved store.
-  int shipcoins = 0;
+  /// The balance: the saved key, read now (the shop keeps no copy).
+  int shipcoins() const;
   /// The choice the shop highlights: the saved choice when the shop opens, then each selection.
   int textureCount = 0;
   Ref<Text> textshipcoins;
@@ -30,7 +30,7 @@ class shop : public Behaviour<shop> {
   void DoubleCoins();
 
   static void reflect(ClassBuilder<shop>& c) {
-    c.field("shipcoins", &shop::shipcoins)
+    c.readout("shipcoins", [](const shop& s) { return s.shipcoins(); })
         .field("textureCount", &shop::textureCount)
         .field("textshipcoins", &shop::textshipcoins)
         .field("currentimg", &shop::currentimg)

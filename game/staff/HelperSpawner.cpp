@@ -80,8 +80,7 @@ void HelperSpawner::UpdateBuyAmountsText() {
 }
 
 void HelperSpawner::CheckButtonsActive() {
-  CoinsManager* coins = coinsManager.get();
-  const int money = coins ? coins->collectedMoney : 0;
+  const int money = Wallet(engine().prefs()).balance();
   if (hasKey(keys::Helper)) {
     showParent(helperBuybtn, false);
   } else {
@@ -95,10 +94,12 @@ void HelperSpawner::CheckButtonsActive() {
 
 void HelperSpawner::BuyHelper() {
   Engine& e = engine();
+  // The coins and everything the purchase saves are one commit; a press the balance no
+  // longer covers (it fell since the buttons were refreshed) buys nothing.
+  Wallet wallet(e.prefs());
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(helperBuyValue)) return CheckButtonsActive();
   playUpgrade();
-  // The coins and everything the purchase saves are one commit.
-  auto purchase = Wallet(e.prefs()).purchase();
-  if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(helperBuyValue);
   GameObject* point = helperSpawnPoint.get();
   if (GameObject* t = helperPrefab.get(); t && point) {
     GameObject* h = e.instantiate(*t, point->position(), point->rotation());
@@ -123,10 +124,11 @@ void HelperSpawner::BuyHelper() {
 // into the saved value, which the helper reads when it appears: nothing bought is lost.
 void HelperSpawner::BuyCapacity() {
   Engine& e = engine();
+  // One commit, refused as in BuyHelper.
+  Wallet wallet(e.prefs());
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(capacityBuyVal)) return CheckButtonsActive();
   playUpgrade();
-  // The coins and everything the purchase saves are one commit.
-  auto purchase = Wallet(e.prefs()).purchase();
-  if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(capacityBuyVal);
   capacityBuyVal += moneyIncreaseVal;
   e.prefs().setInt(keys::numbered(srNo, keys::CapacityBuyVal), capacityBuyVal);
   UpdateBuyAmountsText();
@@ -146,10 +148,11 @@ void HelperSpawner::BuyCapacity() {
 
 void HelperSpawner::BuySpeed() {
   Engine& e = engine();
+  // One commit, refused as in BuyHelper.
+  Wallet wallet(e.prefs());
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(speedBuyValue)) return CheckButtonsActive();
   playUpgrade();
-  // The coins and everything the purchase saves are one commit.
-  auto purchase = Wallet(e.prefs()).purchase();
-  if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(speedBuyValue);
   speedBuyValue += moneyIncreaseVal;
   e.prefs().setInt(keys::numbered(srNo, keys::SpeedBuyVal), speedBuyValue);
   UpdateBuyAmountsText();

@@ -67,24 +67,27 @@ void BuyPoint::Spend() { startRoutine("SpendCoroutine"); }
 void BuyPoint::SpendCoroutine() { startRoutine(spendStep()); }
 
 Routine BuyPoint::spendStep() {
-  CoinsManager* coins = coinsManager.get();
-  if (!coins || coins->collectedMoney <= 0) {
-    // Spending stays stopped until the avatar steps on again.
-    cancelInvoke("Spend");
-  } else if (purchaseAmount > 0) {
-    play("BuyPoint");
-    purchaseAmount -= kStep;
-    {
-      // The remaining price, the coins and, on the last step, the unlock are one commit.
-      Prefs& prefs = engine().prefs();
-      auto purchase = Wallet(prefs).purchase();
+  Prefs& prefs = engine().prefs();
+  Wallet wallet(prefs);
+  bool paid = false;
+  if (purchaseAmount > 0) {
+    // The coins, the remaining price and, on the last step, the unlock are one commit. Any
+    // balance above zero pays a full step: a balance of 1 to 4 goes below zero.
+    auto purchase = wallet.purchase();
+    if (wallet.trySpend(kStep, 1)) {
+      paid = true;
+      purchaseAmount -= kStep;
       prefs.setInt(priceKey_, purchaseAmount);
-      // No affordability test beyond the one above: a balance of 1 to 4 pays a full step.
-      coins->LessMoney(kStep);
       if (purchaseAmount <= 0) prefs.setString(unlockedKey_, kUnlockedValue);
     }
+  }
+  if (paid) {
+    play("BuyPoint");
     ShowPurchaseAmount();
     if (purchaseAmount <= 0) unlock();
+  } else if (wallet.balance() <= 0) {
+    // Spending stays stopped until the avatar steps on again.
+    cancelInvoke("Spend");
   }
   co_await nextFrame();
 }

@@ -43,9 +43,11 @@ int MoneyStackManager::Collect(Vec3 to, CoinsManager* coins) {
   int flying = 0;
   for (const Ref<GameObject>& ref : money) flying += ref.get() != nullptr;
   // The whole stack is money the player has, from this moment: one write, before any flight.
-  if (!coins) Wallet(e.prefs()).add(credited);
-  else if (flying) coins->AddCollected(credited);
-  else coins->AddMoney(credited);
+  Wallet(e.prefs()).add(credited);
+  if (coins) {
+    if (flying) coins->AddCollected(credited);
+    else coins->ShowAndSave();
+  }
 
   // Each shown note carries its share of the coins to the label; the first also the rest.
   const int share = flying ? credited / flying : 0;

@@ -38,16 +38,16 @@ void Player::CheckUpgradeButtonsActive() {
 }
 
 void Player::IncreasePlayerCapacity() {
-  CoinsManager* coins = coinsManager.get();
   PlayerManager* pile = _PlayerManager.get();
-  if (!coins || !pile || coins->collectedMoney < playerCapacityBuyAmount) return;
+  if (!pile) return;
   // At the top the button is gone; a call by name must not raise the limit past it either.
   if (pile->maxItemPlayerCarry >= kTopCarryLimit) return;
   Engine& e = engine();
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
+  Wallet wallet(e.prefs());
   // The price, the raised limit and the next price are saved together or not at all.
-  auto purchase = Wallet(e.prefs()).purchase();
-  coins->LessMoneyinBulk(playerCapacityBuyAmount);
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(playerCapacityBuyAmount)) return;
+  if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
   const std::string& scene = e.activeSceneName();
   pile->maxItemPlayerCarry += 1;
   e.prefs().setInt(keys::ofScene(scene, keys::PlayerCapacity), pile->maxItemPlayerCarry);

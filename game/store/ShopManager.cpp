@@ -70,14 +70,13 @@ void ShopManager::Purchase() {
     engine().log.warning("skin shop: skin " + std::to_string(skin) + " shows no price");
     return;
   }
-  CoinsManager* coins = coinsManager.get();
-  if (!coins || coins->collectedMoney < price) {
-    if (Animator* t = toast.get()) t->setTrigger("Toast");
-    return;
-  }
   {
-    auto purchase = Wallet(engine().prefs()).purchase();  // the coins and the skin, one commit
-    coins->LessMoney(price);
+    Wallet wallet(engine().prefs());
+    auto purchase = wallet.purchase();  // the coins and the skin, one commit
+    if (!wallet.trySpend(price)) {
+      if (Animator* t = toast.get()) t->setTrigger("Toast");
+      return;
+    }
     engine().prefs().setString(std::to_string(skin), keys::SkinPurchased);
   }
   engine().destroy(pressed);  // the select button behind it becomes usable
