@@ -95,7 +95,9 @@ TEST_F(StorePlayer, DraggingBeyondTheDiscDragsTheBaseAndWalksAwayFromTheCamera) 
   run(1);
   EXPECT_EQ(avatar()->position(), start) << "the touch-down frame never moves the avatar";
   pointer(Input::PointerAction::Move, 300, 700);
-  run(2);
+  run(1);
+  EXPECT_GT(avatar()->position().z, start.z) << "the avatar walks in the frame the joystick reads the drag";
+  run(1);
   const float limit = st::kJoystickRange * st::kJoystickBase;  // canvas scale 1 at 540 x 960
   const Vec2 base = j->screenPosition(*j->center.get()), knob = j->screenPosition(*j->knob.get());
   EXPECT_NEAR((knob - base).length(), limit, 1e-2);
@@ -137,11 +139,17 @@ TEST_F(StorePlayer, HalfTurnTakesTheShorterWayAndWalksAnArc) {
 
 TEST_F(StorePlayer, ReleaseStopsWithinAFrame) {
   pointer(Input::PointerAction::Down, 270, 300);
+  run(1);
   pointer(Input::PointerAction::Move, 200, 400);
-  run(20);
+  run(9);
+  const Vec3 walking = avatar()->position();
+  run(1);
+  const Vec3 walked = avatar()->position();
+  ASSERT_GT(distance(walked, walking), 0) << "still walking when released";
   pointer(Input::PointerAction::Up, 200, 400);
   run(1);
   const Vec3 stopped = avatar()->position();
+  EXPECT_EQ(stopped, walked) << "the release frame does not walk on the last direction";
   EXPECT_EQ(joystick()->direction, (Vec2{0, 0}));
   EXPECT_FALSE(avatar()->get<Animator>()->getBool("Run"));
   EXPECT_FALSE(at("Canvas/Joystick/Knob")->activeSelf());

@@ -110,7 +110,9 @@ class Hexa_GameManager : public Behaviour<Hexa_GameManager> {
 
   static void reflect(ClassBuilder<Hexa_GameManager>& c) {
     using M = Hexa_GameManager;
-    c.field("retryPanel", &M::retryPanel)
+    // Before the tiles: they wear the texture it reads from the saved store this frame.
+    c.order(kOrderInput)
+        .field("retryPanel", &M::retryPanel)
         .field("winPanel", &M::winPanel)
         .field("startPanel", &M::startPanel)
         .field("gamePanel", &M::gamePanel)
