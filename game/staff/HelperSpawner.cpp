@@ -4,8 +4,8 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
 #include "game/staff/Helper.h"
-#include "game/store/CoinsManager.h"
-#include "game/store/CarryPile.h"
+#include "game/shell/CoinsManager.h"
+#include "game/goods/CarryPile.h"
 
 namespace velto::game {
 

@@ -4,12 +4,12 @@
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
-#include "game/store/CoinsManager.h"
+#include "game/staff/CustomerSpawner.h"
+#include "game/shell/CoinsManager.h"
 
 namespace velto::game {
 
 namespace {
-const std::string kCustomerSpawner = "CustomerSpawner";
 
 /// The first world-space label on `o` or below it, hidden ones included.
 Text* firstWorldLabel(GameObject& o) {
@@ -106,10 +106,9 @@ void BuyPoint::unlock() {
   UnlockObject();
   e.device.vibrate(kUnlockHapticMs);
   // One extra customer at a spawner chosen at random.
-  std::vector<Component*> spawners = e.findAllByType(kCustomerSpawner);
-  if (!spawners.empty()) {
-    Component* pick = spawners[static_cast<size_t>(e.random.range(0, static_cast<int>(spawners.size())))];
-    callOperation(*pick, "SpawnCustomer");
+  if (!customerSpawners.empty()) {
+    const int pick = e.random.range(0, static_cast<int>(customerSpawners.size()));
+    if (CustomerSpawner* spawner = customerSpawners[static_cast<size_t>(pick)].get()) spawner->SpawnCustomer();
   }
   play("Unlock");
   // The burst outlives the point.

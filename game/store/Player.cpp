@@ -8,11 +8,11 @@
 #include "game/staff/BillingDesk.h"
 #include "game/staff/HelperStationPoint.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/CoinsManager.h"
-#include "game/store/Shelf.h"
-#include "game/store/Item.h"
-#include "game/store/MoneyStack.h"
-#include "game/store/CarryPile.h"
+#include "game/shell/CoinsManager.h"
+#include "game/goods/Shelf.h"
+#include "game/goods/Item.h"
+#include "game/goods/MoneyStack.h"
+#include "game/goods/CarryPile.h"
 #include "game/store/PlayerUpgrade.h"
 #include "game/store/StoreSceneLoader.h"
 
@@ -173,7 +173,15 @@ void Player::CollectMoney(Collider& other) {
   if (o.tag != tags::MoneyStackCollider) return;
   MoneyStack* stack = o.get<MoneyStack>();
   if (!stack) return;
-  notesCollected += stack->Collect(gameObject().position(), coinsManager.get()) / MoneyStack::kNoteValue;
+  Ref<CoinsManager> label = coinsManager;
+  int inFlight = 0;
+  const int credited = stack->Collect(
+      gameObject().position(), [label](int coins) { if (CoinsManager* l = label.get()) l->ShowArrived(coins); }, inFlight);
+  if (CoinsManager* l = coinsManager.get()) {
+    if (inFlight) l->AddCollected(inFlight);
+    else l->ShowAndSave();
+  }
+  notesCollected += credited / MoneyStack::kNoteValue;
 }
 
 void Player::reflect(ClassBuilder<Player>& c) {

@@ -5,7 +5,7 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/HexaAudioManager.h"
 #include "game/shell/Wallet.h"
-#include "game/store/CoinsManager.h"
+#include "game/shell/CoinsManager.h"
 
 namespace velto::game {
 

@@ -1,4 +1,4 @@
-#include "game/store/CoinsManager.h"
+#include "game/shell/CoinsManager.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "game/store/CarryPile.h"
+#include "game/goods/CarryPile.h"
 
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
-#include "game/store/Item.h"
+#include "game/goods/Item.h"
 
 namespace velto::game {
 
