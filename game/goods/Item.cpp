@@ -57,7 +57,7 @@ void Item::onTriggerEnter(Collider& other) {
   Engine& e = engine();
   if (carrier->pickUpFeedback) {
     e.device.vibrate(kPickUpHapticMs);
-    if (auto* audio = AudioManager::Instance.get()) audio->Play("ItemCollect");
+    if (auto* audio = AudioManager::current()) audio->Play("ItemCollect");
   }
 
   self.setParent(&carrierObj, true);

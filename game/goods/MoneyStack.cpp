@@ -58,7 +58,7 @@ int MoneyStack::Collect(Vec3 to, const std::function<void(int coins)>& landed, i
     e.tweens.jump(note, JumpDef{.to = to, .power = kCollectPower, .jumps = 1, .duration = kCollectSeconds})
         .onComplete([landed, noteRef, carried] {
           if (landed) landed(carried);
-          if (auto* audio = AudioManager::Instance.get()) audio->Play("MoneyCollect");
+          if (auto* audio = AudioManager::current()) audio->Play("MoneyCollect");
           if (GameObject* n = noteRef.get())
             if (Engine* eng = Engine::current()) eng->destroy(n);
         });

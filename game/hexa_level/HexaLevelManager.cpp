@@ -50,7 +50,7 @@ void setShown(const Ref<GameObject>& o, bool shown) {
 void HexaLevelManager::onCreate() {
   Engine& e = engine();
   e.time.targetFrameRate = 60;
-  instance = this;
+  claimInstance();
   Startgame = false;
   showInt(Coinstxt, Coins());
   levelNo = e.prefs().getInt(keys::Level, 1);
@@ -235,7 +235,7 @@ void HexaLevelManager::Oru_OpenScene(int index) {
 
 void HexaLevelManager::Oru_SoundToggle() {
   playSound("Click");
-  if (auto* a = HexaAudioManager::Instance.get()) a->SoundToggle();
+  if (auto* a = HexaAudioManager::current()) a->SoundToggle();
 }
 
 void HexaLevelManager::Shop(bool a) { setShown(shoppanel, a); }
@@ -325,11 +325,11 @@ void HexaLevelManager::skiplev() { requestVideo(&HexaLevelManager::Oru_Next); }
 
 void HexaLevelManager::requestVideo(void (HexaLevelManager::*reward)()) {
   // The reward is granted only when the service runs the call-back; no video, no change.
-  if (auto* ads = AdmobAdsManager::Instance.get()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, reward));
+  if (auto* ads = AdmobAdsManager::current()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, reward));
 }
 
 void HexaLevelManager::playSound(const char* name) {
-  if (auto* a = HexaAudioManager::Instance.get()) a->Play(name);
+  if (auto* a = HexaAudioManager::current()) a->Play(name);
 }
 
 }  // namespace velto::game

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
-class HexaLevelManager : public Behaviour<HexaLevelManager> {
+class HexaLevelManager : public Behaviour<HexaLevelManager>, public SingleInstance<HexaLevelManager> {
   VELTO_CLASS_NAMED(HexaLevelManager, "Hexa_GameManager")
  public:
-  static inline Ref<HexaLevelManager> instance;
 
   Ref<GameObject> retryPanel;
   Ref<GameObject> winPanel;

@@ -24,7 +24,7 @@ void showNumber(const Ref<Text>& t, int v) {
   if (Text* label = t.get()) label->text = std::to_string(v);
 }
 void playUpgrade() {
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
+  if (auto* audio = AudioManager::current()) audio->Play("Upgrade");
 }
 }  // namespace
 

@@ -34,7 +34,7 @@ void refreshNavMarkers(GameObject& o) {
 const std::string kUnlockedValue = "True";
 
 void play(const char* clip) {
-  if (AudioManager* a = AudioManager::Instance.get()) a->Play(clip);
+  if (AudioManager* a = AudioManager::current()) a->Play(clip);
 }
 }  // namespace
 

@@ -47,7 +47,7 @@ void Player::IncreasePlayerCapacity() {
   // The price, the raised limit and the next price are saved together or not at all.
   auto purchase = wallet.purchase();
   if (!wallet.trySpend(playerCapacityBuyAmount)) return;
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
+  if (auto* audio = AudioManager::current()) audio->Play("Upgrade");
   const std::string& scene = e.activeSceneName();
   pile->maxItemPlayerCarry += 1;
   e.prefs().setInt(keys::ofScene(scene, keys::PlayerCapacity), pile->maxItemPlayerCarry);
@@ -65,18 +65,18 @@ void showEntry(const std::vector<Ref<GameObject>>& list, size_t i, bool shown) {
 
 /// A tutorial marker: hides prompt `hide` (and `hide2`), shows prompt and marker `next`.
 void tutorialStep(size_t hide, long hide2, long next) {
-  if (Tutorial* t = Tutorial::ins.get()) {
+  if (Tutorial* t = Tutorial::current()) {
     showEntry(t->conversation, hide, false);
     if (hide2 >= 0) showEntry(t->conversation, static_cast<size_t>(hide2), false);
     if (next >= 0) showEntry(t->conversation, static_cast<size_t>(next), true);
   }
   if (next >= 0)
-    if (TutorialMarkers* m = TutorialMarkers::ins.get()) showEntry(m->colliders, static_cast<size_t>(next), true);
+    if (TutorialMarkers* m = TutorialMarkers::current()) showEntry(m->colliders, static_cast<size_t>(next), true);
 }
 }  // namespace
 
 bool Player::TutorialStepDone(const std::string& tag) const {
-  const Tutorial* t = Tutorial::ins.get();
+  const Tutorial* t = Tutorial::current();
   const std::string kind = t ? t->goodsKind : std::string();
   if (tag == tags::Shoes) {
     const CarryPile* pile = carryPile.get();
@@ -154,8 +154,8 @@ void Player::StockShelf(Collider& other) {
   if (!good) return;
 
   removedAnyFood = true;
-  if (const Tutorial* t = Tutorial::ins.get(); t && good->itemName == t->goodsKind) ++tutorialGoodsStocked;
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("ItemPlace");
+  if (const Tutorial* t = Tutorial::current(); t && good->itemName == t->goodsKind) ++tutorialGoodsStocked;
+  if (auto* audio = AudioManager::current()) audio->Play("ItemPlace");
   shelf->Stock(*good, *pile);  // one good per step
 
   if (removedAnyFood) {
@@ -163,7 +163,7 @@ void Player::StockShelf(Collider& other) {
     removedAnyFood = false;
   }
   // Stocked from the far side of the shelf, away from its marker: the step is done all the same.
-  if (TutorialMarkers* m = TutorialMarkers::ins.get())
+  if (TutorialMarkers* m = TutorialMarkers::current())
     for (Ref<GameObject>& ref : m->colliders)
       if (GameObject* marker = ref.get(); marker && marker->tag == tags::ShoesPut) TutorialMarker(*marker);
 }

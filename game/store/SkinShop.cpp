@@ -11,7 +11,7 @@ namespace velto::game {
 
 namespace {
 void play(const char* name) {
-  if (auto* audio = HexaAudioManager::Instance.get()) audio->Play(name);
+  if (auto* audio = HexaAudioManager::current()) audio->Play(name);
 }
 bool parseInt(const std::string& s, int& out) {
   const char* end = s.data() + s.size();
