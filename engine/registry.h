@@ -82,6 +82,16 @@ enum Moment : uint8_t {
   kMomentContacts = kMomentTriggerEnter | kMomentTriggerStay | kMomentTriggerExit,
 };
 
+/// When a class's per-frame moments (onFixedUpdate, onUpdate, onLateUpdate) run relative to
+/// other classes' (ClassInfo::order): lower first; components of one order run in creation
+/// order, so a run stays deterministic. A class names its order in its table
+/// (`c.order(kOrderInput)`); one that names none takes the order of the class it extends, else
+/// kOrderDefault.
+inline constexpr int kOrderInput = -100;  ///< reads the frame's input and publishes it (a joystick)
+inline constexpr int kOrderDefault = 0;   ///< acts on what was read: movers, game rules
+inline constexpr int kOrderFollow = 100;  ///< reads where others ended up (a camera following the avatar)
+inline constexpr int kOrderView = 200;    ///< reads the camera's view (walls fading before it, labels placed on it)
+
 struct ClassInfo {
   std::string name;
   std::vector<FieldInfo> fields;
@@ -92,6 +102,8 @@ struct ClassInfo {
   uint32_t index = 0;
   /// The Moment bits of the moments the class or one it extends defines.
   uint8_t moments = 0;
+  /// Execution order of its per-frame moments (kOrderInput ... kOrderView; lower runs first).
+  int order = kOrderDefault;
   /// Whether it defines any of the moments in `m`.
   bool defines(Moment m) const { return (moments & m) != 0; }
   const OpInfo* op(std::string_view n) const {
@@ -387,6 +399,12 @@ class ClassBuilder {
     return *this;
   }
 
+  /// The class's execution order (kOrderInput, kOrderDefault, kOrderFollow, kOrderView).
+  ClassBuilder& order(int o) {
+    info_.order = o;
+    return *this;
+  }
+
   /// An operation by name: a member function with up to three arguments of field types.
   template <class R, class... A>
   ClassBuilder& op(std::string name, R (C::*fn)(A...)) {
@@ -462,6 +480,7 @@ const ClassInfo* buildClassInfo(std::string name) {
       (VELTO_DEFINES_MOMENT(T, onTriggerEnter, Touch) ? kMomentTriggerEnter : 0) |
       (VELTO_DEFINES_MOMENT(T, onTriggerStay, Touch) ? kMomentTriggerStay : 0) |
       (VELTO_DEFINES_MOMENT(T, onTriggerExit, Touch) ? kMomentTriggerExit : 0));
+  if (ci->base) ci->order = ci->base->order;
   ClassBuilder<T> b(*ci);
   if constexpr (requires { T::reflect(b); }) T::reflect(b);
   ClassRegistry::add(ci);

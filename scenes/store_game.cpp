@@ -3,8 +3,8 @@
 
 #include "engine/navigation.h"
 #include "engine/physics.h"
-#include "game/store/MoneyStack.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/MoneyStack.h"
+#include "game/goods/CarryPile.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 

@@ -10,8 +10,8 @@ namespace velto::game {
 class TextureShop : public Behaviour<TextureShop> {
   VELTO_CLASS_NAMED(TextureShop, "shop")
  public:
-  /// The balance as last read from the saved store.
-  int shipcoins = 0;
+  /// The balance: the saved key, read now (the shop keeps no copy).
+  int shipcoins() const;
   /// The choice the shop highlights: the saved choice when the shop opens, then each selection.
   int textureCount = 0;
   Ref<Text> textshipcoins;
@@ -30,7 +30,7 @@ class TextureShop : public Behaviour<TextureShop> {
   void DoubleCoins();
 
   static void reflect(ClassBuilder<TextureShop>& c) {
-    c.field("shipcoins", &TextureShop::shipcoins)
+    c.readout("shipcoins", [](const TextureShop& s) { return s.shipcoins(); })
         .field("textureCount", &TextureShop::textureCount)
         .field("textshipcoins", &TextureShop::textshipcoins)
         .field("currentimg", &TextureShop::currentimg)

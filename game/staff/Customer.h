@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
-#include "game/store/Item.h"
+#include "game/goods/Item.h"
 
 namespace velto::game {
 
@@ -15,7 +15,7 @@ class CustomerPoints;
 class DressingRoom;
 class MoneyStack;
 
-class Customer : public Behaviour<Customer> {
+class Customer : public Behaviour<Customer>, public GoodsListener {
   VELTO_CLASS(Customer)
  public:
   /// Every shown shelf object at the first frame (read again while no spot is free).
@@ -60,6 +60,8 @@ class Customer : public Behaviour<Customer> {
   Vec3 FindShelf();
   /// The taken good has landed in the hand.
   void FoodColected();
+  /// The good it was handed has landed in its hand.
+  void goodsLanded(Item&) override { FoodColected(); }
   /// Frees the spot and joins the billing queue.
   void GoToBillingCounter();
   /// Leaves the queue and walks to the exit.

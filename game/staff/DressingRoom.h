@@ -5,13 +5,14 @@
 #pragma once
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/Item.h"
+#include "game/goods/MoneyStack.h"
 
 namespace velto::game {
 
 class Customer;
 
-class DressingRoom : public Behaviour<DressingRoom> {
+class DressingRoom : public Behaviour<DressingRoom>, public GoodsListener {
   VELTO_CLASS(DressingRoom)
  public:
   /// Reserved or in use; customers look for rooms where this is false.
@@ -48,6 +49,8 @@ class DressingRoom : public Behaviour<DressingRoom> {
   void SendCustomerInvoke();
   /// The garbage was picked up.
   void Cleaned();
+  /// The garbage a fitting left was picked up.
+  void goodsPickedUp(Item&) override { Cleaned(); }
 
   static void reflect(ClassBuilder<DressingRoom>& c);
 };

@@ -1,6 +1,5 @@
 #include "game/staff/RouteWalker.h"
 
-#include "game/store/StorageCrew.h"
 
 namespace velto::game {
 
@@ -52,7 +51,7 @@ void RouteWalker::MoveToWaypoint() {
   } else {
     currentWaypointIndex = (currentWaypointIndex + count - 1) % count;
     if (currentWaypointIndex == 0) {
-      if (StorageCrew* crew = self.get<StorageCrew>()) crew->canMove = true;
+      if (arrivedHome) arrivedHome();
       StopMove();
     }
   }

@@ -29,7 +29,10 @@ class Joystick : public Behaviour<Joystick> {
   void setScreenPosition(RectTransform& rt, Vec2 p) const;
 
   static void reflect(ClassBuilder<Joystick>& c) {
-    c.field("center", &Joystick::center)
+    // Read before anything acts on it: the avatar walks on this frame's direction.
+    // Read before anything acts on it: the avatar walks on this frame's direction.
+    c.order(kOrderInput)
+        .field("center", &Joystick::center)
         .field("knob", &Joystick::knob)
         .field("range", &Joystick::range, Range{0, 100})
         .field("direction", &Joystick::direction, Range{-1, 1})

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/goods/CarryPile.h"
 #include "game/store/Joystick.h"
 
 namespace velto::game {
@@ -35,6 +36,10 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
 
 float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt) {
   return smoothDamp(current, current + deltaAngle(current, target), velocity, smoothTime, dt);
+}
+
+void PlayerController::onCreate() {
+  if (auto* pile = gameObject().get<CarryPile>()) pile->pickUpFeedback = true;
 }
 
 void PlayerController::onUpdate() {

@@ -42,7 +42,9 @@ class PromptPlacer : public Behaviour<PromptPlacer> {
   float TryPlace(size_t k, size_t i);
 
   static void reflect(ClassBuilder<PromptPlacer>& c) {
-    c.field("prompts", &PromptPlacer::prompts)
+    // After the camera has moved: the labels are measured where this frame draws them.
+    c.order(kOrderView)
+        .field("prompts", &PromptPlacer::prompts)
         .field("margin", &PromptPlacer::margin)
         .op("CollectLabels", &PromptPlacer::CollectLabels);
   }

@@ -2,8 +2,8 @@
 
 #include "game/shell/GameFacts.h"
 #include "game/staff/RouteWalker.h"
-#include "game/store/Item.h"
-#include "game/store/ProductionPoint.h"
+#include "game/goods/Item.h"
+#include "game/goods/ProductionPoint.h"
 
 namespace velto::game {
 
@@ -40,6 +40,13 @@ Routine StorageCrew::CorotineMove() {
     co_await nextFrame();
   }
   co_await nextFrame();
+}
+
+void StorageCrew::onCreate() {
+  if (auto* walker = gameObject().get<RouteWalker>())
+    walker->arrivedHome = [self = Ref<StorageCrew>(this)] {
+      if (StorageCrew* crew = self.get()) crew->canMove = true;
+    };
 }
 
 void StorageCrew::onTriggerEnter(Collider& other) {

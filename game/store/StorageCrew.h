@@ -4,7 +4,7 @@
 #pragma once
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "game/store/ProductionPoint.h"
+#include "game/goods/ProductionPoint.h"
 
 namespace velto::game {
 
@@ -26,6 +26,8 @@ class StorageCrew : public Behaviour<StorageCrew> {
   /// Where the decorative boxes start (the crew's load).
   Ref<GameObject> itemSpawnPoint;
 
+  /// Rides the walker on its object: free to set out again each time it is home.
+  void onCreate() override;
   void onUpdate() override;
   void onTriggerEnter(Collider& other) override;
 

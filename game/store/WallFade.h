@@ -28,7 +28,9 @@ class WallFade : public Behaviour<WallFade> {
   bool InTheWay(const MeshRenderer& wall) const;
 
   static void reflect(ClassBuilder<WallFade>& c) {
-    c.field("walls", &WallFade::walls)
+    // After the camera has moved.
+    c.order(kOrderView)
+        .field("walls", &WallFade::walls)
         .field("target", &WallFade::target)
         .field("fadedAlpha", &WallFade::fadedAlpha)
         .field("fadeSeconds", &WallFade::fadeSeconds);

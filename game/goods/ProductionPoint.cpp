@@ -1,7 +1,7 @@
-#include "game/store/ProductionPoint.h"
+#include "game/goods/ProductionPoint.h"
 
-#include "game/store/Item.h"
-#include "game/store/ItemSpawner.h"
+#include "game/goods/Item.h"
+#include "game/goods/ItemSpawner.h"
 
 namespace velto::game {
 
