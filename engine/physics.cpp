@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/engine.h"
 
@@ -40,6 +41,32 @@ Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 enum class Event { Enter, Stay, Exit };
 
+// Bullet's memory (broadphase proxies and tree nodes, pair arrays) from the engine's free
+// lists by size: colliders that come and go with goods and notes, and proxies moving between
+// the broadphase's trees, reuse blocks instead of calling malloc. A block carries its size in
+// front (Bullet frees by pointer alone).
+constexpr std::size_t kBulletHeader = 16;  // keeps Bullet's own alignment padding valid
+void* bulletAlloc(size_t n) {
+  auto* p = static_cast<unsigned char*>(detail::allocateRoutineFrame(n + kBulletHeader));
+  std::memcpy(p, &n, sizeof n);
+  return p + kBulletHeader;
+}
+void bulletFree(void* q) {
+  if (!q) return;
+  unsigned char* p = static_cast<unsigned char*>(q) - kBulletHeader;
+  size_t n;
+  std::memcpy(&n, p, sizeof n);
+  detail::freeRoutineFrame(p, n + kBulletHeader);
+}
+// Set before the first world allocates anything, and never changed: every Bullet block in
+// the process comes from, and goes back to, the same lists.
+struct BulletMemory {
+  BulletMemory() {
+    static const bool once = (btAlignedAllocSetCustom(bulletAlloc, bulletFree), true);
+    (void)once;
+  }
+};
+
 }  // namespace
 
 struct ColliderEntry : Pooled {  // made and freed with the colliders of goods, notes and customers
@@ -49,7 +76,9 @@ struct ColliderEntry : Pooled {  // made and freed with the colliders of goods, 
   uint32_t reg = 0;
   bool controller = false;
   btCollisionObject obj;
-  std::unique_ptr<btConvexInternalShape> shape;
+  // The shape is built in place (a collider made with every good or note allocates none).
+  btConvexInternalShape* shape = nullptr;
+  alignas(16) unsigned char shapeStore[std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape)})];
   ColliderShape kind = ColliderShape::Box;
   Vec3 dims{-1, -1, -1};  // box: half extents; sphere: (r, 0, 0); capsule: (r, end-to-end height, 0)
   Vec3 pos{};             // world centre
@@ -68,7 +97,17 @@ struct ColliderEntry : Pooled {  // made and freed with the colliders of goods, 
   // define, as of the engine's component epoch `listenEpoch`.
   uint8_t listens = 0;
   uint64_t listenEpoch = ~0ull;
+
+  ColliderEntry() = default;
+  ColliderEntry(const ColliderEntry&) = delete;
+  ColliderEntry& operator=(const ColliderEntry&) = delete;
+  ~ColliderEntry() { dropShape(); }
+  void dropShape() {
+    if (shape) shape->~btConvexInternalShape();
+    shape = nullptr;
+  }
 };
+static_assert(alignof(ColliderEntry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "pooled blocks keep the default alignment");
 
 namespace {
 
@@ -335,6 +374,7 @@ struct Physics::Impl {
   }
 
   Engine& e;
+  BulletMemory memory;  // before every Bullet member
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -401,19 +441,21 @@ struct Physics::Impl {
   // --- Transforms ------------------------------------------------------------------------
 
   void buildShape(ColliderEntry& en) {
+    en.dropShape();
+    void* at = en.shapeStore;
     switch (en.kind) {
       case ColliderShape::Box: {
-        auto b = std::make_unique<btBoxShape>(toBt(en.dims));
+        auto* b = new (at) btBoxShape(toBt(en.dims));
         b->setMargin(boxMargin(en.dims));
-        en.shape = std::move(b);
+        en.shape = b;
         break;
       }
-      case ColliderShape::Sphere: en.shape = std::make_unique<btSphereShape>(en.dims.x); break;
+      case ColliderShape::Sphere: en.shape = new (at) btSphereShape(en.dims.x); break;
       case ColliderShape::Capsule:
-        en.shape = std::make_unique<btCapsuleShape>(en.dims.x, std::max(0.0f, en.dims.y - 2 * en.dims.x));
+        en.shape = new (at) btCapsuleShape(en.dims.x, std::max(0.0f, en.dims.y - 2 * en.dims.x));
         break;
     }
-    en.obj.setCollisionShape(en.shape.get());
+    en.obj.setCollisionShape(en.shape);
   }
 
   static bool sameDef(const ColliderDef& a, const ColliderDef& b) {
@@ -960,7 +1002,7 @@ void Physics::moveController(CharacterController& cc, Vec3 delta) {
   }
   Impl& im = *impl_;
   im.sync(*en);
-  auto* capsule = static_cast<btCapsuleShape*>(en->shape.get());
+  auto* capsule = static_cast<btCapsuleShape*>(en->shape);
   const float radius = en->dims.x;
   const float skin = std::max(0.001f, cc.skinWidth);
   const Vec3 start = en->pos;
