@@ -416,4 +416,13 @@ TEST(Replay, FieldsHashAsTheTextOfTheirJsonValues) {
   e.destroy(twin);
   e.frame(1.0 / 60);
   expectSameText(e, "a reference to a destroyed object");
+
+  // Text that is not UTF-8 (a stray byte, an overlong form, a surrogate) fails as the dump does.
+  const FieldInfo* field = p->classInfo().field("s");
+  for (const char* bad : {"\xff", "a\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x9c"}) {
+    p->s = bad;
+    StringSink sink;
+    EXPECT_THROW(field->get(*p).dump(), Json::type_error);
+    EXPECT_THROW(field->text(*p, sink), Json::type_error) << bad;
+  }
 }
