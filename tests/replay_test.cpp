@@ -353,7 +353,7 @@ class FieldTextProbe : public Behaviour<FieldTextProbe> {
      .field("i", &FieldTextProbe::i).field("v", &FieldTextProbe::v).field("list", &FieldTextProbe::list)
      .field("refs", &FieldTextProbe::refs).field("other", &FieldTextProbe::other)
      .field("material", &FieldTextProbe::material)
-     .readout("twice", [](const FieldTextProbe& p) { return p.i * 2; });
+     .readout("half", [](const FieldTextProbe& p) { return p.i / 2; });
   }
 };
 

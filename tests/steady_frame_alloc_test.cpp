@@ -24,7 +24,7 @@
 
 namespace {
 std::atomic<size_t> gNews{0};  // stays 0 under the sanitizer, where the test is skipped
-uint64_t hashes = 0;            // keeps the hashes computed
+[[maybe_unused]] uint64_t hashes = 0;  // keeps the hashes computed
 }
 
 #if VELTO_COUNT_ALLOCATIONS
