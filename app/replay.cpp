@@ -34,8 +34,15 @@ void mixVec(uint64_t& h, Vec3 v) {
   mixWord(h, std::bit_cast<uint32_t>(v.z));
 }
 
-uint32_t objectDigest(const GameObject& o) {
+// FNV-1a over the text of every field, fed as it is written.
+struct Fnv32Sink final : TextSink {
   uint32_t h = kFnv32;
+  void write(const char* p, size_t n) override { mixBytes(h, p, n); }
+};
+
+uint32_t objectDigest(const GameObject& o) {
+  Fnv32Sink sink;
+  uint32_t& h = sink.h;
   mixBytes(h, o.name.data(), o.name.size());
   mixBytes(h, o.tag.data(), o.tag.size());
   bool a = o.activeSelf();
@@ -46,10 +53,7 @@ uint32_t objectDigest(const GameObject& o) {
   mixBytes(h, &q, sizeof q);
   mixBytes(h, &s, sizeof s);
   for (auto& c : o.components())
-    for (auto& f : c->classInfo().fields) {
-      std::string v = f.get(*c).dump();
-      mixBytes(h, v.data(), v.size());
-    }
+    for (auto& f : c->classInfo().fields) f.text(*c, sink);
   return h;
 }
 

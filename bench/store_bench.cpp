@@ -1,10 +1,12 @@
 // The store scene per frame at its normal size: every production point stocked, the avatar
 // standing, and the avatar walking circles with the joystick held (movement, camera, the
-// pile's contacts and the stocking checks every physics step).
+// pile's contacts and the stocking checks every physics step); and the state check a replay
+// makes every second of it (every object's digest, as the replay key's ring and --record do).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "app/replay.h"
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
 #include "game/shell/GameFacts.h"
@@ -51,5 +53,40 @@ void BM_StoreFrameWalking(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_StoreFrameWalking);
+
+// One state check of the standing store: the digest of every object (name, tag, transform,
+// every registered field), as the recorder and the replayer make it once a second.
+void BM_StoreStateDigest(benchmark::State& state) {
+  Engine e;
+  load(e);
+  SceneDigest d;
+  digestScene(e, d);  // the list reaches its size
+  size_t checks = 0, allocs = 0;
+  for (auto _ : state) {
+    const size_t before = bench::allocations();
+    digestScene(e, d);
+    allocs += bench::allocations() - before;
+    benchmark::DoNotOptimize(d.hash);
+    ++checks;
+  }
+  state.counters["allocs_per_check"] = static_cast<double>(allocs) / static_cast<double>(checks);
+  state.counters["objects"] = static_cast<double>(d.objects.size());
+}
+BENCHMARK(BM_StoreStateDigest)->Unit(benchmark::kMicrosecond);
+
+// The automation interface's `hash` of the same store.
+void BM_StoreStateHash(benchmark::State& state) {
+  Engine e;
+  load(e);
+  size_t checks = 0, allocs = 0;
+  for (auto _ : state) {
+    const size_t before = bench::allocations();
+    benchmark::DoNotOptimize(e.stateHash());
+    allocs += bench::allocations() - before;
+    ++checks;
+  }
+  state.counters["allocs_per_check"] = static_cast<double>(allocs) / static_cast<double>(checks);
+}
+BENCHMARK(BM_StoreStateHash)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

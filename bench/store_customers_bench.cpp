@@ -206,6 +206,7 @@ void BM_StoreOwnCrowd(benchmark::State& state) {
     avatar->setPosition(st::kCashierSpot);
     e.frame(kDt);
   }
+  const size_t objectsBefore = e.objects().size();
   size_t frames = 0, allocs = 0;
   for (auto _ : state) {
     avatar->setPosition(st::kCashierSpot);
@@ -217,6 +218,9 @@ void BM_StoreOwnCrowd(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.counters["customers"] = static_cast<double>(e.findAll<Customer>().size());
   state.counters["helpers"] = static_cast<double>(e.findAll<Helper>().size());
+  // Goods pile up at production points and in carriers' hands while this runs: the objects
+  // the timed frames added, whose first blocks are allocations of their own.
+  state.counters["objects_added"] = static_cast<double>(e.objects().size()) - static_cast<double>(objectsBefore);
   state.counters["agents"] = e.navigation().agentCount();
 }
 BENCHMARK(BM_StoreOwnCrowd)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);

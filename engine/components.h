@@ -48,6 +48,17 @@ struct FieldTraits<MaterialPtr> {
     return m;
   }
 };
+template <>
+struct FieldText<MaterialPtr> {
+  static void write(const MaterialPtr& m, TextSink& out) {  // keys in the JSON object's order
+    if (!m) return out.put("null");
+    out.put("{\"color\":");
+    FieldText<Color>::write(m->color, out);
+    out.put(",\"texture\":");
+    field_text::string(m->texture, out);
+    out.put('}');
+  }
+};
 
 enum class MeshKind { None, HexPrism, Box, Cylinder, Capsule, Sphere, Quad, Plane };
 
@@ -359,6 +370,10 @@ template <>
 struct FieldTraits<AudioClip> {
   static Json to(const AudioClip& c) { return c.name; }
   static AudioClip from(const Json& j) { return {FieldTraits<std::string>::from(j)}; }
+};
+template <>
+struct FieldText<AudioClip> {
+  static void write(const AudioClip& c, TextSink& out) { field_text::string(c.name, out); }
 };
 
 class AudioSource : public Behaviour<AudioSource> {

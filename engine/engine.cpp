@@ -613,11 +613,16 @@ void Engine::frame(double dt) {
 
 uint64_t Engine::stateHash() const {
   // FNV-1a over every live object's name, flags and transform and every field's text.
-  uint64_t h = 1469598103934665603ULL;
-  auto mix = [&h](const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) { h ^= b[i]; h *= 1099511628211ULL; }
-  };
+  // Fields are fed as their text is written, never built as strings.
+  struct Fnv64 final : TextSink {
+    uint64_t h = 1469598103934665603ULL;
+    void write(const char* p, size_t n) override {
+      auto* b = reinterpret_cast<const unsigned char*>(p);
+      for (size_t i = 0; i < n; ++i) { h ^= b[i]; h *= 1099511628211ULL; }
+    }
+  } sink;
+  uint64_t& h = sink.h;
+  auto mix = [&sink](const void* p, size_t n) { sink.write(static_cast<const char*>(p), n); };
   for (GameObject* o : objs_) {
     mix(o->name.data(), o->name.size());
     mix(o->tag.data(), o->tag.size());
@@ -629,10 +634,7 @@ uint64_t Engine::stateHash() const {
     mix(&q, sizeof q);
     mix(&s, sizeof s);
     for (auto& c : o->components())
-      for (auto& f : c->classInfo().fields) {
-        std::string v = f.get(*c).dump();
-        mix(v.data(), v.size());
-      }
+      for (auto& f : c->classInfo().fields) f.text(*c, sink);
   }
   mix(&time.time, sizeof time.time);
   return h;

@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/engine.h"
 #include "engine/registry.h"
@@ -152,11 +153,21 @@ Component* GameObject::findComponent(std::string_view typeName) const {
 }
 
 std::string GameObject::path() const {
-  if (isSceneRoot_) return name == "DontDestroy" ? name : "";
-  // Built by appending in place: no prepending temporaries (GCC 12 misreads those at -O3 as
-  // overlapping copies, -Wrestrict).
-  std::string out = parent_ ? parent_->path() : std::string();
-  if (!out.empty()) out += '/';
+  std::string out;
+  appendPath(out);
+  return out;
+}
+
+void GameObject::appendPath(std::string& out) const {
+  if (isSceneRoot_) {
+    if (name == "DontDestroy") out += name;
+    return;
+  }
+  // Appended in place: no prepending temporaries (GCC 12 misreads those at -O3 as
+  // overlapping copies, -Wrestrict), and a caller's buffer serves every path it asks for.
+  const size_t start = out.size();
+  if (parent_) parent_->appendPath(out);
+  if (out.size() > start) out += '/';
   out += name;
   if (parent_) {
     int k = 0;
@@ -165,11 +176,11 @@ std::string GameObject::path() const {
       if (s->name == name) ++k;
     }
     if (k > 0) {
-      out += '#';
-      out += std::to_string(k);
+      char digits[16];
+      const int n = std::snprintf(digits, sizeof digits, "#%d", k);
+      out.append(digits, static_cast<size_t>(n));
     }
   }
-  return out;
 }
 
 std::unique_ptr<GameObject> GameObject::cloneRec(std::vector<std::pair<ObjectId, Tracked*>>& map) const {

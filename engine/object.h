@@ -23,6 +23,9 @@ class Collider;
 
 class GameObject final : public Tracked, public Pooled {
  public:
+  using Children = std::vector<std::unique_ptr<GameObject>, PoolAllocator<std::unique_ptr<GameObject>>>;
+  using Components = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
   GameObject(const GameObject&) = delete;
@@ -37,7 +40,7 @@ class GameObject final : public Tracked, public Pooled {
 
   // --- Hierarchy -------------------------------------------------------------------------
   GameObject* parent() const { return parent_; }
-  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  const Children& children() const { return children_; }
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   /// Room for `n` children without reallocating (objects that gather children, like stacks).
   void reserveChildren(size_t n) { children_.reserve(n); }
@@ -122,7 +125,7 @@ class GameObject final : public Tracked, public Pooled {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const Components& components() const { return components_; }
   void attach(std::unique_ptr<Component> c);
   Component* findComponent(std::string_view typeName) const;
 
@@ -135,6 +138,8 @@ class GameObject final : public Tracked, public Pooled {
   Engine* engine() const { return engine_; }
   /// Path from the scene root, names joined by "/", repeated sibling names as "Name#k".
   std::string path() const;
+  /// The same appended to `out` (no allocation once `out` has room).
+  void appendPath(std::string& out) const;
   /// Monotonic creation number within the engine; the engine's search order.
   uint64_t serial() const { return serial_; }
 
@@ -169,8 +174,8 @@ class GameObject final : public Tracked, public Pooled {
   uint64_t moved_ = 0;
   int layer_ = 0;
   GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  Children children_;
+  Components components_;
   Vec3 localPos_{};
   Quat localRot_{};
   Vec3 localScale_{1, 1, 1};

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/field_text.h"
 #include "engine/object.h"
 
 namespace velto {
@@ -56,6 +57,8 @@ struct FieldInfo {
   /// Returns an error text, empty on success.
   std::function<std::string(Component&, const Json&)> set;
   std::function<void(Component&, const RemapTable&)> remap;
+  /// Writes the text `get(c).dump()` gives without building it (state hashes).
+  std::function<void(const Component&, TextSink&)> text;
   /// The values `set` accepts, when the field is bounded.
   std::optional<Range> range;
   /// Takes only templates (resource paths) or null, never a live object of the scene.
@@ -310,6 +313,13 @@ struct TemplateTraits<std::vector<T>> {
 template <class T>
 using Decay = std::remove_cvref_t<T>;
 
+/// A value's JSON text into `out`: by its writer, else through its JSON value.
+template <class T>
+void fieldText(const T& v, TextSink& out) {
+  if constexpr (HasFieldText<T>) FieldText<T>::write(v, out);
+  else field_text::json(FieldTraits<T>::to(v), out);
+}
+
 /// Builds a class's table; handed to T::reflect.
 template <class C>
 class ClassBuilder {
@@ -328,6 +338,7 @@ class ClassBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.get = [member](const Component& c) { return FieldTraits<M>::to(static_cast<const C&>(c).*member); };
+    f.text = [member](const Component& c, TextSink& out) { fieldText(static_cast<const C&>(c).*member, out); };
     f.set = [member](Component& c, const Json& j) -> std::string {
       try {
         static_cast<C&>(c).*member = FieldTraits<M>::from(j);
@@ -394,6 +405,7 @@ class ClassBuilder {
       using R = Decay<decltype(getter(static_cast<const C&>(c)))>;
       return FieldTraits<R>::to(getter(static_cast<const C&>(c)));
     };
+    f.text = [getter](const Component& c, TextSink& out) { fieldText(getter(static_cast<const C&>(c)), out); };
     f.set = [](Component&, const Json&) -> std::string { return "read-only field"; };
     info_.fields.push_back(std::move(f));
     return *this;

@@ -38,6 +38,20 @@ struct Pooled {
   static void operator delete(void* p, std::size_t size) noexcept { detail::freeRoutineFrame(p, size); }
 };
 
+/// The same free lists for a container's storage (an object's lists of children and
+/// components): a block freed with one object serves the next one made.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(detail::allocateRoutineFrame(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { detail::freeRoutineFrame(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+};
+
 struct RoutineWait {
   enum Kind : uint8_t { None, Seconds, Frame, Realtime } kind = None;
   double until = 0;      ///< game time (or unscaled time) at which to resume

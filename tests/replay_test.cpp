@@ -4,13 +4,17 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/headless.h"
 #include "app/replay.h"
+#include "engine/components.h"
+#include "engine/physics.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
@@ -318,4 +322,107 @@ TEST(Replay, TheCommandLineRecordsAndPlaysBack) {
   EXPECT_EQ(err["replay"], "error") << err.dump();
   std::remove(rec.c_str());
   std::remove(bad.c_str());
+}
+
+// State checks hash each field's JSON text without building it; saved replays hold digests
+// made from the built text, so the two must agree byte for byte: in every scene, and for the
+// values the scenes rarely hold (escapes, other scripts, non-finite numbers, extremes).
+namespace {
+struct TextCase {
+  std::string s;
+  float f = 0;
+  double d = 0;
+  int i = 0;
+  Vec3 v{};
+  std::vector<float> list;
+};
+class FieldTextProbe : public Behaviour<FieldTextProbe> {
+  VELTO_CLASS(FieldTextProbe)
+ public:
+  std::string s;
+  float f = 0;
+  double d = 0;
+  int i = 0;
+  Vec3 v{};
+  std::vector<float> list;
+  std::vector<Ref<GameObject>> refs;
+  Ref<Collider> other;
+  MaterialPtr material;
+  static void reflect(ClassBuilder<FieldTextProbe>& c) {
+    c.field("s", &FieldTextProbe::s).field("f", &FieldTextProbe::f).field("d", &FieldTextProbe::d)
+     .field("i", &FieldTextProbe::i).field("v", &FieldTextProbe::v).field("list", &FieldTextProbe::list)
+     .field("refs", &FieldTextProbe::refs).field("other", &FieldTextProbe::other)
+     .field("material", &FieldTextProbe::material)
+     .readout("half", [](const FieldTextProbe& p) { return p.i / 2; });
+  }
+};
+
+struct StringSink final : TextSink {
+  std::string text;
+  void write(const char* p, size_t n) override { text.append(p, n); }
+};
+
+// Every field of every live component: the written text against the dumped value.
+int expectSameText(const Engine& e, const std::string& where) {
+  int fields = 0;
+  for (const GameObject* o : e.objects())
+    for (auto& c : o->components())
+      for (auto& f : c->classInfo().fields) {
+        StringSink sink;
+        f.text(*c, sink);
+        EXPECT_EQ(sink.text, f.get(*c).dump()) << where << ": " << o->path() << " " << c->classInfo().name << "." << f.name;
+        ++fields;
+      }
+  return fields;
+}
+}  // namespace
+
+TEST(Replay, FieldsHashAsTheTextOfTheirJsonValues) {
+  for (const char* scene : {game::scenes::SplashName, game::scenes::MainMenuName, game::scenes::HexaGameName,
+                            game::scenes::StoreName}) {
+    std::string error;
+    auto e = makeEngine(optionsFor(scene, 3), error, [](Engine& eng) { eng.log.toStderr = false; });
+    ASSERT_TRUE(e) << error;
+    for (int i = 0; i < 120; ++i) e->frame(1.0 / 60);
+    EXPECT_GT(expectSameText(*e, scene), 100) << scene;
+  }
+
+  Engine e;
+  e.log.toStderr = false;
+  GameObject* a = e.create("A \"quoted\" / name");
+  GameObject* b = e.create("Twin");
+  e.create("Twin");
+  GameObject* twin = e.create("Twin")->add<Collider>()->owner();
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  const TextCase cases[] = {
+      {"plain", 0.1f, 1e-7, -2147483647 - 1, {1, -0.0f, 3.5f}, {}},
+      {"tab\tnew\nline \\ \"q\" \x01\x1f\x7f", 1e30f, -1e300, 2147483647, {nan, inf, -inf}, {0.5f, nan}},
+      {"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80", -123456.789f, 5e-324, -1, {1e-30f, 100, 1e7f}, {1, 2, 3}},
+      {"", 16777217.0f, 0.3, 0, {}, {-0.0f}},
+  };
+  FieldTextProbe* p = a->add<FieldTextProbe>();
+  for (const TextCase& c : cases) {
+    p->s = c.s;
+    p->f = c.f;
+    p->d = c.d;
+    p->i = c.i;
+    p->v = c.v;
+    p->list = c.list;
+    p->refs = {a, nullptr, b, twin};
+    p->other = twin->get<Collider>();
+    p->material = c.s.empty() ? nullptr : makeMaterial(Color{c.f, 0.25f, nan, 1}, c.s);
+    expectSameText(e, "case \"" + c.s + "\"");
+  }
+  e.destroy(twin);
+  e.frame(1.0 / 60);
+  expectSameText(e, "a reference to a destroyed object");
+
+  // Text that is not UTF-8 (a stray byte, an overlong form, a surrogate) fails as the dump does.
+  const FieldInfo* field = p->classInfo().field("s");
+  for (const char* bad : {"\xff", "a\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x9c"}) {
+    p->s = bad;
+    StringSink sink;
+    EXPECT_THROW(field->get(*p).dump(), Json::type_error);
+    EXPECT_THROW(field->text(*p, sink), Json::type_error) << bad;
+  }
 }

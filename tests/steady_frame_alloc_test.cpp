@@ -1,13 +1,20 @@
 // Frames where nothing happens allocate nothing: a behaviour that polls by name for work it
 // never finds (a search over tagged objects, then a call to itself later) and a call by name
-// that repeats.
+// that repeats. Nor do frames that make objects as fast as they destroy them (goods with
+// colliders, children and contacts), nor a state hash of the scene.
 #include <gtest/gtest.h>
+
+// This file replaces operator new with malloc; GCC, seeing both ends inlined, takes the
+// replacement's free for a mismatched pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "engine/components.h"
 #include "engine/engine.h"
+#include "engine/physics.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELTO_COUNT_ALLOCATIONS 0  // the sanitizer owns operator new
@@ -17,6 +24,7 @@
 
 namespace {
 std::atomic<size_t> gNews{0};  // stays 0 under the sanitizer, where the test is skipped
+[[maybe_unused]] uint64_t hashes = 0;  // keeps the hashes computed
 }
 
 #if VELTO_COUNT_ALLOCATIONS
@@ -70,6 +78,55 @@ TEST(SteadyFrames, PollingByNameAllocatesNothing) {
   EXPECT_EQ(gNews.load() - before, 0u);
   EXPECT_GT(p->polls, 90);
   EXPECT_GT(p->ticks, 190);
+#endif
+}
+
+// Counts the goods that land in it.
+class Catcher : public Behaviour<Catcher> {
+  VELTO_CLASS(Catcher)
+ public:
+  int caught = 0;
+  void onTriggerEnter(Collider&) override { ++caught; }
+  static void reflect(ClassBuilder<Catcher>&) {}
+};
+
+TEST(SteadyFrames, ObjectsMadeAsFastAsTheyGoAllocateNothing) {
+#if !VELTO_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under the sanitizer";
+#else
+  Engine e;
+  e.log.toStderr = false;
+  GameObject* bin = e.create("Bin");
+  bin->add<Collider>(ColliderDef{.size = {4, 4, 4}, .isTrigger = true});
+  bin->add<Catcher>();
+  // A good: a box with a child sphere, a look on both, as spawners copy them.
+  GameObject* good = e.createTemplate("Good");
+  good->add<MeshRenderer>();
+  good->add<Collider>(ColliderDef{.isTrigger = true});
+  GameObject* lid = e.create("Lid", good);
+  lid->add<MeshRenderer>();
+  lid->add<Collider>(ColliderDef{.shape = ColliderShape::Sphere, .center = {0, 1, 0}, .radius = 0.3f});
+  std::vector<GameObject*> made;
+  made.reserve(64);
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      made.push_back(e.instantiate(*good, {0.1f * static_cast<float>(i % 7), 0, 0}, Quat::identity()));
+      if (made.size() > 30) {  // each lives half a second
+        e.destroy(made.front());
+        made.erase(made.begin());
+      }
+      e.frame(1.0 / 60);
+      hashes ^= e.stateHash();
+    }
+  };
+  run(240);  // the free lists and the physics world reach their size
+  const size_t before = gNews.load();
+  const int caught = bin->get<Catcher>()->caught;
+  run(600);
+  EXPECT_EQ(gNews.load() - before, 0u);
+  // Both colliders of every good made in the window enter the bin (give or take the goods
+  // still on their way at either end).
+  EXPECT_NEAR(bin->get<Catcher>()->caught - caught, 600 * 2, 4);
 #endif
 }
 

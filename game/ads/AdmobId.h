@@ -26,5 +26,13 @@ struct FieldTraits<game::AdmobId> {
     return id;
   }
 };
+template <>
+struct FieldText<game::AdmobId> {  // the same text, written into state hashes
+  static void write(const game::AdmobId& id, TextSink& out) {
+    out.put("{\"ADMOB_REWARDED_AD_ID\":");
+    field_text::string(id.ADMOB_REWARDED_AD_ID, out);
+    out.put('}');
+  }
+};
 
 }  // namespace velto

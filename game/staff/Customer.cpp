@@ -43,8 +43,12 @@ void Customer::onStart() {
 }
 
 void Customer::readShelves() {
+  // Waiting customers read the shelves every second: the lists keep their room.
+  static std::vector<GameObject*> shown;
+  engine().findAllWithTag(tags::Shelf, shown);
   availableShelfs.clear();
-  for (GameObject* s : engine().findAllWithTag(tags::Shelf)) availableShelfs.push_back(s);
+  availableShelfs.reserve(shown.size());
+  for (GameObject* s : shown) availableShelfs.push_back(s);
 }
 
 void Customer::WalkToShelf() {
@@ -72,7 +76,7 @@ Vec3 Customer::FindShelf() {
     return gameObject().position();
   }
   Engine& e = engine();
-  std::vector<CustomerPoints*> spots;
+  static std::vector<CustomerPoints*> spots;
   for (;;) {
     const int i = e.random.range(0, static_cast<int>(availableShelfs.size()));
     GameObject* shelf = availableShelfs[static_cast<size_t>(i)].get();
@@ -124,7 +128,9 @@ void Customer::FoodColected() {
   Item* food = collectedFood.get();
   if (!food) return;
   if (food->itemName == "Shoe") {
-    for (DressingRoom* room : engine().findAll<DressingRoom>()) {
+    static std::vector<DressingRoom*> rooms;
+    engine().findAll(rooms);
+    for (DressingRoom* room : rooms) {
       if (room->isFill) continue;
       room->isFill = true;
       room_ = room;

@@ -1,5 +1,7 @@
 #include "game/staff/CustomerSpawner.h"
 
+#include <cstdio>
+
 #include "game/shell/GameFacts.h"
 #include "game/staff/Customer.h"
 
@@ -33,9 +35,11 @@ void CustomerSpawner::SpawnCustomer() {
     return;
   }
   randomIndex = e.random.range(0, prefabCount);
-  GameObject* tmpl = e.resource(kFolder + "/Customer " + std::to_string(randomIndex));
+  char path[64];  // a customer replacing one who left builds no string
+  std::snprintf(path, sizeof path, "%s/Customer %d", kFolder.c_str(), randomIndex);
+  GameObject* tmpl = e.resource(path);
   if (!tmpl) {
-    e.log.error("CustomerSpawner: no template " + kFolder + "/Customer " + std::to_string(randomIndex));
+    e.log.error(std::string("CustomerSpawner: no template ") + path);
     return;
   }
   GameObject& self = gameObject();
