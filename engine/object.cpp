@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/registry.h"
 
 namespace velto {

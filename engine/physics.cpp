@@ -12,6 +12,9 @@
 // Overlap queries: the answer for a query box against a collider is kept (keyed by the exact
 // box and the collider's version, which changes with its placement, shape and presence in
 // the world), so stacks asking the same question of a board at rest test nothing.
+#include "engine/class_builder.h"
+#include "engine/input.h"
+#include "engine/log.h"
 #include "engine/physics.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -22,6 +25,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
 
 namespace velto {
 
