@@ -36,9 +36,6 @@ GameObject* resolvePath(std::string_view path);
 /// The current engine's template under a resource path; nullptr when absent.
 GameObject* resolveResource(std::string_view path);
 
-template <class T, class = void>
-struct FieldTraits;  // specialised per type
-
 // Numbers are range-checked before any conversion: a value the field cannot hold is an
 // error, never an infinity or an undefined cast.
 template <>

@@ -122,6 +122,12 @@ class ClassRegistry {
 
 template <class C>
 class ClassBuilder;
+/// How a field or argument type converts to and from its JSON form: `static Json to(const T&)`,
+/// `static T from(const Json&)` (throws std::invalid_argument), optionally `remap`. The
+/// engine's are in engine/class_builder.h; a game type declares its own beside the type and
+/// defines it in a .cpp, so that no header needs the JSON library.
+template <class T, class = void>
+struct FieldTraits;
 
 /// Names a component class: put `VELTO_CLASS(Name)` first in the body of every class that
 /// derives from Behaviour<Name>, and `VELTO_REGISTER(Name)` in its .cpp. The name is the
