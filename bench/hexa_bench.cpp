@@ -5,10 +5,10 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
-#include "game/hexa_board/Oru_TileController.h"
-#include "game/hexa_board/Oru_TilesHolder.h"
-#include "game/hexa_board/Oru_TilesHolderChecker.h"
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_board/StackDragController.h"
+#include "game/hexa_board/TileStack.h"
+#include "game/hexa_board/BoardResolver.h"
+#include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"
@@ -46,7 +46,7 @@ void fillFreeCells(Engine& e) {
   e.frame(kDt);  // each copy fills itself on its first frame
   for (auto& [s, c] : made) {
     if (!s) continue;
-    auto* h = s->get<Oru_TilesHolder>();
+    auto* h = s->get<TileStack>();
     h->setEnabled(true);
     h->groundTile = c;
     s->setLayer(15);
@@ -56,7 +56,7 @@ void fillFreeCells(Engine& e) {
 
 /// Takes every placed stack off the board and frees its cell.
 void clearBoard(Engine& e) {
-  for (auto* h : e.findAll<Oru_TilesHolder>()) {
+  for (auto* h : e.findAll<TileStack>()) {
     if (!h->enabled()) continue;
     if (GameObject* c = h->groundTile.get()) c->tag = "GroundTile";
     h->setEnabled(false);
@@ -69,16 +69,16 @@ void clearBoard(Engine& e) {
 /// stacks are still waiting for their controllers (handed out when the board is stable).
 bool busy(Engine& e) {
   bool draggable = false;
-  for (auto* c : e.findAll<Oru_TileController>()) {
+  for (auto* c : e.findAll<StackDragController>()) {
     if (e.isInvoking(c, "Oru_InvokeCallTilesHolder")) return true;
-    draggable |= !c->gameObject().get<Oru_TilesHolder>()->enabled();
+    draggable |= !c->gameObject().get<TileStack>()->enabled();
   }
   return gBoard.checker->runCheckAllTilesHol || !draggable;
 }
 
 /// What a drop does to the other stacks: no controllers until the board settles.
 void takeControllers(Engine& e) {
-  for (auto* c : e.findAll<Oru_TileController>()) e.destroy(c);
+  for (auto* c : e.findAll<StackDragController>()) e.destroy(c);
 }
 
 /// A full board resolving: random stacks on every cell, full passes pouring and clearing
@@ -108,7 +108,7 @@ void BM_HexaFullBoardFrameDuringPass(benchmark::State& state) {
     ++frames;
   }
   size_t tiles = 0, stacks = 0;
-  for (auto* h : e.findAll<Oru_TilesHolder>()) {
+  for (auto* h : e.findAll<TileStack>()) {
     tiles += h->tiles.size();
     stacks += h->enabled();
   }
@@ -162,7 +162,7 @@ void BM_HexaOneResolution(benchmark::State& state) {
     for (auto a : ring) gBoard.cell(a.q, a.r)->tag = "Busy";
     fillFreeCells(e);
     for (size_t i = 0; i < ringStacks.size(); ++i) {
-      auto* h = ringStacks[i]->get<Oru_TilesHolder>();
+      auto* h = ringStacks[i]->get<TileStack>();
       for (auto& t : h->tiles) e.destroy(t.get());
       h->tiles.clear();
       h->yIncVal = 0;
@@ -171,7 +171,7 @@ void BM_HexaOneResolution(benchmark::State& state) {
         int color = k == 0 ? static_cast<int>(i % 4) + 2 : 1;  // bottoms 2..5, runs of 1
         GameObject* t = e.instantiate(*gBoard.tileTemplates[static_cast<size_t>(color)], h->spawnPoint->position(),
                                       Quat::identity(), h->owner());
-        h->tiles.push_back(t->get<Oru_Tile>());
+        h->tiles.push_back(t->get<HexTile>());
         h->Oru_IncreaseYSpawnPointYPos();
       }
       GameObject* c = gBoard.cell(ring[i].q, ring[i].r);
@@ -183,11 +183,11 @@ void BM_HexaOneResolution(benchmark::State& state) {
     }
     center->tag = "GroundTile";
     GameObject* dropped = e.instantiate(*gBoard.stackTemplate, {0, 0.25f, -5.4f}, Quat::identity());
-    auto* dh = dropped->get<Oru_TilesHolder>();
+    auto* dh = dropped->get<TileStack>();
     dh->tilesPrefabs = {gBoard.tileTemplates[1]};
     dh->maxTiles = 2;
     for (int i = 0; i < 30; ++i) e.frame(kDt);  // the offered set has its controllers
-    auto* ctl = dropped->add<Oru_TileController>();
+    auto* ctl = dropped->add<StackDragController>();
     e.frame(kDt);
     ctl->isMouseDown = true;
     ctl->targetPos = center;

@@ -16,10 +16,10 @@
 #include "game/staff/CustomerSpawner.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/staff/Helper.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
-#include "game/store/ItemSpawnerManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/ProductionPoint.h"
+#include "game/store/CarryPile.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
@@ -40,10 +40,10 @@ void load(Engine& e) {
 /// Tops every shown shelf up to full, as a carrier would stock it.
 void stockShelves(Engine& e) {
   GameObject* avatar = e.findPath("Player");
-  PlayerManager* pile = avatar->get<PlayerManager>();
-  for (FoodPlaceManager* shelf : e.findAll<FoodPlaceManager>()) {
+  CarryPile* pile = avatar->get<CarryPile>();
+  for (Shelf* shelf : e.findAll<Shelf>()) {
     Item* tmpl = nullptr;
-    for (ItemSpawnerManager* p : e.findAll<ItemSpawnerManager>())
+    for (ProductionPoint* p : e.findAll<ProductionPoint>())
       if (!p->itemPrefabs.empty() && p->itemPrefabs[0]->itemName == shelf->shelfFoodName) tmpl = p->itemPrefabs[0].get();
     if (!tmpl) continue;
     while (static_cast<int>(shelf->collectedItems.size()) < shelf->collectFoodCapacity) {

@@ -21,7 +21,7 @@
 #include "engine/engine.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/MoneyStackManager.h"
+#include "game/store/MoneyStack.h"
 
 using namespace velto;
 namespace fs = std::filesystem;
@@ -98,7 +98,7 @@ void BM_StoreCollectTwoHoursOfNotesOnFile(benchmark::State& state) {
   cfg.savePath = save.file();
   Engine e(cfg);
   load(e);
-  auto* stack = e.findPath("BillingDesk/MoneyStack")->get<game::MoneyStackManager>();
+  auto* stack = e.findPath("BillingDesk/MoneyStack")->get<game::MoneyStack>();
   GameObject* avatar = e.findPath("Player");
   const Vec3 away = avatar->position();
   double worst = 0;

@@ -406,7 +406,7 @@ std::vector<AutomationCommand>& table() {
       {"consent", handleConsentCommand,
        "`available`, `required`, errors, `latency`, `dismiss`, `press`, `reset`: the consent SDK; answers its state"},
       {"load_scene", cmdLoadScene, "`name` or `index`: loads a scene at the end of the next frame"},
-      {"screenshot", cmdScreenshot, "`path` of a PNG file (windowed front-end only)"},
+      {"screenshot", cmdScreenshot, "`path` of a .png or .ppm file (windowed front-end only)"},
       {"hash", cmdHash, "the scene's state hash"},
       {"stats", cmdStats, "live scene objects, components, routines, tweens; frames stepped and their processor time"},
       {"help", cmdHelp, "every command with its one-line help"},

@@ -141,6 +141,14 @@ struct FieldTraits;
                                                                   \
  private:
 
+/// Like VELTO_CLASS, for a class whose public name (registry, saved data, scripts) differs
+/// from its C++ name: `VELTO_CLASS_NAMED(Shelf, "FoodPlaceManager")`.
+#define VELTO_CLASS_NAMED(Name, PublicName)            \
+ public:                                               \
+  static constexpr const char* className = PublicName; \
+                                                       \
+ private:
+
 /// Base for every concrete component: gives it its class table and its copy. `Base` is
 /// Component, or the concrete component a class extends (it then keeps a table of its own).
 /// T must be copy-constructible (field values are copied when a template is spawned) and

@@ -6,12 +6,12 @@
 
 #include "engine/physics.h"
 #include "game/hexa_board/LandingGuide.h"
-#include "game/hexa_board/Oru_AlreadyTilesSpawner.h"
-#include "game/hexa_board/Oru_Tile.h"
-#include "game/hexa_board/Oru_TilesHolder.h"
-#include "game/hexa_board/Oru_TilesHolderChecker.h"
-#include "game/hexa_board/Oru_TilesHolderSpawner.h"
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_board/PreplacedStackSpawner.h"
+#include "game/hexa_board/HexTile.h"
+#include "game/hexa_board/TileStack.h"
+#include "game/hexa_board/BoardResolver.h"
+#include "game/hexa_board/StackOfferSpawner.h"
+#include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/hexa_game_ui.h"
 
@@ -45,7 +45,7 @@ GameObject* makeTileTemplate(Engine& e, const TileColor& c) {
   mr->size = {kTileCornerRadius, kTileHeight, kTileCornerRadius};
   mr->center = {0, kTileHeight * 0.5f, 0};
   mr->setSharedMaterial(makeMaterial(c.color, tileTexture(0, c.colorId)));
-  auto* tile = t->add<game::Oru_Tile>();
+  auto* tile = t->add<game::HexTile>();
   tile->colorId = c.colorId;
   for (size_t look = 0; look < kTileLooks.size(); ++look) tile->TilesTextue.push_back(tileTexture(static_cast<int>(look), c.colorId));
   return t;
@@ -97,7 +97,7 @@ GameObject* makeStackTemplate(Engine& e, const BoardOptions& o, const std::vecto
   disc->setSharedMaterial(makeMaterial(kDropShadowColor));
   disc->setEnabled(false);
   shadow->add<BlobShadow>()->planeY = kCellHeight * 0.5f + 0.04f;  // clear of the cell top: no depth fight
-  auto* holder = s->add<game::Oru_TilesHolder>();  // enabled: creation runs on the first frame
+  auto* holder = s->add<game::TileStack>();  // enabled: creation runs on the first frame
   holder->maxTiles = o.maxTiles;
   for (GameObject* t : tiles) holder->tilesPrefabs.push_back(t);
   holder->spawnPoint = sp;
@@ -162,7 +162,7 @@ Board buildBoard(Engine& e, const BoardOptions& o) {
 
   // Level manager first: tiles and controllers read it from their first frame.
   GameObject* gmObj = e.create("Hexa_GameManager");
-  b.manager = gmObj->add<game::Hexa_GameManager>();
+  b.manager = gmObj->add<game::HexaLevelManager>();
   b.manager->groundMat = makeMaterial(kGroundColor, kGroundTexture);
   b.manager->selectedGroundMat = makeMaterial(kSelectedGroundColor, kGroundTexture);
   b.manager->selectedGroundMat->emission = kSelectedGroundEmission;
@@ -184,7 +184,7 @@ Board buildBoard(Engine& e, const BoardOptions& o) {
   b.stackTemplate = makeStackTemplate(e, o, b.tileTemplates, hammer, particles);
 
   GameObject* checker = e.create("TilesHolderChecker");
-  b.checker = checker->add<game::Oru_TilesHolderChecker>();
+  b.checker = checker->add<game::BoardResolver>();
   b.checker->speed = o.checkerSpeed;
 
   if (o.offerSpawner) {
@@ -197,7 +197,7 @@ Board buildBoard(Engine& e, const BoardOptions& o) {
     tm->setSharedMaterial(makeMaterial(Color::rgb(70, 78, 104)));
     GameObject* so = e.create("TilesHolderSpawner");
     so->add<AudioSource>()->clip = {kSpawnClip};
-    b.spawner = so->add<game::Oru_TilesHolderSpawner>();
+    b.spawner = so->add<game::StackOfferSpawner>();
     b.spawner->tilesHolderPrefab = b.stackTemplate;
     for (size_t i = 0; i < kOfferPoints.size(); ++i) {
       GameObject* p = e.create("OfferPoint " + std::to_string(i), offers);
@@ -208,10 +208,10 @@ Board buildBoard(Engine& e, const BoardOptions& o) {
 
   if (!o.prePlacedGroups.empty()) {
     GameObject* pp = e.create("AlreadyTilesSpawner");
-    b.prePlacer = pp->add<game::Oru_AlreadyTilesSpawner>();
+    b.prePlacer = pp->add<game::PreplacedStackSpawner>();
     b.prePlacer->tileHolderPrefab = b.stackTemplate;
     for (const auto& group : o.prePlacedGroups) {
-      game::Oru_AlreadyTilesSpawner::SpawnPointGroup g;
+      game::PreplacedStackSpawner::SpawnPointGroup g;
       for (Axial a : group)
         if (GameObject* c = b.cell(a.q, a.r)) g.spawnPoints.push_back(c);
       b.prePlacer->spawnPointGroups.push_back(std::move(g));

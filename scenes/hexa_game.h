@@ -30,10 +30,10 @@
 #include "engine/engine.h"
 
 namespace velto::game {
-class Hexa_GameManager;
-class Oru_TilesHolderChecker;
-class Oru_TilesHolderSpawner;
-class Oru_AlreadyTilesSpawner;
+class HexaLevelManager;
+class BoardResolver;
+class StackOfferSpawner;
+class PreplacedStackSpawner;
 }  // namespace velto::game
 
 namespace velto::scenes::hexa {
@@ -147,10 +147,10 @@ struct Board {
   std::vector<Axial> coords;  ///< axial coordinates of cells[i]
   GameObject* stackTemplate = nullptr;
   std::vector<GameObject*> tileTemplates;
-  game::Hexa_GameManager* manager = nullptr;
-  game::Oru_TilesHolderChecker* checker = nullptr;
-  game::Oru_TilesHolderSpawner* spawner = nullptr;
-  game::Oru_AlreadyTilesSpawner* prePlacer = nullptr;
+  game::HexaLevelManager* manager = nullptr;
+  game::BoardResolver* checker = nullptr;
+  game::StackOfferSpawner* spawner = nullptr;
+  game::PreplacedStackSpawner* prePlacer = nullptr;
   /// The cell at (q, r), or nullptr off the board.
   GameObject* cell(int q, int r) const;
 };

@@ -1,8 +1,8 @@
 #include "scenes/hexa_game_ui.h"
 #include "scenes/ui_kit.h"
 
-#include "game/hexa_level/Hexa_GameManager.h"
-#include "game/shell/Hexa_AudioManager.h"
+#include "game/hexa_level/HexaLevelManager.h"
+#include "game/shell/HexaAudioManager.h"
 #include "scenes/ads_service.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_reserve_tiles.h"
@@ -15,7 +15,7 @@ namespace velto::scenes {
 
 namespace {
 
-using game::Hexa_GameManager;
+using game::HexaLevelManager;
 
 const Color kWhite = Color::white();
 const Color kDim = Color::rgb(20, 24, 40, 0.72f);
@@ -35,14 +35,14 @@ using ui::stretch;
 
 /// A rounded button with a caption, calling `op` of the manager by name.
 Button* button(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, std::string caption,
-               Color color, Hexa_GameManager& m, std::string op, Json args = Json::array()) {
+               Color color, HexaLevelManager& m, std::string op, Json args = Json::array()) {
   return ui::button(e, std::move(name), parent, anchor, pos, size, std::move(caption), color, &m, std::move(op),
                     std::move(args));
 }
 
 /// A round icon button (no caption); returns its image.
 Image* iconButton(Engine& e, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, std::string sprite,
-                  Hexa_GameManager& m, std::string op) {
+                  HexaLevelManager& m, std::string op) {
   GameObject* o = rect(e, std::move(name), parent, anchor, pos, {60, 60});
   Image* img = image(o, kWhite, std::move(sprite));
   o->add<Button>()->bind(&m, std::move(op));
@@ -65,7 +65,7 @@ GameObject* card(Engine& e, GameObject* panel, Vec2 size) {
 /// One booster slot's button: an icon over a tag that reads a coin price or a video.
 /// `tagText` receives the tag's label (a coin button's price label).
 GameObject* boosterButton(Engine& e, std::string name, GameObject* bar, float x, const char* icon, Color color,
-                          Hexa_GameManager& m, const char* op, bool video, std::string text, Text** tagText = nullptr) {
+                          HexaLevelManager& m, const char* op, bool video, std::string text, Text** tagText = nullptr) {
   GameObject* o = rect(e, std::move(name), bar, {0.5f, 0.5f}, {x, 0}, {104, 96});
   image(o, color);
   o->add<Button>()->bind(&m, op);
@@ -81,7 +81,7 @@ GameObject* boosterButton(Engine& e, std::string name, GameObject* bar, float x,
 
 /// The booster bar's four slots: hammer and reserve tile (each a coin button and a video
 /// button in one place; the manager shows one of the two), double coins and skip level.
-void buildBoosters(Engine& e, GameObject* bar, Hexa_GameManager& m) {
+void buildBoosters(Engine& e, GameObject* bar, HexaLevelManager& m) {
   m.hammer = hexa_ui::kHammerPrice;
   m.tiler = hexa_ui::kTilePrice;
   constexpr float kPitch = 118;
@@ -99,7 +99,7 @@ void buildBoosters(Engine& e, GameObject* bar, Hexa_GameManager& m) {
   m.skip_adbnt = boosterButton(e, "SkipLevel", bar, x0 + 3 * kPitch, "icon/play", kPurple, m, "skiplev", true, "SKIP");
 }
 
-void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& muteImage) {
+void buildGamePanel(Engine& e, GameObject* canvas, HexaLevelManager& m, Image*& muteImage) {
   GameObject* game = stretch(e, "GamePanel", canvas);
   game->setActive(false);  // shown when play starts
   m.gamePanel = game;
@@ -144,7 +144,7 @@ void buildGamePanel(Engine& e, GameObject* canvas, Hexa_GameManager& m, Image*& 
   m.Hit = hint;  // hidden by the manager on creation
 }
 
-void buildStartPanel(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
+void buildStartPanel(Engine& e, GameObject* canvas, HexaLevelManager& m) {
   GameObject* start = overlay(e, "StartPanel", canvas);
   m.startPanel = start;
   label(e, "Title", start, {0.5f, 0.5f}, {0, 160}, {480, 90}, "Hexa Stack", 64, kWhite);
@@ -164,7 +164,7 @@ GameObject* resultPanel(Engine& e, GameObject* canvas, std::string name, std::st
   return c;
 }
 
-void buildResultPanels(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
+void buildResultPanels(Engine& e, GameObject* canvas, HexaLevelManager& m) {
   // The prize wheel is the win panel's way to the next level: it pays the prize first, so
   // the panel has no plain next button.
   GameObject* win = resultPanel(e, canvas, "WinPanel", "Level Complete!", {520, 620});
@@ -184,7 +184,7 @@ void buildResultPanels(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
   button(e, "HomeButton", lose, {0.5f, 0.5f}, {0, -165}, {260, 70}, "HOME", kOrange, m, "Oru_Home");
 }
 
-void buildShopPanel(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
+void buildShopPanel(Engine& e, GameObject* canvas, HexaLevelManager& m) {
   GameObject* shop = overlay(e, "ShopPanel", canvas);
   m.shoppanel = shop;  // hidden by the manager on creation
   GameObject* c = card(e, shop, {480, 720});
@@ -199,7 +199,7 @@ void buildShopPanel(Engine& e, GameObject* canvas, Hexa_GameManager& m) {
 void buildSound(Engine& e, Image* muteImage) {
   GameObject* obj = e.create("Hexa_AudioManager");
   const SoundSources sources = soundSources(e, obj, hexa_ui::kMusicClip);
-  auto* am = obj->add<game::Hexa_AudioManager>();
+  auto* am = obj->add<game::HexaAudioManager>();
   for (const char* n : hexa_ui::kEffectClips) am->audioClips.push_back({n});
   am->audioSource = sources.effects;
   am->bgAudioSource = sources.music;
@@ -210,11 +210,11 @@ void buildSound(Engine& e, Image* muteImage) {
 
 }  // namespace
 
-void buildHexaUi(Engine& e, game::Hexa_GameManager& manager) {
+void buildHexaUi(Engine& e, game::HexaLevelManager& manager) {
   addAdService(e);  // the first copy stays for the app; later ones remove themselves
   addInternetWatcher(e, hexa_ui::kOfflineSpot);
   manager.sliderIncreaseTime = hexa_ui::kSliderIncreaseTime;
-  manager.lvel = 0;
+  manager.winPrize = 0;
 
   GameObject* canvas = stretch(e, "Canvas", nullptr);
   canvas->add<Canvas>();

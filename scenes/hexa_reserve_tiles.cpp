@@ -1,12 +1,12 @@
 #include "scenes/hexa_reserve_tiles.h"
 
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_level/HexaLevelManager.h"
 
 namespace velto::scenes::hexa {
 
 std::string reserveCellName(int q, int r) { return "Reserve " + std::to_string(q) + "," + std::to_string(r); }
 
-void buildReserveTiles(Engine& e, game::Hexa_GameManager& manager) {
+void buildReserveTiles(Engine& e, game::HexaLevelManager& manager) {
   GameObject* root = e.create("ReserveTiles");
   for (Axial a : kReserveCells) {
     // The same look and collider as a board cell, so drops, highlights and neighbour

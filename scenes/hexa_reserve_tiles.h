@@ -7,7 +7,7 @@
 #include "engine/engine.h"
 #include "scenes/hexa_game.h"
 
-namespace velto::game { class Hexa_GameManager; }
+namespace velto::game { class HexaLevelManager; }
 
 namespace velto::scenes::hexa {
 
@@ -20,6 +20,6 @@ inline constexpr std::array<Axial, 3> kReserveCells{{{-2, 4}, {1, 3}, {3, 1}}};
 std::string reserveCellName(int q, int r);
 
 /// Builds the hidden reserve cells and hands them to the manager's `tiles`.
-void buildReserveTiles(Engine& e, game::Hexa_GameManager& manager);
+void buildReserveTiles(Engine& e, game::HexaLevelManager& manager);
 
 }  // namespace velto::scenes::hexa

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_level/HexaLevelManager.h"
 #include "game/hexa_level/Lock.h"
-#include "game/hexa_level/Zef_SpinPrize.h"
-#include "game/hexa_level/shop.h"
+#include "game/hexa_level/PrizeWheel.h"
+#include "game/hexa_level/TextureShop.h"
 
 namespace velto::scenes {
 
@@ -53,17 +53,17 @@ GameObject* button(Engine& e, std::string name, GameObject* parent, Vec2 pos, Ve
 
 }  // namespace
 
-game::Zef_SpinPrize* buildPrizeWheel(Engine& e, GameObject* winPanel, game::Hexa_GameManager& manager) {
+game::PrizeWheel* buildPrizeWheel(Engine& e, GameObject* winPanel, game::HexaLevelManager& manager) {
   using namespace wheel_shop;
   GameObject* root = rect(e, "PrizeWheel", winPanel, kWheelOffset, {500, 300});
-  auto* wheel = root->add<game::Zef_SpinPrize>();
+  auto* wheel = root->add<game::PrizeWheel>();
 
   image(rect(e, "CoinIcon", root, {-120, 110}, {44, 44}), kWhite, "icon/coin");
   wheel->coin_text = label(e, "PrizeText", root, {20, 110}, {220, 60}, "", 46);
 
   GameObject* bar = rect(e, "BandBar", root, {0, 30}, {500, kBarHeight});
   image(bar, kBarBack);
-  for (const game::Zef_SpinPrize::Band& b : game::Zef_SpinPrize::kBands) {
+  for (const game::PrizeWheel::Band& b : game::PrizeWheel::kBands) {
     GameObject* seg = rect(e, "Band", bar, {(b.from + b.to) / 2, 0}, {b.to - b.from - 4, kBarHeight - 8});
     image(seg, bandColor(b.multiplier));
     std::string text = "x";  // appended, not prefixed: GCC 12 at -O3 warns falsely on "x" + string
@@ -98,11 +98,11 @@ game::Zef_SpinPrize* buildPrizeWheel(Engine& e, GameObject* winPanel, game::Hexa
   return wheel;
 }
 
-game::shop* buildTextureShop(Engine& e, GameObject* shopCard, game::Hexa_GameManager& manager,
+game::TextureShop* buildTextureShop(Engine& e, GameObject* shopCard, game::HexaLevelManager& manager,
                              const std::vector<std::string>& textureLooks) {
   using namespace wheel_shop;
   GameObject* root = rect(e, "TextureShop", shopCard, {0, 0}, {440, 460});
-  auto* s = root->add<game::shop>();
+  auto* s = root->add<game::TextureShop>();
   s->textureCount = kStartChoice;
 
   image(rect(e, "CoinIcon", root, {-50, 185}, {44, 44}), kWhite, "icon/coin");
@@ -118,7 +118,7 @@ game::shop* buildTextureShop(Engine& e, GameObject* shopCard, game::Hexa_GameMan
     const float x = (static_cast<float>(i % kColumns) - static_cast<float>(inRow - 1) / 2) * kPitch;
     const float y = 60 - static_cast<float>(row) * kPitch;
     GameObject* slot = rect(e, "Choice" + std::to_string(i), root, {x, y}, {124, 124});
-    s->currentimg.push_back(image(slot, game::shop::kNotSelected));  // the selection frame
+    s->currentimg.push_back(image(slot, game::TextureShop::kNotSelected));  // the selection frame
     GameObject* look = rect(e, "Texture", slot, {0, 0}, {108, 108});
     image(look, kWhite, textureLooks[static_cast<size_t>(i)]);
     look->add<Button>()->bind(s, "SelectTextu", Json::array({i}));

@@ -8,9 +8,9 @@
 #include "engine/engine.h"
 
 namespace velto::game {
-class Hexa_GameManager;
-class Zef_SpinPrize;
-class shop;
+class HexaLevelManager;
+class PrizeWheel;
+class TextureShop;
 }  // namespace velto::game
 
 namespace velto::scenes {
@@ -46,13 +46,13 @@ inline constexpr int kStartChoice = 0;
 /// hidden No thanks button. Sets the manager's `Spinwheel` and `spinbtn` (the Claim button).
 /// The wheel is the win panel's way out: the panel must not offer another Oru_Next button,
 /// which would skip the prize.
-game::Zef_SpinPrize* buildPrizeWheel(Engine& e, GameObject* winPanel, game::Hexa_GameManager& manager);
+game::PrizeWheel* buildPrizeWheel(Engine& e, GameObject* winPanel, game::HexaLevelManager& manager);
 
 /// Fills the texture shop panel's card: balance, one button and selection image per texture
 /// choice, pictured by `textureLooks` (texture names in texture-index order, as the tiles'
 /// TilesTextue), coin locks over the premium choices and the double-coins button (a
 /// rewarded video through the manager's DoubleCoins_Ad). Sets the manager's `shopdouble`.
-game::shop* buildTextureShop(Engine& e, GameObject* shopCard, game::Hexa_GameManager& manager,
+game::TextureShop* buildTextureShop(Engine& e, GameObject* shopCard, game::HexaLevelManager& manager,
                              const std::vector<std::string>& textureLooks);
 
 }  // namespace velto::scenes

@@ -1,6 +1,6 @@
 #include "scenes/internet_watcher.h"
 
-#include "game/shell/Oru_InternetManager.h"
+#include "game/shell/ConnectivityWatcher.h"
 #include "scenes/shell_style.h"
 
 namespace velto::scenes {
@@ -15,7 +15,7 @@ constexpr Color kPanelColor = Color::rgb(52, 56, 84);  // opaque: nothing shows 
 void addInternetWatcher(Engine& e, OfflineSpot spot) {
   using namespace shell;
   GameObject* root = e.create(kInternetWatcherName);
-  auto* watcher = root->add<game::Oru_InternetManager>();
+  auto* watcher = root->add<game::ConnectivityWatcher>();
   watcher->panelAnchor = spot.anchor;
   watcher->panelPosition = spot.position;
   // It takes no presses: losing the network pauses nothing, so the game stays playable.

@@ -7,9 +7,9 @@
 #include "game/shell/CoinsText.h"
 #include "game/shell/FillLoop.h"
 #include "game/shell/GameFacts.h"
-#include "game/shell/Levelloader.h"
+#include "game/shell/MenuController.h"
 #include "game/shell/PrivacySettings.h"
-#include "game/shell/levelLoad.h"
+#include "game/shell/HexaLoadingScreen.h"
 #include "scenes/ads_service.h"
 #include "scenes/consent_card.h"
 #include "scenes/internet_watcher.h"
@@ -22,8 +22,8 @@ namespace velto::scenes::main_menu {
 namespace {
 
 using namespace shell;
-using game::Levelloader;
-using game::levelLoad;
+using game::MenuController;
+using game::HexaLoadingScreen;
 
 /// A button with an icon left of its caption.
 Button* iconCaptionButton(Engine& e, std::string name, GameObject* parent, Vec2 pos, Vec2 size, const char* icon,
@@ -34,7 +34,7 @@ Button* iconCaptionButton(Engine& e, std::string name, GameObject* parent, Vec2 
   return b;
 }
 
-Image* buildContent(Engine& e, GameObject* canvasObj, Levelloader& l, levelLoad& quick, game::PrivacySettings& privacy,
+Image* buildContent(Engine& e, GameObject* canvasObj, MenuController& l, HexaLoadingScreen& quick, game::PrivacySettings& privacy,
                     game::AudioManager*& audio) {
   GameObject* menu = ui::stretch(e, "MainMenu", canvasObj);
   quick.MainMenu = menu;
@@ -71,7 +71,7 @@ Image* buildContent(Engine& e, GameObject* canvasObj, Levelloader& l, levelLoad&
   return muteImage;
 }
 
-void buildSelection(Engine& e, GameObject* canvasObj, Levelloader& l) {
+void buildSelection(Engine& e, GameObject* canvasObj, MenuController& l) {
   GameObject* panel = overlay(e, "Selection", canvasObj);
   GameObject* k = card(e, panel, {480, 620});
   ui::label(e, "Title", k, {0.5f, 1}, {0, -60}, {440, 70}, "Choose a game", 44);
@@ -104,7 +104,7 @@ void buildPrivacy(Engine& e, GameObject* canvasObj, game::PrivacySettings& p) {
   p.PrivacyLink = splash::kPrivacyLink;
 }
 
-void buildLoading(Engine& e, GameObject* canvasObj, Levelloader& l) {
+void buildLoading(Engine& e, GameObject* canvasObj, MenuController& l) {
   GameObject* loading = overlay(e, "Loading", canvasObj, kSplashSky);
   ui::label(e, "Title", loading, {0.5f, 0.5f}, {0, 60}, {480, 80}, "Loading...", 52, kWhite);
   GameObject* circle = ui::rect(e, "LoadingCircle", loading, {0.5f, 0.5f}, {0, -60}, {90, 90});
@@ -117,7 +117,7 @@ void buildLoading(Engine& e, GameObject* canvasObj, Levelloader& l) {
   l.loadingCircle = circle;
 }
 
-void buildQuickLoading(Engine& e, GameObject* canvasObj, levelLoad& quick) {
+void buildQuickLoading(Engine& e, GameObject* canvasObj, HexaLoadingScreen& quick) {
   GameObject* loading = overlay(e, "QuickLoading", canvasObj, kSplashSky);
   ui::label(e, "Title", loading, {0.5f, 0.5f}, {0, 90}, {480, 80}, "Hexa Stack", 56, kWhite);
   GameObject* bar = ui::rect(e, "Bar", loading, {0.5f, 0.5f}, {0, -10}, {360, 34});
@@ -125,7 +125,7 @@ void buildQuickLoading(Engine& e, GameObject* canvasObj, levelLoad& quick) {
   Image* fill = ui::image(ui::stretch(e, "Fill", bar), kBarFill, "fill");
   fill->fillAmount = 0;
   ui::label(e, "Hint", loading, {0.5f, 0.5f}, {0, -80}, {480, 40}, "Loading...", 28, kWhite);
-  loading->setActive(false);  // levelLoad hides it on its first frame too
+  loading->setActive(false);  // HexaLoadingScreen hides it on its first frame too
   quick.Loading = loading;
   quick._imaload = fill;
 }
@@ -153,8 +153,8 @@ void buildMainMenu(Engine& e) {
   addAdService(e);
   addInternetWatcher(e, {{0.5f, 0}, {0, 34}});  // at the foot, below the video buttons
 
-  auto* loader = e.create("Levelloader")->add<Levelloader>();
-  auto* quick = e.create("levelLoad")->add<levelLoad>();
+  auto* loader = e.create("Levelloader")->add<MenuController>();
+  auto* quick = e.create("levelLoad")->add<HexaLoadingScreen>();
   auto* privacy = e.create("PrivacySettings")->add<game::PrivacySettings>();
   GameObject* canvasObj = canvas(e, "Canvas");
   game::AudioManager* audio = nullptr;

@@ -2,8 +2,8 @@
 // the splash picture, the consent panel and their controller.
 #include "scenes/splash.h"
 
-#include "game/ads/AdsConsentFirstController.h"
-#include "game/ads/GDPRS.h"
+#include "game/ads/SplashController.h"
+#include "game/ads/ConsentFormFlow.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/ads_service.h"
 #include "scenes/consent_card.h"
@@ -14,9 +14,9 @@ namespace velto::scenes::splash {
 namespace {
 
 using namespace shell;
-using game::AdsConsentFirstController;
+using game::SplashController;
 
-void buildSplashPicture(Engine& e, GameObject* canvas, AdsConsentFirstController& c) {
+void buildSplashPicture(Engine& e, GameObject* canvas, SplashController& c) {
   GameObject* splash = ui::stretch(e, "UserSplash", canvas);
   ui::label(e, "Title", splash, {0.5f, 0.5f}, {0, 40}, {480, 120}, "VELTO", 96, kWhite);
   ui::label(e, "Subtitle", splash, {0.5f, 0.5f}, {0, -40}, {480, 50}, "Hexa Stack  +  Store", 32,
@@ -26,7 +26,7 @@ void buildSplashPicture(Engine& e, GameObject* canvas, AdsConsentFirstController
   c.userSplash = splash;
 }
 
-void buildConsentPanel(Engine& e, GameObject* canvas, AdsConsentFirstController& c) {
+void buildConsentPanel(Engine& e, GameObject* canvas, SplashController& c) {
   GameObject* panel = overlay(e, "ConsentPanel", canvas);
   GameObject* k = consentCard(e, panel, &c, {"On_consentokMainbutton", "On_withdraw", "PrivacyOpen"});
   ui::button(e, "OkButton", k, {0.5f, 0}, {0, 80}, {300, 90}, "OK", kGreen, &c, "Okbutton");
@@ -44,11 +44,11 @@ void buildSplash(Engine& e) {
 
   addAdService(e);
   addInternetWatcher(e, {{0.5f, 1}, {0, -60}});  // above the consent card
-  auto* gdprs = e.create("GDPRS")->add<game::GDPRS>();
-  gdprs->testDeviceHashedId = kTestDeviceHashedId;
+  auto* consentFlow = e.create("GDPRS")->add<game::ConsentFormFlow>();
+  consentFlow->testDeviceHashedId = kTestDeviceHashedId;
 
   GameObject* canvasObj = canvas(e, "Canvas");
-  auto* controller = e.create("SplashController")->add<AdsConsentFirstController>();
+  auto* controller = e.create("SplashController")->add<SplashController>();
   controller->PrivacyLink = kPrivacyLink;
   buildSplashPicture(e, canvasObj, *controller);
   buildConsentPanel(e, canvasObj, *controller);

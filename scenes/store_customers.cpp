@@ -10,9 +10,9 @@
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
 #include "game/staff/DressingRoom.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
-#include "game/store/MoneyStackManager.h"
+#include "game/store/MoneyStack.h"
 #include "game/store/StayOnFloor.h"
 #include "scenes/store_game.h"
 #include "scenes/store_looks.h"
@@ -108,7 +108,7 @@ void buildSpawner(Engine& e, StoreScene& s) {
   spawner->add<game::CustomerSpawner>()->exitTransform = exitPoint;
 
   // The shelves' standing spots (built with the floor) become reservable.
-  for (game::FoodPlaceManager* shelf : s.shelves)
+  for (game::Shelf* shelf : s.shelves)
     for (auto& child : shelf->gameObject().children())
       if (child->tag == game::tags::CustomerPoint) child->add<game::CustomerPoints>();
 }
@@ -154,7 +154,7 @@ void buildDesk(Engine& e, StoreScene& s) {
     bd->billingQue.push_back(slot);
   }
   s.deskMoney = moneyStack(e, "MoneyStack", desk, kDeskMoneyPosition);
-  bd->moneyStackManager = s.deskMoney;
+  bd->moneyStack = s.deskMoney;
 }
 
 void buildDressingRooms(Engine& e, StoreScene& s) {
@@ -206,7 +206,7 @@ void buildDressingRooms(Engine& e, StoreScene& s) {
     dr->playerBoundry = boundary;
     dr->curtainAnim = anim;
     dr->shoeGarbagePrefab = garbage;
-    dr->moneyStackManager = moneyStack(e, "MoneyStack", room, layout.position + kRoomMoneyOffset);
+    dr->moneyStack = moneyStack(e, "MoneyStack", room, layout.position + kRoomMoneyOffset);
     s.dressingRooms.push_back(dr);
     s.all.push_back(room);
     if (!layout.open) room->setActive(false);

@@ -7,11 +7,11 @@
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/AreaLink.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
-#include "game/store/ItemSpawnerManager.h"
-#include "game/staff/WaypointManager.h"
+#include "game/store/ProductionPoint.h"
+#include "game/staff/RouteWalker.h"
 #include "game/store/DoorSliding.h"
 #include "game/store/Scroll.h"
 #include "game/store/StorageCrew.h"
@@ -129,7 +129,7 @@ void buildStorage(Engine& e, StoreScene& s) {
   box(e, "Load", crew, {0, 1.1f, 0.45f}, {0.6f, 0.5f, 0.4f}, kProductionColor, false);
   GameObject* load = e.create("ItemSpawnPoint", crew);
   load->setLocalPosition({0, 1.4f, 0.45f});
-  auto* walker = crew->add<game::WaypointManager>();
+  auto* walker = crew->add<game::RouteWalker>();
   for (GameObject* wp : s.crewRoute) walker->waypoints.push_back(wp);
   walker->speed = kCrewSpeed;
   walker->truckAnim = truckAnim;
@@ -189,7 +189,7 @@ void buildProduction(Engine& e, StoreScene& s) {
                                 (r - (kSlotRows - 1) * 0.5f) * kSlotSpacing});
         slot->add<game::ItemSpawner>();
       }
-    auto* point = p->add<game::ItemSpawnerManager>();
+    auto* point = p->add<game::ProductionPoint>();
     point->itemPrefabs.push_back(s.goodsTemplates[i]);
     s.productionPoints.push_back(point);
   }
@@ -213,7 +213,7 @@ void buildTrashBin(Engine& e, StoreScene& s) {
   s.trashBin = bin;
 }
 
-game::FoodPlaceManager* buildShelf(Engine& e, const ShelfLayout& layout, GameObject* parent, const GoodsKind& kind) {
+game::Shelf* buildShelf(Engine& e, const ShelfLayout& layout, GameObject* parent, const GoodsKind& kind) {
   const Color kindColor = kind.color;
   GameObject* o = e.create(std::string("Shelf ") + layout.kind, parent);
   o->setPosition(layout.position);
@@ -224,7 +224,7 @@ game::FoodPlaceManager* buildShelf(Engine& e, const ShelfLayout& layout, GameObj
   box(e, "Sign", o, {0, kShelfSize.y * 0.5f, -kShelfSize.z * 0.5f - 0.02f}, {kShelfSize.x * 0.8f, 0.3f, 0.04f},
       kindColor, false);
   worldLabel(e, o, {0, kShelfSize.y + 0.55f, 0}, kind.label, kFloorLabelSize, Color::white());
-  auto* shelf = o->add<game::FoodPlaceManager>();
+  auto* shelf = o->add<game::Shelf>();
   shelf->shelfFoodName = layout.kind;
   const float step = kShelfSize.x / kShelfSlots;
   for (int i = 0; i < kShelfSlots; ++i) {

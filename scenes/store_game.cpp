@@ -3,8 +3,8 @@
 
 #include "engine/navigation.h"
 #include "engine/physics.h"
-#include "game/store/MoneyStackManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/MoneyStack.h"
+#include "game/store/CarryPile.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
@@ -33,10 +33,10 @@ GameObject* limb(Engine& e, std::string name, GameObject* parent, Vec3 pivot, Ve
   return p;
 }
 
-game::PlayerManager* carryStack(Engine& e, GameObject* carrier, Vec3 collectPoint, int carryLimit, Animator* anim) {
+game::CarryPile* carryStack(Engine& e, GameObject* carrier, Vec3 collectPoint, int carryLimit, Animator* anim) {
   GameObject* collect = e.create("ItemCollectPos", carrier);
   collect->setLocalPosition(collectPoint);
-  auto* pm = carrier->add<game::PlayerManager>();
+  auto* pm = carrier->add<game::CarryPile>();
   pm->maxItemPlayerCarry = carryLimit;
   pm->itemCollectPos = collect;
   pm->anim = anim;
@@ -56,12 +56,12 @@ Collider* volume(GameObject* o, Vec3 size, Vec3 center) {
   return o->add<Collider>(ColliderDef{.center = center, .size = size, .isTrigger = true});
 }
 
-game::MoneyStackManager* moneyStack(Engine& e, std::string name, GameObject* parent, Vec3 worldPos) {
+game::MoneyStack* moneyStack(Engine& e, std::string name, GameObject* parent, Vec3 worldPos) {
   GameObject* o = e.create(std::move(name), parent);
   o->setPosition(worldPos);
   o->tag = game::tags::MoneyStackCollider;
   volume(o, kMoneyVolumeSize, {0, kMoneyVolumeSize.y * 0.5f, 0});
-  auto* m = o->add<game::MoneyStackManager>();
+  auto* m = o->add<game::MoneyStack>();
   GameObject* posParent = e.create("MoneyPosParent", o);
   posParent->setPosition({worldPos.x, 0, worldPos.z});  // the collection resets it to height 0
   m->moneyPosParent = posParent;

@@ -24,14 +24,14 @@ class BillingDesk;
 class CameraFollow;
 class CoinsManager;
 class DressingRoom;
-class FoodPlaceManager;
+class Shelf;
 class Item;
-class ItemSpawnerManager;
+class ProductionPoint;
 class Joystick;
-class MoneyStackManager;
+class MoneyStack;
 class Player;
 class PlayerController;
-class PlayerManager;
+class CarryPile;
 }  // namespace velto::game
 
 namespace velto::scenes::store {
@@ -48,9 +48,9 @@ struct StoreScene {
   /// One template per kind, in kGoods order.
   std::vector<game::Item*> goodsTemplates;
   /// One production point per kind, in kGoods order.
-  std::vector<game::ItemSpawnerManager*> productionPoints;
+  std::vector<game::ProductionPoint*> productionPoints;
   /// Every shelf, in kShelves order (hidden ones included).
-  std::vector<game::FoodPlaceManager*> shelves;
+  std::vector<game::Shelf*> shelves;
   /// Hidden areas that buy points open, by name ("Area Dress Pant", ...).
   std::vector<GameObject*> areas;
 
@@ -61,7 +61,7 @@ struct StoreScene {
   game::Joystick* joystick = nullptr;
   GameObject* avatar = nullptr;
   game::PlayerController* playerController = nullptr;
-  game::PlayerManager* playerManager = nullptr;
+  game::CarryPile* carryPile = nullptr;
   game::Player* player = nullptr;
   game::CoinsManager* coins = nullptr;
   game::AudioManager* audio = nullptr;
@@ -71,7 +71,7 @@ struct StoreScene {
   GameObject* moneyNoteTemplate = nullptr;
   game::BillingDesk* billingDesk = nullptr;
   std::vector<GameObject*> queueSlots;
-  game::MoneyStackManager* deskMoney = nullptr;
+  game::MoneyStack* deskMoney = nullptr;
   std::vector<game::DressingRoom*> dressingRooms;
 
   // Unlocks and staff
@@ -103,12 +103,12 @@ GameObject* part(Engine& e, std::string name, GameObject* parent, MeshKind mesh,
 /// A box limb hanging from a pivot (hip or shoulder) that the pose swings; returns the pivot.
 GameObject* limb(Engine& e, std::string name, GameObject* parent, Vec3 pivot, Vec3 size, Color c);
 /// The carry stack of a carrier (avatar or helper): its "ItemCollectPos" at `collectPoint`
-/// and a PlayerManager holding at most `carryLimit` goods, animating `anim`.
-game::PlayerManager* carryStack(Engine& e, GameObject* carrier, Vec3 collectPoint, int carryLimit, Animator* anim);
+/// and a CarryPile holding at most `carryLimit` goods, animating `anim`.
+game::CarryPile* carryStack(Engine& e, GameObject* carrier, Vec3 collectPoint, int carryLimit, Animator* anim);
 /// A trigger box volume (no mesh), `size` in local units, its centre `center` above the object.
 Collider* volume(GameObject* o, Vec3 size, Vec3 center = {});
 /// A money stack: 12 note positions a layer under "MoneyPosParent" at world height 0.
-game::MoneyStackManager* moneyStack(Engine& e, std::string name, GameObject* parent, Vec3 worldPos);
+game::MoneyStack* moneyStack(Engine& e, std::string name, GameObject* parent, Vec3 worldPos);
 /// A world-space label above an object.
 Text* worldLabel(Engine& e, GameObject* parent, Vec3 localPos, std::string text, float size, Color color);
 

@@ -9,7 +9,7 @@
 #include "game/store/Player.h"
 #include "game/store/PlayerController.h"
 #include "game/store/StayOnFloor.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/CarryPile.h"
 #include "game/store/WallFade.h"
 #include "scenes/sound_kit.h"
 #include "scenes/store_game.h"
@@ -76,13 +76,13 @@ void buildAvatar(Engine& e, StoreScene& s) {
   pc->speed = kAvatarSpeed;
   pc->gravity = kAvatarGravity;
   auto* player = a->add<game::Player>();
-  player->_PlayerManager = pm;
+  player->carryPile = pm;
   player->playerCapacityBuyAmount = kCarryUpgradePrice;
   a->add<game::StayOnFloor>();
 
   s.avatar = a;
   s.playerController = pc;
-  s.playerManager = pm;
+  s.carryPile = pm;
   s.player = player;
 }
 

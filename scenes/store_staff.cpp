@@ -4,19 +4,19 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
-#include "game/shell/Hexa_AudioManager.h"
-#include "game/shell/Mycolliders.h"
-#include "game/shell/Toutorial.h"
+#include "game/shell/HexaAudioManager.h"
+#include "game/shell/TutorialMarkers.h"
+#include "game/shell/Tutorial.h"
 #include "game/shell/AudioManager.h"
 #include "game/staff/Helper.h"
 #include "game/store/StayOnFloor.h"
-#include "game/staff/HelperBuy_UpgradePoint.h"
+#include "game/staff/HelperStationPoint.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/CoinsManager.h"
-#include "game/store/GameManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/StoreGameManager.h"
+#include "game/store/CarryPile.h"
 #include "game/store/PromptPlacer.h"
-#include "game/store/ShopManager.h"
+#include "game/store/SkinShop.h"
 #include "scenes/ads_service.h"
 #include "scenes/internet_watcher.h"
 #include "scenes/store_game.h"
@@ -77,7 +77,7 @@ GameObject* helperTemplate(Engine& e) {
   h->itemCollectPos = pm->itemCollectPos;
   h->anim = anim;
   h->agent = agent;
-  h->_PlayerManager = pm;
+  h->carryPile = pm;
   t->add<game::StayOnFloor>();
   return t;
 }
@@ -146,7 +146,7 @@ void buildStation(Engine& e, StoreScene& s, GameObject* st, const HelperStationL
   station->helperSpeedBtn = speed.button;
   station->speedBuyValText = speed.price;
   station->speedFullText = speed.full;
-  auto* point = st->add<game::HelperBuy_UpgradePoint>();
+  auto* point = st->add<game::HelperStationPoint>();
   point->window = win;
   ui::button(e, "CloseButton", win, {1, 1}, kWindowCloseOffset, {kWindowCloseSize, kWindowCloseSize}, "X",
              kUiOrange, point, "CloseWindow");
@@ -193,7 +193,7 @@ Image* iconButton(Engine& e, std::string name, GameObject* parent, Vec2 anchor, 
 
 GameObject* buildScreens(Engine& e, StoreScene& s) {
   GameObject* obj = e.create("GameManager");
-  auto* gm = obj->add<game::GameManager>();
+  auto* gm = obj->add<game::StoreGameManager>();
 
   GameObject* game = stretch(e, "GamePanel", s.canvas);
   gm->gamePanel = game;
@@ -207,7 +207,7 @@ GameObject* buildScreens(Engine& e, StoreScene& s) {
   gm->Adbuttons = ads;
   Button* video = ui::button(e, "VideoCoins", ads, ui::kCentre, {0, 0}, {180, 56}, "", kUiOrange, gm, "ShowRewardVideo");
   image(rect(e, "VideoIcon", &video->gameObject(), {0, 0.5f}, {28, 0}, {34, 34}), kWhite, "icon/video");
-  label(e, "Label", &video->gameObject(), ui::kCentre, {16, 0}, {130, 50}, "+" + std::to_string(game::GameManager::kVideoReward), 30,
+  label(e, "Label", &video->gameObject(), ui::kCentre, {16, 0}, {130, 50}, "+" + std::to_string(game::StoreGameManager::kVideoReward), 30,
         kWhite);
   game->setActive(false);  // shown when the player starts
 
@@ -228,10 +228,10 @@ GameObject* buildScreens(Engine& e, StoreScene& s) {
 void buildTutorial(Engine& e, StoreScene& s, GameObject* game) {
   // The registries live on a shown object: the prompts' panel is hidden until the start.
   GameObject* markers = e.create("Tutorial");
-  auto* tut = markers->add<game::Toutorial>();
+  auto* tut = markers->add<game::Tutorial>();
   tut->goodsKind = kTutorialKind;
   tut->walker = s.avatar;
-  auto* reg = markers->add<game::Mycolliders>();
+  auto* reg = markers->add<game::TutorialMarkers>();
   GameObject* prompts = stretch(e, "TutorialPrompts", game);
   auto* placer = prompts->add<game::PromptPlacer>();
   for (const PromptPlace& place : kPromptPlaces) placer->places.push_back({place.anchor, place.position});
@@ -272,7 +272,7 @@ void buildSkinShop(Engine& e, StoreScene& s, GameObject* game) {
   GameObject* sound = e.create("Hexa_AudioManager");
   auto* effects = sound->add<AudioSource>();
   auto* quiet = e.create("Background", sound)->add<AudioSource>();
-  auto* hexaAudio = sound->add<game::Hexa_AudioManager>();
+  auto* hexaAudio = sound->add<game::HexaAudioManager>();
   for (const char* n : kPanelClips) hexaAudio->audioClips.push_back({n});
   hexaAudio->audioSource = effects;
   hexaAudio->bgAudioSource = quiet;
@@ -289,7 +289,7 @@ void buildSkinShop(Engine& e, StoreScene& s, GameObject* game) {
   GameObject* card = rect(e, "Card", panel, ui::kCentre, {0, 0}, {480, 700});
   image(card, kUiCard);
   label(e, "Title", card, {0.5f, 1}, {0, -55}, {440, 70}, "Skins", 46);
-  auto* mgr = shop->add<game::ShopManager>();
+  auto* mgr = shop->add<game::SkinShop>();
   mgr->coinsManager = s.coins;
   // The chosen skin dresses the body and both sleeves.
   if (s.avatar)

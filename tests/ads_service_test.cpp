@@ -13,7 +13,7 @@
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "game/ads/AdmobAdsManager.h"
-#include "game/ads/RewardedVideoAdz.h"
+#include "game/ads/RewardedVideoPanel.h"
 #include "game/ads/showad.h"
 #include "scenes/ads_service.h"
 #include "scenes/ads_settings.h"
@@ -55,7 +55,7 @@ class AdRewardProbe : public Behaviour<AdRewardProbe> {
 const SceneRegistrar panelReg{{kPanelScene, 911, [](Engine& e) {
                                  scenes::addAdService(e);
                                  GameObject* loading = e.create("Loading");
-                                 auto* panel = e.create("Panel")->add<game::RewardedVideoAdz>();
+                                 auto* panel = e.create("Panel")->add<game::RewardedVideoPanel>();
                                  panel->Loading = loading;
                                  e.create("Probe")->add<AdRewardProbe>();
                                }}};
@@ -428,7 +428,7 @@ TEST_F(AdService, HeadlessScriptWatchesAVideoAndSeesItsCallBack) {
 TEST_F(AdService, PanelGiveRewardAddsMoney) {
   start({}, 4096, kPanelScene);
   e->prefs().setInt("Money", 250);
-  e->findOne<game::RewardedVideoAdz>()->GiveReward();
+  e->findOne<game::RewardedVideoPanel>()->GiveReward();
   EXPECT_EQ(e->prefs().getInt("Money", 0), 1250);
   EXPECT_FALSE(e->find("Loading"));
 }

@@ -25,6 +25,15 @@ class Counter : public Behaviour<Counter> {
   }
 };
 
+// Known to scripts by another name than its C++ one.
+class Tally : public Behaviour<Tally> {
+  VELTO_CLASS_NAMED(Tally, "ScoreKeeper")
+ public:
+  int total = 0;
+  int Add(int n) { return total += n; }
+  static void reflect(ClassBuilder<Tally>& c) { c.field("total", &Tally::total).op("Add", &Tally::Add); }
+};
+
 struct AutomationFixture : ::testing::Test {
   Engine e;
   std::vector<Json> out;
@@ -72,6 +81,19 @@ TEST_F(AutomationFixture, ErrorsAreAnsweredAndTheRunGoesOn) {
   EXPECT_EQ(ok["ok"], true);
   EXPECT_EQ(ok["id"], "s1");
   EXPECT_EQ(ok["frame"], 2);
+}
+
+TEST_F(AutomationFixture, AClassIsReachedByItsPublicNameOnly) {
+  e.create("K")->add<Tally>();
+  ASSERT_NE(ClassRegistry::find("ScoreKeeper"), nullptr);
+  EXPECT_EQ(ClassRegistry::find("Tally"), nullptr);
+  EXPECT_NE(e.find("K")->findComponent("ScoreKeeper"), nullptr);
+  EXPECT_EQ(run(R"({"cmd":"find","behaviour":"ScoreKeeper"})")["paths"], Json::array({"K"}));
+  EXPECT_EQ(run(R"({"cmd":"call","path":"K","behaviour":"ScoreKeeper","op":"Add","args":[3]})")["result"], 3);
+  Json obj = run(R"({"cmd":"inspect","path":"K"})")["object"];
+  EXPECT_EQ(obj["behaviours"][0]["type"], "ScoreKeeper");
+  EXPECT_EQ(obj["behaviours"][0]["fields"]["total"], 3);
+  EXPECT_EQ(run(R"({"cmd":"call","path":"K","behaviour":"Tally","op":"Add","args":[3]})")["ok"], false);
 }
 
 TEST_F(AutomationFixture, CallSetInspectFindAndPrefs) {

@@ -10,14 +10,14 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "game/hexa_board/LandingGuide.h"
-#include "game/hexa_board/Oru_AlreadyTilesSpawner.h"
-#include "game/hexa_board/Oru_Tile.h"
-#include "game/hexa_board/Oru_TileController.h"
-#include "game/hexa_board/Oru_TilesHolder.h"
-#include "game/hexa_board/Oru_TilesHolderChecker.h"
-#include "game/hexa_board/Oru_TilesHolderSpawner.h"
-#include "game/hexa_level/Hexa_GameManager.h"
-#include "game/shell/Hexa_AudioManager.h"
+#include "game/hexa_board/PreplacedStackSpawner.h"
+#include "game/hexa_board/HexTile.h"
+#include "game/hexa_board/StackDragController.h"
+#include "game/hexa_board/TileStack.h"
+#include "game/hexa_board/BoardResolver.h"
+#include "game/hexa_board/StackOfferSpawner.h"
+#include "game/hexa_level/HexaLevelManager.h"
+#include "game/shell/HexaAudioManager.h"
 #include "scenes/hexa_game.h"
 
 using namespace velto;
@@ -36,7 +36,7 @@ void buildFixtureScene(Engine& e) {
   gBoard = hexa::buildBoard(e, gOptions);
   GameObject* audio = e.create("Hexa_AudioManager");
   auto* src = audio->add<AudioSource>();
-  auto* am = audio->add<Hexa_AudioManager>();
+  auto* am = audio->add<HexaAudioManager>();
   for (const char* n : {"Click", "Retry", "TilePlace", "TileDestroy"}) am->audioClips.push_back({n});
   am->audioSource = src;
 }
@@ -45,8 +45,8 @@ const SceneRegistrar fixtureScene{{"HexaBoardFixture", 90, &buildFixtureScene}};
 struct Board : ::testing::Test {
   Engine e;
   std::vector<Json> events;
-  Hexa_GameManager* manager = nullptr;
-  Oru_TilesHolderChecker* checker = nullptr;
+  HexaLevelManager* manager = nullptr;
+  BoardResolver* checker = nullptr;
 
   Board() {
     e.log.toStderr = false;
@@ -80,20 +80,20 @@ struct Board : ::testing::Test {
 
   /// Stacks with given colours (bottom to top), placed on `cells` (nullptr: offered at
   /// `offerAt`). One frame passes so that every copy has run its first frame.
-  std::vector<Oru_TilesHolder*> stacks(std::vector<std::pair<GameObject*, std::vector<int>>> layout,
+  std::vector<TileStack*> stacks(std::vector<std::pair<GameObject*, std::vector<int>>> layout,
                                        Vec3 offerAt = {0, 0.25f, -5.4f}) {
     std::vector<Ref<GameObject>> made;
     for (auto& [c, colors] : layout) {
       Vec3 at = c ? c->position() + Vec3{0, 0.25f, 0} : offerAt;
       GameObject* s = e.instantiate(*gBoard.stackTemplate, at, Quat::identity());
-      s->get<Oru_TilesHolder>()->tilesPrefabs.clear();  // no random fill: the test fills it
+      s->get<TileStack>()->tilesPrefabs.clear();  // no random fill: the test fills it
       made.push_back(s);
       offerAt.x += 1.8f;
     }
     frames(1);
-    std::vector<Oru_TilesHolder*> out;
+    std::vector<TileStack*> out;
     for (size_t i = 0; i < made.size(); ++i) {
-      auto* h = made[i]->get<Oru_TilesHolder>();
+      auto* h = made[i]->get<TileStack>();
       for (int color : layout[i].second) addTile(*h, color);
       if (GameObject* c = layout[i].first) {
         h->setEnabled(true);
@@ -106,13 +106,13 @@ struct Board : ::testing::Test {
     frames(1);  // neighbour lists
     return out;
   }
-  void addTile(Oru_TilesHolder& h, int color) {
+  void addTile(TileStack& h, int color) {
     GameObject* t = e.instantiate(*gBoard.tileTemplates[static_cast<size_t>(color)],
                                   h.spawnPoint->position(), Quat::identity(), h.owner());
-    h.tiles.push_back(t->get<Oru_Tile>());
+    h.tiles.push_back(t->get<HexTile>());
     h.Oru_IncreaseYSpawnPointYPos();
   }
-  static std::vector<int> colors(const Oru_TilesHolder& h) {
+  static std::vector<int> colors(const TileStack& h) {
     std::vector<int> v;
     for (auto& t : h.tiles) v.push_back(t->colorId);
     return v;
@@ -145,7 +145,7 @@ struct Board : ::testing::Test {
   }
   /// True while a drop is being handed over, a check, pass or transfer runs, or tiles move.
   bool busy() const {
-    for (auto* c : e.findAll<Oru_TileController>())
+    for (auto* c : e.findAll<StackDragController>())
       if (e.isInvoking(c, "Oru_InvokeCallTilesHolder")) return true;
     return checker->runCheckAllTilesHol || e.routineCount() > 0 || e.tweens.activeCount() > 0;
   }
@@ -207,7 +207,7 @@ TEST_F(Board, FreshStacksHoldTwoToMaxTilesInAtMostTwoRunsStackedByTheStep) {
     std::vector<int> seen(static_cast<size_t>(maxTiles + 1), 0);
     bool sawOneColour = false;
     for (auto& m : made) {
-      auto* h = m->get<Oru_TilesHolder>();
+      auto* h = m->get<TileStack>();
       const int n = h->Oru_GetListSize();
       ASSERT_GE(n, 2);
       ASSERT_LE(n, maxTiles);
@@ -243,12 +243,12 @@ TEST_F(Board, TransferMovesTheTopRunTileByTileAndAnEmptiedGiverFreesItsCell) {
     load();
     events.clear();
     auto s = stacks({{cell(0, 0), {2, 1}}, {cell(1, 0), c.giver}});
-    Oru_TilesHolder *receiver = s[0], *giver = s[1];
+    TileStack *receiver = s[0], *giver = s[1];
     Ref<GameObject> giverObj = giver->owner();
     const float giverY0 = giver->yIncVal, receiverY0 = receiver->yIncVal;
     const double t0 = e.time.time;
 
-    Ref<Oru_TilesHolder> g = giver;
+    Ref<TileStack> g = giver;
     giver->Oru_ThrowTiles(receiver);
     for (int f = 0; f < 30 && soundTimes("Click").size() < 3; ++f) frames(1);
     if (c.emptied) {
@@ -303,7 +303,7 @@ TEST_F(Board, ClearRuleRemovesATopRunOfTenOrMoreOnAStackOfTenOrMore) {
     events.clear();
     e.log.entries.clear();
     auto s = stacks({{cell(0, 0), c.tiles}});
-    Ref<Oru_TilesHolder> h = s[0];
+    Ref<TileStack> h = s[0];
     Ref<GameObject> obj = h->owner();
     const float y0 = h->yIncVal;
     manager->incrementAmount = 0;
@@ -322,7 +322,7 @@ TEST_F(Board, ClearRuleRemovesATopRunOfTenOrMoreOnAStackOfTenOrMore) {
 
     seconds(0.55);  // shrunk tiles are gone
     int children = 0;
-    for (auto& ch : obj->children()) children += ch->get<Oru_Tile>() != nullptr;
+    for (auto& ch : obj->children()) children += ch->get<HexTile>() != nullptr;
     EXPECT_EQ(children, h->Oru_GetListSize());
     seconds(0.5);
     EXPECT_EQ(obj.get() == nullptr, whole) << "a fully cleared stack goes 1 s later";
@@ -339,7 +339,7 @@ TEST_F(Board, SingleStackCheckTakesNeighboursInListOrderAndLogsEachOneWithTiles)
                    {cell(0, 1), {3}},      // another colour
                    {cell(-1, 0), {}},      // no tiles: skipped after one frame, no line
                    {cell(0, -1), {4, 1}}});  // matches
-  Oru_TilesHolder* p = s[0];
+  TileStack* p = s[0];
   ASSERT_EQ(p->colliders.size(), 4u);
   e.log.entries.clear();
   events.clear();
@@ -368,7 +368,7 @@ TEST_F(Board, SingleStackCheckWithoutAMatchHandsOutControllersAndTestsForGameOve
   checker->Oru_CheckOneTilesHolder(s[0]);
   settle();
   EXPECT_EQ(logLines(), (std::vector<std::string>{"idr arha hy kia?", "idr arha hy kia?", "Finished processing all objects"}));
-  EXPECT_NE(s[4]->gameObject().get<Oru_TileController>(), nullptr) << "the offered stack is draggable again";
+  EXPECT_NE(s[4]->gameObject().get<StackDragController>(), nullptr) << "the offered stack is draggable again";
   EXPECT_FALSE(e.isInvoking(manager, "Oru_InvokeRetryGame")) << "free cells remain";
   EXPECT_EQ(e.log.count("Finished processing all objects"), 1) << "no full pass follows";
 }
@@ -378,8 +378,8 @@ TEST_F(Board, FullPassLetsTheSmallerStackReceive) {
     load();
     std::vector<int> three{0, 0, 1}, five{2, 2, 2, 1, 1};
     auto s = smallFirst ? stacks({{cell(0, 0), three}, {cell(1, 0), five}}) : stacks({{cell(1, 0), five}, {cell(0, 0), three}});
-    Oru_TilesHolder* small3 = smallFirst ? s[0] : s[1];
-    Oru_TilesHolder* big5 = smallFirst ? s[1] : s[0];
+    TileStack* small3 = smallFirst ? s[0] : s[1];
+    TileStack* big5 = smallFirst ? s[1] : s[0];
     checker->Oru_CheckAllTilesHolder();
     ASSERT_EQ(checker->tilesHolders.size(), 2u);
     EXPECT_EQ(checker->tilesHolders[0].get(), small3) << "fewest tiles first";
@@ -399,7 +399,7 @@ TEST_F(Board, ARunOfTenIsClearedOnTheNextPassAndOnlyThenAreControllersHandedBack
   double controllerAt = -1;
   for (int f = 0; f < 600 && busy(); ++f) {
     frames(1);
-    if (controllerAt < 0 && offered->get<Oru_TileController>()) controllerAt = e.time.time;
+    if (controllerAt < 0 && offered->get<StackDragController>()) controllerAt = e.time.time;
   }
   std::vector<std::string> keyLines;
   for (auto& l : logLines())
@@ -433,7 +433,7 @@ TEST_F(Board, FillingTheLastFreeCellLosesTheLevel) {
     auto s = stacks({{cell(1, 0), c.east}, {cell(1, -1), {1}}, {cell(0, -1), {2}}, {cell(-1, 0), {3}},
                      {cell(-1, 1), {4}}, {cell(0, 1), {1}}, {nullptr, {5}}});
     GameObject* dropped = s.back()->owner();
-    dropped->add<Oru_TileController>();
+    dropped->add<StackDragController>();
     frames(1);
     e.log.entries.clear();
     float depth = press(dropped);
@@ -483,8 +483,8 @@ TEST_F(Board, DragAndDrop) {
     if (c.widenSecond) cell(1, 0)->get<Collider>()->radius = 0.62f;
     auto s = stacks({{nullptr, {1, 1}}, {nullptr, {3}}});
     GameObject* stack = s[0]->owner();
-    auto* ctl = stack->add<Oru_TileController>();
-    Ref<Oru_TileController> other = s[1]->owner()->add<Oru_TileController>();
+    auto* ctl = stack->add<StackDragController>();
+    Ref<StackDragController> other = s[1]->owner()->add<StackDragController>();
     LandingGuide* guide = LandingGuide::instance.get();
     ASSERT_NE(guide, nullptr);
     frames(1);
@@ -541,12 +541,12 @@ TEST_F(Board, DragAndDrop) {
       EXPECT_TRUE(ctl->isMouseDown) << "the touched state stays";
       continue;
     }
-    EXPECT_FALSE(stack->get<Oru_TileController>() && stack->get<Oru_TileController>()->isMouseDown);
+    EXPECT_FALSE(stack->get<StackDragController>() && stack->get<StackDragController>()->isMouseDown);
     EXPECT_FALSE(guide->shown()) << "the guide goes with the release";
     if (c.placedOn == kHome) {
       EXPECT_EQ(stack->position(), home);
       EXPECT_TRUE(soundTimes("TilePlace").empty());
-      EXPECT_NE(stack->get<Oru_TileController>(), nullptr) << "the controller is kept";
+      EXPECT_NE(stack->get<StackDragController>(), nullptr) << "the controller is kept";
       EXPECT_TRUE(other.get());
       EXPECT_FALSE(s[0]->enabled());
       frames(2);  // contacts with the cells it left end on the next physics step
@@ -572,7 +572,7 @@ TEST_F(Board, DragAndDrop) {
     while (e.log.count("Finished processing all objects") == 0 && e.time.time < dropped + 1) frames(1);
     EXPECT_NEAR(logTime("Finished processing all objects"), dropped + 0.1, kDt + 1e-6) << "handed over 0.1 s later";
     frames(1);
-    EXPECT_EQ(stack->get<Oru_TileController>(), nullptr) << "a placed stack cannot be dragged again";
+    EXPECT_EQ(stack->get<StackDragController>(), nullptr) << "a placed stack cannot be dragged again";
   }
 }
 
@@ -584,8 +584,8 @@ TEST_F(Board, TheLastDropSpawnsANewSetAtOnceWhoseControllersWaitForTheBoard) {
   load(o);
   seconds(0.35);
   auto offered = [&] {
-    std::vector<Oru_TilesHolder*> v;
-    for (auto* h : e.findAll<Oru_TilesHolder>())
+    std::vector<TileStack*> v;
+    for (auto* h : e.findAll<TileStack>())
       if (!h->groundTile) v.push_back(h);
     return v;
   };
@@ -594,7 +594,7 @@ TEST_F(Board, TheLastDropSpawnsANewSetAtOnceWhoseControllersWaitForTheBoard) {
   const std::pair<int, int> targets[] = {{-2, 0}, {2, 0}, {0, 2}};
   for (int d = 0; d < 3; ++d) {
     auto v = offered();
-    for (auto* h : v) ASSERT_NE(h->gameObject().get<Oru_TileController>(), nullptr);
+    for (auto* h : v) ASSERT_NE(h->gameObject().get<StackDragController>(), nullptr);
     GameObject* stack = v.front()->owner();
     float depth = press(stack);
     dragOver(depth, cell(targets[d].first, targets[d].second)->position());
@@ -608,11 +608,11 @@ TEST_F(Board, TheLastDropSpawnsANewSetAtOnceWhoseControllersWaitForTheBoard) {
       EXPECT_EQ(soundTimes("StacksSpawn"), soundTimes("TilePlace")) << "the new set comes in the frame of the drop";
       EXPECT_EQ(gBoard.spawner->spawTilesHolCount, 3);
       ASSERT_EQ(offered().size(), 3u);
-      for (auto* h : offered()) EXPECT_EQ(h->gameObject().get<Oru_TileController>(), nullptr);
+      for (auto* h : offered()) EXPECT_EQ(h->gameObject().get<StackDragController>(), nullptr);
     }
     settle();
   }
-  for (auto* h : offered()) EXPECT_NE(h->gameObject().get<Oru_TileController>(), nullptr) << "draggable once settled";
+  for (auto* h : offered()) EXPECT_NE(h->gameObject().get<StackDragController>(), nullptr) << "draggable once settled";
 }
 
 namespace {
@@ -639,8 +639,8 @@ TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {
     bool hadController = false;
   };
   std::vector<Seen> seen(group.size());
-  auto stackOver = [&](GameObject* c) -> Oru_TilesHolder* {
-    for (auto* h : e.findAll<Oru_TilesHolder>()) {
+  auto stackOver = [&](GameObject* c) -> TileStack* {
+    for (auto* h : e.findAll<TileStack>()) {
       Vec3 d = h->gameObject().position() - c->position();
       if (std::abs(d.x) < 1e-4f && std::abs(d.z) < 1e-4f) return h;
     }
@@ -648,11 +648,11 @@ TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {
   };
   e.create("Probe")->add<LateProbe>()->fn = [&] {
     for (size_t i = 0; i < group.size(); ++i) {
-      Oru_TilesHolder* h = stackOver(cell(group[i].q, group[i].r));
+      TileStack* h = stackOver(cell(group[i].q, group[i].r));
       if (!h) continue;
       if (seen[i].spawned < 0) seen[i].spawned = e.time.time;
       if (seen[i].converted < 0 && h->enabled() && h->started()) seen[i].converted = e.time.time;
-      seen[i].hadController |= h->gameObject().get<Oru_TileController>() != nullptr;
+      seen[i].hadController |= h->gameObject().get<StackDragController>() != nullptr;
     }
   };
   seconds(0.6);
@@ -661,19 +661,19 @@ TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(seen[i].spawned - t0, 0.1 * static_cast<double>(i), 1e-6);
     EXPECT_NEAR(seen[i].converted - seen[i].spawned, 0.1, 1e-6);
-    Oru_TilesHolder* h = stackOver(cell(group[i].q, group[i].r));
+    TileStack* h = stackOver(cell(group[i].q, group[i].r));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->gameObject().layer(), 15);
     EXPECT_EQ(h->groundTile.get(), cell(group[i].q, group[i].r));
     EXPECT_EQ(h->groundTile->tag, "Untagged");
     EXPECT_GE(h->Oru_GetListSize(), 2);
-    EXPECT_EQ(h->gameObject().get<Oru_TileController>(), nullptr) << "placed stacks lose the level-start controller";
+    EXPECT_EQ(h->gameObject().get<StackDragController>(), nullptr) << "placed stacks lose the level-start controller";
   }
   // The copy filled but not yet converted when the hand-out ran at 0.3 s was given a controller.
   EXPECT_TRUE(seen[2].hadController);
   EXPECT_FALSE(seen[0].hadController);
   int offeredWithController = 0;
-  for (auto* c : e.findAll<Oru_TileController>()) offeredWithController += !c->gameObject().get<Oru_TilesHolder>()->enabled();
+  for (auto* c : e.findAll<StackDragController>()) offeredWithController += !c->gameObject().get<TileStack>()->enabled();
   EXPECT_EQ(offeredWithController, 3);
   EXPECT_EQ(e.log.count("Finished processing all objects"), 0) << "no check runs for pre-placed stacks";
 }
@@ -685,7 +685,7 @@ TEST_F(Board, EmptyGroupsPlaceNothing) {
     o.prePlacedGroups = groups;
     load(o);
     seconds(0.5);
-    EXPECT_TRUE(e.findAll<Oru_TilesHolder>().empty());
+    EXPECT_TRUE(e.findAll<TileStack>().empty());
     EXPECT_EQ(e.findAllWithTag("GroundTile").size(), 19u);
   }
 }
@@ -767,7 +767,7 @@ TEST_F(Board, AStackStillGivingTakesFromEveryNeighbourButItsReceiver) {
   middle[0] = 0;
   right[9] = right[10] = 2;
   auto s = stacks({{cell(0, 0), {1, 2}}, {cell(1, 0), middle}, {cell(2, 0), right}});
-  Ref<Oru_TilesHolder> left = s[0], mid = s[1], rightStack = s[2];
+  Ref<TileStack> left = s[0], mid = s[1], rightStack = s[2];
   checker->Oru_CheckAllTilesHolder();
   seconds(0.5);
   std::vector<int> leftNow(11, 2);
@@ -801,7 +801,7 @@ TEST_F(Board, EveryRandomFullBoardSettles) {
     frames(1);  // each fills itself
     size_t before = 0;
     for (size_t i = 0; i < made.size(); ++i) {
-      auto* h = made[i]->get<Oru_TilesHolder>();
+      auto* h = made[i]->get<TileStack>();
       before += h->tiles.size();
       h->setEnabled(true);
       h->groundTile = gBoard.cells[i];
@@ -813,8 +813,8 @@ TEST_F(Board, EveryRandomFullBoardSettles) {
     ASSERT_GT(settle(120), 0);
     frames(2);  // neighbour lists of the board at rest
     size_t after = 0;
-    std::vector<Oru_TilesHolder*> placed;
-    for (auto* h : e.findAll<Oru_TilesHolder>())
+    std::vector<TileStack*> placed;
+    for (auto* h : e.findAll<TileStack>())
       if (h->enabled()) {
         placed.push_back(h);
         after += h->tiles.size();
@@ -822,7 +822,7 @@ TEST_F(Board, EveryRandomFullBoardSettles) {
     EXPECT_EQ(after + soundTimes("TileDestroy").size(), before);
     for (auto* h : placed) {
       for (const Ref<Collider>& n : h->colliders) {
-        auto* o = n->gameObject().get<Oru_TilesHolder>();
+        auto* o = n->gameObject().get<TileStack>();
         if (o && !o->tiles.empty()) {
           EXPECT_NE(o->topColorId(), h->topColorId()) << "matching neighbours left";
         }

@@ -12,17 +12,17 @@
 #include "engine/ads_sdk.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "game/hexa_board/Oru_TileController.h"
-#include "game/hexa_board/Oru_TilesHolder.h"
-#include "game/hexa_board/Oru_TilesHolderSpawner.h"
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_board/StackDragController.h"
+#include "game/hexa_board/TileStack.h"
+#include "game/hexa_board/StackOfferSpawner.h"
+#include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_reserve_tiles.h"
 
 using namespace velto;
-using game::Hexa_GameManager;
-using game::Oru_TilesHolder;
+using game::HexaLevelManager;
+using game::TileStack;
 namespace hexa = velto::scenes::hexa;
 
 namespace {
@@ -50,7 +50,7 @@ struct Boosters : ::testing::Test {
   }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
   void seconds(double s) { frames(static_cast<int>(std::lround(s / kDt))); }
-  Hexa_GameManager& m() { return *Hexa_GameManager::instance.get(); }
+  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
   int money() { return e->prefs().getInt("MoneyAmount", 0); }
   static bool shown(const Ref<GameObject>& o) { return o.get() && o->activeInHierarchy(); }
   /// Clicks a booster button that the player can see.
@@ -64,9 +64,9 @@ struct Boosters : ::testing::Test {
   std::array<bool, 4> boosterButtons() {
     return {shown(m().hammerCoins), shown(m().hammerAd), shown(m().TilesPrice), shown(m().TilesaAD)};
   }
-  std::vector<Oru_TilesHolder*> placedStacks() {
-    std::vector<Oru_TilesHolder*> v;
-    for (auto* h : e->findAll<Oru_TilesHolder>())
+  std::vector<TileStack*> placedStacks() {
+    std::vector<TileStack*> v;
+    for (auto* h : e->findAll<TileStack>())
       if (h->enabled() && h->groundTile) v.push_back(h);
     return v;
   }
@@ -124,7 +124,7 @@ TEST_F(Boosters, HammerForCoinsArmsItAndATapRemovesTheStackOnTheBoard) {
   // The frontmost placed stack: nothing stands between it and the camera.
   auto placed = placedStacks();
   ASSERT_FALSE(placed.empty());
-  Oru_TilesHolder* target = placed[0];
+  TileStack* target = placed[0];
   for (auto* h : placed)
     if (h->gameObject().position().z < target->gameObject().position().z) target = h;
   Ref<GameObject> stack = target->owner();
@@ -318,17 +318,17 @@ TEST_F(Boosters, ARevealedReserveTileIsAFreeCellOfTheBoard) {
   for (auto* h : placedStacks())
     if (h->groundTile.get() == besideCell) besideCell = nullptr;  // a pre-placed one stands there already
   if (besideCell) {
-    GameObject* s = e->instantiate(*e->findAll<game::Oru_TilesHolderSpawner>()[0]->tilesHolderPrefab,
+    GameObject* s = e->instantiate(*e->findAll<game::StackOfferSpawner>()[0]->tilesHolderPrefab,
                                    besideCell->position() + Vec3{0, 0.25f, 0}, Quat::identity());
     frames(1);
-    auto* h = s->get<Oru_TilesHolder>();
+    auto* h = s->get<TileStack>();
     h->setEnabled(true);
     h->groundTile = besideCell;
     s->setLayer(game::layers::PlacedStack);
     besideCell->tag = "Untagged";
   }
 
-  game::Oru_TileController* offered = e->findAll<game::Oru_TileController>().at(0);
+  game::StackDragController* offered = e->findAll<game::StackDragController>().at(0);
   Ref<GameObject> stack = offered->owner();
   Vec3 from = screenOf(stack->position());
   pointer(Input::PointerAction::Down, {from.x, from.y});
@@ -343,7 +343,7 @@ TEST_F(Boosters, ARevealedReserveTileIsAFreeCellOfTheBoard) {
   }
   frames(2);
   pointer(Input::PointerAction::Up, {to.x, to.y});
-  auto* holder = stack->get<Oru_TilesHolder>();
+  auto* holder = stack->get<TileStack>();
   EXPECT_EQ(holder->groundTile.get(), revealed);
   EXPECT_EQ(revealed->tag, "Untagged");
   EXPECT_EQ(stack->layer(), game::layers::PlacedStack);

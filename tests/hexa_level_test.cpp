@@ -13,17 +13,17 @@
 #include "engine/ads_sdk.h"
 #include "engine/automation.h"
 #include "engine/engine.h"
-#include "game/hexa_board/Oru_TileController.h"
-#include "game/hexa_board/Oru_TilesHolder.h"
-#include "game/hexa_level/Hexa_GameManager.h"
-#include "game/shell/Hexa_AudioManager.h"
+#include "game/hexa_board/StackDragController.h"
+#include "game/hexa_board/TileStack.h"
+#include "game/hexa_level/HexaLevelManager.h"
+#include "game/shell/HexaAudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"
 #include "scenes/hexa_ui_values.h"
 
 using namespace velto;
-using game::Hexa_GameManager;
+using game::HexaLevelManager;
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr const char* kFixtureScene = "HexaLevelTest";
 // Stands in for the board's scene builder while the real one is not there: the manager,
 // its ground materials and the interface, in the same order.
 const SceneRegistrar fixtureScene{{kFixtureScene, 902, [](Engine& e) {
-                                     auto* m = e.create("Hexa_GameManager")->add<Hexa_GameManager>();
+                                     auto* m = e.create("Hexa_GameManager")->add<HexaLevelManager>();
                                      m->groundMat = makeMaterial(Color::rgb(200, 200, 200));
                                      m->selectedGroundMat = makeMaterial(Color::rgb(120, 220, 120));
                                      scenes::buildHexaUi(e, *m);
@@ -64,7 +64,7 @@ struct HexaLevel : ::testing::Test {
   void load() { ASSERT_TRUE(e->loadSceneNow(hexaScene())); }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
   void seconds(double s) { frames(static_cast<int>(s / kDt + 0.5)); }
-  Hexa_GameManager& m() { return *Hexa_GameManager::instance.get(); }
+  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
   Slider& bar() { return *m().slider.get(); }
   GameObject& obj(const char* path) {
     GameObject* o = e->findPath(path);
@@ -167,7 +167,7 @@ TEST_F(HexaLevel, FillToGoalWinsAndTheWinPanelGrowsInASecondLater) {
   EXPECT_EQ(m().sliderValueText.get()->text, "10");
   EXPECT_TRUE(m().win);
   EXPECT_FALSE(m().Startgame);  // no more drops
-  EXPECT_EQ(m().lvel, 150);
+  EXPECT_EQ(m().winPrize, 150);
 
   seconds(0.9);
   EXPECT_EQ(count("Win"), 0);
@@ -185,7 +185,7 @@ TEST_F(HexaLevel, FillToGoalWinsAndTheWinPanelGrowsInASecondLater) {
   m().Oru_Win();
   clearTiles(5);  // bar already full: a fill to the same maximum, a win that is ignored
   seconds(2);
-  EXPECT_EQ(m().lvel, 150);
+  EXPECT_EQ(m().winPrize, 150);
   EXPECT_EQ(count("Win"), 1);
 }
 
@@ -285,7 +285,7 @@ TEST_F(HexaLevel, LeavingButtonsSaveAndReloadTheRightLevel) {
     savedProgress(3, 30);
     load();
     frames(1);
-    Ref<Hexa_GameManager> before = Hexa_GameManager::instance;
+    Ref<HexaLevelManager> before = HexaLevelManager::instance;
     if (c.button) {
       click(c.button);
     } else {
@@ -352,7 +352,7 @@ TEST_F(HexaLevel, MuteButtonMutesOnlyTheMusicAndIsSaved) {
   load();
   frames(1);
   click("Canvas/StartPanel/PlayButton");
-  auto& audio = *game::Hexa_AudioManager::Instance.get();
+  auto& audio = *game::HexaAudioManager::Instance.get();
   click("Canvas/GamePanel/MuteButton");
   EXPECT_EQ(count("Click"), 1);
   EXPECT_TRUE(e->prefs().hasKey("Sound"));
@@ -364,7 +364,7 @@ TEST_F(HexaLevel, MuteButtonMutesOnlyTheMusicAndIsSaved) {
   // The next load comes up muted.
   e->loadScene(e->activeSceneIndex());
   frames(1);
-  EXPECT_TRUE(game::Hexa_AudioManager::Instance.get()->bgAudioSource.get()->mute);
+  EXPECT_TRUE(game::HexaAudioManager::Instance.get()->bgAudioSource.get()->mute);
   EXPECT_EQ(obj("Canvas/GamePanel/MuteButton").get<Image>()->sprite, scenes::hexa_ui::kSoundOffSprite);
   m().Oru_SoundToggle();
   EXPECT_FALSE(e->prefs().hasKey("Sound"));
@@ -373,7 +373,7 @@ TEST_F(HexaLevel, MuteButtonMutesOnlyTheMusicAndIsSaved) {
 
 TEST_F(HexaLevel, EverySoundOfTheSceneHasAClip) {
   load();
-  auto& audio = *game::Hexa_AudioManager::Instance.get();
+  auto& audio = *game::HexaAudioManager::Instance.get();
   for (const char* name : {"Click", "Win", "Retry", "TilePlace", "TileDestroy", "WifiError", "Buy"}) {
     sounds.clear();
     audio.Play(name);
@@ -438,7 +438,7 @@ TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextL
   ok({{"cmd", "step"}, {"frames", 1}});
   ok({{"cmd", "click"}, {"path", "Canvas/StartPanel/PlayButton"}});
 
-  auto* m = Hexa_GameManager::instance.get();
+  auto* m = HexaLevelManager::instance.get();
   auto drop = [&](GameObject* stack, GameObject* cell) {
     Json from = ok({{"cmd", "screen_point"}, {"path", stack->path()}});
     // The stack follows the pointer at its own screen depth: aim where that point lies above the cell.
@@ -463,10 +463,10 @@ TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextL
   int drops = 0;
   for (; drops < 80 && !m->win; ++drops) {
     // Wait until the board has settled and offers draggable stacks again.
-    std::vector<game::Oru_TileController*> offered;
+    std::vector<game::StackDragController*> offered;
     for (int i = 0; i < 80 && offered.empty() && !m->win; ++i) {
       ok({{"cmd", "wait"}, {"seconds", 0.25}});
-      offered = e.findAll<game::Oru_TileController>();
+      offered = e.findAll<game::StackDragController>();
     }
     if (m->win) break;
     if (offered.empty()) {
@@ -479,11 +479,11 @@ TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextL
     GameObject* bestStack = nullptr;
     GameObject* bestCell = nullptr;
     int bestScore = -1;
-    std::vector<game::Oru_TilesHolder*> placed;
-    for (auto* h : e.findAll<game::Oru_TilesHolder>())
+    std::vector<game::TileStack*> placed;
+    for (auto* h : e.findAll<game::TileStack>())
       if (h->groundTile.get()) placed.push_back(h);
     for (auto* ctl : offered) {
-      auto* holder = ctl->owner()->get<game::Oru_TilesHolder>();
+      auto* holder = ctl->owner()->get<game::TileStack>();
       if (!holder) continue;
       for (GameObject* cell : e.findAllWithTag("GroundTile")) {
         int score = 0;

@@ -6,21 +6,21 @@
 
 #include "engine/engine.h"
 #include "game/ads/AdmobAdsManager.h"
-#include "game/hexa_board/Oru_Tile.h"
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_board/HexTile.h"
+#include "game/hexa_level/HexaLevelManager.h"
 #include "game/hexa_level/Lock.h"
-#include "game/hexa_level/Zef_SpinPrize.h"
-#include "game/hexa_level/shop.h"
+#include "game/hexa_level/PrizeWheel.h"
+#include "game/hexa_level/TextureShop.h"
 #include "scenes/ads_service.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_wheel_shop.h"
 
 using namespace velto;
-using game::Hexa_GameManager;
+using game::HexaLevelManager;
 using game::Lock;
-using game::shop;
-using game::Zef_SpinPrize;
+using game::TextureShop;
+using game::PrizeWheel;
 
 namespace {
 
@@ -31,8 +31,8 @@ constexpr const char* kScene = "HexaWheelShopTest";
 // shop's textures, two locks sharing a name, and the ad service.
 const SceneRegistrar fixtureScene{{kScene, 917, [](Engine& e) {
   scenes::addAdService(e);
-  auto* m = e.create("Hexa_GameManager")->add<Hexa_GameManager>();
-  m->lvel = 150;  // the win prize a won level has set
+  auto* m = e.create("Hexa_GameManager")->add<HexaLevelManager>();
+  m->winPrize = 150;  // the win prize a won level has set
   GameObject* canvas = e.create("Canvas");
   canvas->add<Canvas>();
   GameObject* win = e.create("WinPanel", canvas);
@@ -52,7 +52,7 @@ const SceneRegistrar fixtureScene{{kScene, 917, [](Engine& e) {
   }
   GameObject* tile = e.create("Tile");
   tile->add<MeshRenderer>()->mesh = MeshKind::HexPrism;
-  auto* t = tile->add<game::Oru_Tile>();
+  auto* t = tile->add<game::HexTile>();
   for (int look = 0; look < 4; ++look) t->TilesTextue.push_back(scenes::hexa::tileTexture(look, 0));
 }}};
 
@@ -71,9 +71,9 @@ struct WheelShop : ::testing::Test {
   }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
   int money() { return e->prefs().getInt("MoneyAmount", -1); }
-  Hexa_GameManager& m() { return *Hexa_GameManager::instance.get(); }
-  Zef_SpinPrize& wheel() { return *Zef_SpinPrize::instance.get(); }
-  shop& theShop() { return *e->findOne<shop>(); }
+  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
+  PrizeWheel& wheel() { return *PrizeWheel::instance.get(); }
+  TextureShop& theShop() { return *e->findOne<TextureShop>(); }
   GameObject& obj(const char* path) {
     GameObject* o = e->findPath(path);
     EXPECT_NE(o, nullptr) << path;
@@ -229,7 +229,7 @@ TEST_F(WheelShop, LocksWithOneNameShareOneFlagAndChargeOnce) {
 
 TEST_F(WheelShop, SelectTextuSavesTheChoiceAndEveryTileWearsItNextFrame) {
   openShop();
-  shop& s = theShop();
+  TextureShop& s = theShop();
   const Color green{0, 1, 0, 1}, white{1, 1, 1, 1};
   s.currentimg[3].get()->color = green;  // a stale highlight SelectTextu must clear
   obj("Canvas/ShopPanel/TextureShop/Choice2/Texture").get<Button>()->click();
@@ -266,7 +266,7 @@ TEST(WheelInHexaScene, WinThenNoThanksPaysThePrizeAndOpensLevelTwo) {
   e.log.toStderr = false;
   ASSERT_TRUE(e.loadSceneNow(game::scenes::HexaGameName));
   e.frame(kDt);
-  Hexa_GameManager::instance.get()->Oru_Win();
+  HexaLevelManager::instance.get()->Oru_Win();
   GameObject* noThanks = e.findPath("Canvas/WinPanel/PrizeWheel/NoThanksButton");
   ASSERT_NE(noThanks, nullptr);
   for (int i = 0; i < 40 && !noThanks->activeInHierarchy(); ++i) e.frame(kDt);

@@ -7,11 +7,11 @@
 
 #include "engine/ads_sdk.h"
 #include "engine/engine.h"
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"
 
 using namespace velto;
-using game::Hexa_GameManager;
+using game::HexaLevelManager;
 
 namespace {
 
@@ -39,7 +39,7 @@ struct VideoModal : ::testing::Test {
     e->addEventListener([this](const Json& j) { loads += j.value("event", "") == "scene"; });
   }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
-  Hexa_GameManager& m() { return *Hexa_GameManager::instance.get(); }
+  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
   int money() { return e->prefs().getInt("MoneyAmount", 0); }
   Vec2 centreOf(const char* path) {
     Vec4 r = e->findPath(path)->get<RectTransform>()->screenRect(e->screenSize);

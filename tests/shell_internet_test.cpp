@@ -3,8 +3,8 @@
 // opaque and sits where it hides nothing of any scene.
 #include <cmath>
 
-#include "game/hexa_board/Oru_TilesHolder.h"
-#include "game/shell/Oru_InternetManager.h"
+#include "game/hexa_board/TileStack.h"
+#include "game/shell/ConnectivityWatcher.h"
 #include "tests/shell_fixture.h"
 
 using namespace velto;
@@ -134,7 +134,7 @@ TEST_F(Connectivity, ThePanelIsOpaqueAndHidesNothingOfAnyScene) {
           EXPECT_FALSE(inside(cam->worldToScreen(at, e->screenSize), r)) << cell->name;
           ++points;
         }
-      for (auto* h : e->findAll<game::Oru_TilesHolder>()) {
+      for (auto* h : e->findAll<game::TileStack>()) {
         if (h->groundTile) continue;  // offered stacks only
         // From its foot on the tray to its top face, front to back.
         for (float up = 0; up <= h->yIncVal + 0.4f; up += 0.2f)

@@ -1,8 +1,8 @@
 // The splash scene: the app's own consent panel or the splash picture, then the menu six
 // seconds later; the consent form's sequence on the simulated SDK, its errors and its
 // repeats; the privacy link; the stored choice across launches.
-#include "game/ads/AdsConsentFirstController.h"
-#include "game/ads/GDPRS.h"
+#include "game/ads/SplashController.h"
+#include "game/ads/ConsentFormFlow.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/PrivacySettings.h"
 #include "scenes/splash.h"

@@ -4,11 +4,11 @@
 
 #include "engine/engine.h"
 #include "game/shell/AudioManager.h"
-#include "game/shell/Hexa_AudioManager.h"
+#include "game/shell/HexaAudioManager.h"
 
 using namespace velto;
 using game::AudioManager;
-using game::Hexa_AudioManager;
+using game::HexaAudioManager;
 
 namespace {
 
@@ -56,7 +56,7 @@ struct SoundManagers : ::testing::Test {
 }  // namespace
 
 TEST_F(SoundManagers, MuteCarriesThroughTheSavedKeyAndOnlyMutesMusic) {
-  auto* hexa = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
+  auto* hexa = make<HexaAudioManager>("Hexa_AudioManager", {"Click"});
   EXPECT_TRUE(hexa->soundToggle);
   EXPECT_EQ(hexa->audioBtnImage.get()->sprite, "on");  // first launch: the scene's picture
 
@@ -81,19 +81,19 @@ TEST_F(SoundManagers, MuteCarriesThroughTheSavedKeyAndOnlyMutesMusic) {
   EXPECT_TRUE(menu->soundToggle);
   EXPECT_FALSE(menu->bgAudioSource.get()->mute);
   EXPECT_EQ(menu->audioBtnImage.get()->sprite, "on");
-  auto* next = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
+  auto* next = make<HexaAudioManager>("Hexa_AudioManager", {"Click"});
   EXPECT_TRUE(next->soundToggle);
 }
 
 TEST_F(SoundManagers, ASecondManagerStepsAsideAfterApplyingTheSavedState) {
   e.prefs().setString("Sound", "");
-  auto* first = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
-  Ref<GameObject> second(make<Hexa_AudioManager>("Hexa_AudioManager 2", {"Click"})->owner());
-  EXPECT_EQ(Hexa_AudioManager::Instance.get(), first);
-  EXPECT_TRUE(muted(second.get()->get<Hexa_AudioManager>()));
+  auto* first = make<HexaAudioManager>("Hexa_AudioManager", {"Click"});
+  Ref<GameObject> second(make<HexaAudioManager>("Hexa_AudioManager 2", {"Click"})->owner());
+  EXPECT_EQ(HexaAudioManager::Instance.get(), first);
+  EXPECT_TRUE(muted(second.get()->get<HexaAudioManager>()));
   e.frame(kDt);
   EXPECT_FALSE(second);  // removed at the end of the frame
-  EXPECT_EQ(Hexa_AudioManager::Instance.get(), first);
+  EXPECT_EQ(HexaAudioManager::Instance.get(), first);
 
   // The registry is per class: an AudioManager beside it registers itself.
   auto* menu = make<AudioManager>("AudioManager", {});
@@ -101,12 +101,12 @@ TEST_F(SoundManagers, ASecondManagerStepsAsideAfterApplyingTheSavedState) {
   // A destroyed manager counts as absent; the next one takes over.
   e.destroy(first->owner());
   e.frame(kDt);
-  auto* replacement = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click"});
-  EXPECT_EQ(Hexa_AudioManager::Instance.get(), replacement);
+  auto* replacement = make<HexaAudioManager>("Hexa_AudioManager", {"Click"});
+  EXPECT_EQ(HexaAudioManager::Instance.get(), replacement);
 }
 
 TEST_F(SoundManagers, PlayByNameAndMissingClips) {
-  auto* hexa = make<Hexa_AudioManager>("Hexa_AudioManager", {"Click", "Retry"});
+  auto* hexa = make<HexaAudioManager>("Hexa_AudioManager", {"Click", "Retry"});
   auto* menu = make<AudioManager>("AudioManager", {"Click", "Retry"});
 
   // Two effects in one frame: the second replaces the first on the one source.

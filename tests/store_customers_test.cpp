@@ -16,11 +16,11 @@
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
 #include "game/staff/DressingRoom.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
-#include "game/store/ItemSpawnerManager.h"
-#include "game/store/MoneyStackManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/ProductionPoint.h"
+#include "game/store/MoneyStack.h"
+#include "game/store/CarryPile.h"
 #include "scenes/store_values.h"
 #include "tests/store_fixture.h"
 
@@ -70,7 +70,7 @@ struct StoreCustomers : velto::testing::StoreFixture {
       return true;
     }, 30));
   }
-  int notes(MoneyStackManager* m) { return static_cast<int>(m->money.size()); }
+  int notes(MoneyStack* m) { return static_cast<int>(m->money.size()); }
 };
 
 // --- Spawning, spots, taking a good ----------------------------------------------------------
@@ -193,7 +193,7 @@ struct DeskQueue : StoreCustomers {
     return out;
   }
   void giveGood(Customer* c) {
-    auto* point = at("Production/ProductionPoint TShirt")->get<ItemSpawnerManager>();
+    auto* point = at("Production/ProductionPoint TShirt")->get<ProductionPoint>();
     GameObject* o = e->instantiate(point->itemPrefabs.at(0)->gameObject(), c->handPos.get());
     c->collectedFood = o->get<Item>();
     o->get<Item>()->goToPlayer = false;
@@ -222,7 +222,7 @@ TEST_F(DeskQueue, HeadIsServedOnlyWhileTheAvatarStandsThereAndTheQueueClosesUp) 
   EXPECT_EQ(d->currentCustomer.get(), q[0]);
   runFor(2);
   EXPECT_TRUE(q[0]->collectedFood.get());
-  MoneyStackManager* stack = d->moneyStackManager.get();
+  MoneyStack* stack = d->moneyStack.get();
   EXPECT_EQ(notes(stack), 0);
 
   // Nudged out of the volume and back while waiting: still the one to serve.
@@ -301,7 +301,7 @@ TEST_F(DeskQueue, CustomerWithoutAGoodIsNeverAcceptedAndArrivedOnesStayInLine) {
   runFor(1);
   EXPECT_TRUE(d->isCounterEmpty);
   EXPECT_FALSE(d->customer);
-  EXPECT_EQ(notes(d->moneyStackManager.get()), 0);
+  EXPECT_EQ(notes(d->moneyStack.get()), 0);
   empty->agent.get()->setDestination(st::kExitPoint);
 
   // A line of customers held at the counter (avatar away) keeps still while others walk by.
@@ -346,7 +346,7 @@ TEST_F(StoreCustomers, ShoeCustomerUsesAFreeRoomPaysThereAndLeavesGarbageThatBlo
     ADD_FAILURE() << p.x << "," << p.z << " -> " << d.x << "," << d.z << " pending " << c->agent.get()->pathPending() << " rem " << c->agent.get()->remainingDistance();
   }
   ASSERT_TRUE(in);
-  MoneyStackManager* fee = room->moneyStackManager.get();
+  MoneyStack* fee = room->moneyStack.get();
   // Jostled out at the curtain and in again: still one fee, one fitting, one place in line.
   room->onTriggerEnter(*c->gameObject().get<Collider>());
   runFor(0.45);
@@ -374,7 +374,7 @@ TEST_F(StoreCustomers, ShoeCustomerUsesAFreeRoomPaysThereAndLeavesGarbageThatBlo
   next->customerPoints.get()->fill = false;
   next->customerPoints = {};
   next->canCollect = false;
-  auto* shoeTmpl = at("Production/ProductionPoint Shoe")->get<ItemSpawnerManager>()->itemPrefabs.at(0).get();
+  auto* shoeTmpl = at("Production/ProductionPoint Shoe")->get<ProductionPoint>()->itemPrefabs.at(0).get();
   GameObject* held = e->instantiate(shoeTmpl->gameObject(), next->handPos.get());
   next->collectedFood = held->get<Item>();
   next->FoodColected();
@@ -403,7 +403,7 @@ TEST_F(StoreCustomers, ShoeCustomerSkipsATakenRoomForTheNextFreeOne) {
   ASSERT_EQ(rooms.size(), 2u);
   rooms[0]->isFill = true;
   Customer* c = spawnOne();
-  auto* shoeTmpl = at("Production/ProductionPoint Shoe")->get<ItemSpawnerManager>()->itemPrefabs.at(0).get();
+  auto* shoeTmpl = at("Production/ProductionPoint Shoe")->get<ProductionPoint>()->itemPrefabs.at(0).get();
   c->collectedFood = e->instantiate(shoeTmpl->gameObject(), c->handPos.get())->get<Item>();
   c->canCollect = false;
   c->FoodColected();

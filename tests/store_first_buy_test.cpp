@@ -11,10 +11,10 @@
 #include "game/shell/GameFacts.h"
 #include "game/staff/DressingRoom.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
-#include "game/store/MoneyStackManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/MoneyStack.h"
+#include "game/store/CarryPile.h"
 #include "scenes/build_indices.h"
 #include "scenes/store_values.h"
 
@@ -41,7 +41,7 @@ struct Walker {
   }
   Vec3 at() { return e.findPath("Player")->position(); }
   int balance() { return e.prefs().getInt(keys::Money); }
-  PlayerManager* pile() { return e.findPath("Player")->get<PlayerManager>(); }
+  CarryPile* pile() { return e.findPath("Player")->get<CarryPile>(); }
 
   /// Steers straight to `to` with a held finger; false when the avatar stops making headway.
   bool walk(Vec3 to) {

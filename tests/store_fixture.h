@@ -9,10 +9,10 @@
 
 #include "engine/engine.h"
 #include "game/shell/GameFacts.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
-#include "game/store/ItemSpawnerManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/ProductionPoint.h"
+#include "game/store/CarryPile.h"
 
 namespace velto::testing {
 
@@ -50,15 +50,15 @@ struct StoreFixture : ::testing::Test {
     return o;
   }
   GameObject* avatar() { return at("Player"); }
-  game::PlayerManager* pile() { return avatar()->get<game::PlayerManager>(); }
+  game::CarryPile* pile() { return avatar()->get<game::CarryPile>(); }
   /// The shelf for `kind`, open or in an area still to buy.
-  game::FoodPlaceManager* shelf(const std::string& kind) {
+  game::Shelf* shelf(const std::string& kind) {
     GameObject* o = e->find("Shelf " + kind);
     EXPECT_NE(o, nullptr) << kind;
-    return o->get<game::FoodPlaceManager>();
+    return o->get<game::Shelf>();
   }
-  game::ItemSpawnerManager* point(const std::string& kind) {
-    return at("Production/ProductionPoint " + kind)->get<game::ItemSpawnerManager>();
+  game::ProductionPoint* point(const std::string& kind) {
+    return at("Production/ProductionPoint " + kind)->get<game::ProductionPoint>();
   }
   /// A good of `kind` put on the avatar's pile as a pick-up leaves it (the pile not yet rebuilt).
   game::Item* pickUp(const std::string& kind) {

@@ -11,20 +11,20 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
-#include "game/shell/Mycolliders.h"
-#include "game/shell/Toutorial.h"
+#include "game/shell/TutorialMarkers.h"
+#include "game/shell/Tutorial.h"
 #include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
-#include "game/staff/WaypointManager.h"
+#include "game/staff/RouteWalker.h"
 #include "game/store/BuyPoint.h"
 #include "game/store/CoinsManager.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
-#include "game/store/ItemSpawnerManager.h"
+#include "game/store/ProductionPoint.h"
 #include "game/store/Player.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/CarryPile.h"
 #include "game/store/Scroll.h"
 #include "game/store/StorageCrew.h"
 #include "game/store/StoreSceneLoader.h"
@@ -70,7 +70,7 @@ struct StoreGrowth : velto::testing::StoreFixture {
   size_t customers() { return e->findAll<Customer>().size(); }
   /// A shown production point still waits for the crew.
   bool crewBusy() {
-    for (ItemSpawnerManager* p : e->findAll<ItemSpawnerManager>())
+    for (ProductionPoint* p : e->findAll<ProductionPoint>())
       if (p->isItemSpaceAvailable) return true;
     return false;
   }
@@ -273,7 +273,7 @@ TEST_F(StoreGrowth, CustomerSentToTheDeskTwiceKeepsOnePlaceInLine) {
 
 TEST_F(StoreGrowth, UpgradeRaisesLimitAndPriceAndBothSurviveAReload) {
   Player* player = avatar()->get<Player>();
-  PlayerManager* pile = avatar()->get<PlayerManager>();
+  CarryPile* pile = avatar()->get<CarryPile>();
   GameObject* window = at("Canvas/UpgradeWindow");
   EXPECT_FALSE(window->activeSelf());
   avatar()->setPosition(st::kPlayerUpgradePosition);
@@ -301,7 +301,7 @@ TEST_F(StoreGrowth, UpgradeRaisesLimitAndPriceAndBothSurviveAReload) {
 
   load();
   player = avatar()->get<Player>();
-  pile = avatar()->get<PlayerManager>();
+  pile = avatar()->get<CarryPile>();
   EXPECT_EQ(pile->maxItemPlayerCarry, st::kAvatarCarryLimit + 1);
   EXPECT_EQ(player->playerCapacityBuyAmount, st::kCarryUpgradePrice + 100);
   EXPECT_EQ(player->playerCapaciyText->text, std::to_string(st::kCarryUpgradePrice + 100));
@@ -391,13 +391,13 @@ TEST_F(StoreGrowth, ProductionTablesOpenWithTheAreaOfTheirShelfAndEverySellingPl
 TEST_F(StoreGrowth, CrewTripsRefillFlaggedPointsOnlyAndHandBackCanMove) {
   GameObject* crewObj = at("StorageCrew");
   auto* crew = crewObj->get<StorageCrew>();
-  auto* walker = crewObj->get<WaypointManager>();
+  auto* walker = crewObj->get<RouteWalker>();
   Animator* shutter = at("StorageShutter")->get<Animator>();
   EXPECT_FALSE(crew->canMove) << "every point wants goods at the start: a trip begins at once";
   EXPECT_TRUE(walker->enabled());
   auto flagged = [&] {
     int n = 0;
-    for (ItemSpawnerManager* p : e->findAll<ItemSpawnerManager>()) n += p->isItemSpaceAvailable;
+    for (ProductionPoint* p : e->findAll<ProductionPoint>()) n += p->isItemSpaceAvailable;
     return n;
   };
   bool opened = false;
@@ -411,7 +411,7 @@ TEST_F(StoreGrowth, CrewTripsRefillFlaggedPointsOnlyAndHandBackCanMove) {
   EXPECT_FALSE(shutter->getBool("Open")) << "closed on the way back";
   EXPECT_EQ(flagged(), 0);
   EXPECT_FALSE(walker->enabled());
-  EXPECT_LT(distance(crewObj->position(), st::kCrewRoute[1]), WaypointManager::kArrival) << "it stops at waypoint 1";
+  EXPECT_LT(distance(crewObj->position(), st::kCrewRoute[1]), RouteWalker::kArrival) << "it stops at waypoint 1";
   const Vec3 home = crewObj->position();
 
   // Idle while nothing is wanted.
@@ -420,8 +420,8 @@ TEST_F(StoreGrowth, CrewTripsRefillFlaggedPointsOnlyAndHandBackCanMove) {
   EXPECT_EQ(crewObj->position(), home);
 
   // A good taken from one point: the crew sets off within a frame and refills that one only.
-  auto* shoes = at("Production/ProductionPoint Shoe")->get<ItemSpawnerManager>();
-  auto* shirts = at("Production/ProductionPoint TShirt")->get<ItemSpawnerManager>();
+  auto* shoes = at("Production/ProductionPoint Shoe")->get<ProductionPoint>();
+  auto* shirts = at("Production/ProductionPoint TShirt")->get<ProductionPoint>();
   Ref<GameObject> untouched = shirts->itemSpawners[0]->itemObj;
   ASSERT_TRUE(untouched);
   GameObject* slot = &shoes->itemSpawners[0]->gameObject();
@@ -527,7 +527,7 @@ TEST(WaypointWalker, TruckMovesOnlyOnWaypointTwoOutOfFourOrMore) {
     truckAnim->states = {"Idle", "Move"};
     GameObject* w = e.create("Walker");
     auto* crewAnim = w->add<Animator>();
-    auto* walker = w->add<WaypointManager>();
+    auto* walker = w->add<RouteWalker>();
     std::vector<Vec3> route;
     for (int i = 0; i < rc.waypoints; ++i) {
       GameObject* wp = e.create("Waypoint " + std::to_string(i));
@@ -551,9 +551,9 @@ TEST(WaypointWalker, TruckMovesOnlyOnWaypointTwoOutOfFourOrMore) {
     EXPECT_EQ(moves, rc.truckMoves);
     EXPECT_FALSE(walker->enabled());
     EXPECT_FALSE(crewAnim->enabled());
-    EXPECT_LT(distance(w->position(), route[1]), WaypointManager::kArrival) << "it stops on waypoint 1";
+    EXPECT_LT(distance(w->position(), route[1]), RouteWalker::kArrival) << "it stops on waypoint 1";
     EXPECT_LE(farthest, route.back().x) << "never beyond the last waypoint";
-    EXPECT_GT(farthest, route.back().x - WaypointManager::kArrival);
+    EXPECT_GT(farthest, route.back().x - RouteWalker::kArrival);
     EXPECT_TRUE(walker->movingForward);
     EXPECT_EQ(walker->currentWaypointIndex, 0);
   }
@@ -563,7 +563,7 @@ TEST(WaypointWalker, EmptyRouteNeverMovesNorStops) {
   Engine e;
   GameObject* w = e.create("Walker");
   w->setPosition({1, 0, 2});
-  auto* walker = w->add<WaypointManager>();
+  auto* walker = w->add<RouteWalker>();
   for (int i = 0; i < 30; ++i) e.frame(kDt);
   EXPECT_EQ(w->position(), (Vec3{1, 0, 2}));
   EXPECT_TRUE(walker->enabled());

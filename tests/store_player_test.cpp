@@ -13,14 +13,14 @@
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/CoinsManager.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
-#include "game/store/ItemSpawnerManager.h"
+#include "game/store/ProductionPoint.h"
 #include "game/store/Joystick.h"
-#include "game/store/MoneyStackManager.h"
+#include "game/store/MoneyStack.h"
 #include "game/store/PlayerController.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/CarryPile.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
@@ -52,7 +52,7 @@ struct StorePlayer : velto::testing::StoreFixture {
   void stocked() {
     for (int i = 0; i < 1200; ++i) {
       bool wanted = false;
-      for (ItemSpawnerManager* p : e->findAll<ItemSpawnerManager>()) wanted = wanted || p->isItemSpaceAvailable;
+      for (ProductionPoint* p : e->findAll<ProductionPoint>()) wanted = wanted || p->isItemSpaceAvailable;
       if (!wanted && i > 1) return run(30);  // and the 0.4 s until the goods stand in their slots
       run(1);
     }
@@ -66,7 +66,7 @@ struct StorePlayer : velto::testing::StoreFixture {
     return item;
   }
   /// Stands the avatar inside a shelf's stocking volume, on its north side.
-  void standAt(FoodPlaceManager* s) {
+  void standAt(Shelf* s) {
     Vec3 p = s->gameObject().position();
     avatar()->setPosition({p.x, 0, p.z + st::kShelfSize.z * 0.5f + 0.6f});
   }
@@ -253,7 +253,7 @@ TEST_F(StorePlayer, CameraShowsTheAvatarsNeighbourhoodAndFadesWallsInTheWay) {
 
 TEST_F(StorePlayer, ProductionPointsAreRefilledAndPickUpsPile) {
   stocked();
-  ItemSpawnerManager* tshirts = point("TShirt");
+  ProductionPoint* tshirts = point("TShirt");
   EXPECT_FALSE(tshirts->isItemSpaceAvailable);
   GameObject* s0 = slot("TShirt", 0);
   GameObject* s1 = slot("TShirt", 1);
@@ -294,7 +294,7 @@ TEST_F(StorePlayer, ProductionPointsAreRefilledAndPickUpsPile) {
 TEST_F(StorePlayer, CarryLimitRefusesAFifthGoodAndLeavesItsSlotAlone) {
   stocked();
   for (int i = 0; i < 4; ++i) carry("Shoe");
-  ItemSpawnerManager* shoes = point("Shoe");
+  ProductionPoint* shoes = point("Shoe");
   GameObject* s = slot("Shoe", 0);
   Ref<GameObject> waiting = s->get<ItemSpawner>()->itemObj;
   haptics.clear();
@@ -325,7 +325,7 @@ TEST_F(StorePlayer, SelfRefillingGoodLeavesACopyAtOnce) {
 // --- Shelves ----------------------------------------------------------------------------------
 
 TEST_F(StorePlayer, SixSlotShelfTakesFourOfFiveOnePerPhysicsStep) {
-  FoodPlaceManager* sh = shelf("TShirt");
+  Shelf* sh = shelf("TShirt");
   ASSERT_EQ(sh->collectFoodCapacity, 6);
   pile()->maxItemPlayerCarry = 7;
   for (int i = 0; i < 2; ++i) carry("TShirt");
@@ -367,7 +367,7 @@ TEST_F(StorePlayer, SixSlotShelfTakesFourOfFiveOnePerPhysicsStep) {
 }
 
 TEST_F(StorePlayer, TopMostMatchingGoodGoesFirst) {
-  FoodPlaceManager* dresses = shelf("TShirt");
+  Shelf* dresses = shelf("TShirt");
   dresses->shelfFoodName = "Dress";  // the Dress shelf opens later; same shelf record
   Item* bottom = carry("Dress");
   Item* pant = carry("Pant");
@@ -389,7 +389,7 @@ TEST_F(StorePlayer, TopMostMatchingGoodGoesFirst) {
 // --- Money ------------------------------------------------------------------------------------
 
 TEST_F(StorePlayer, NotesFillLayersOfTwelveAndCollectFiveCoinsEach) {
-  MoneyStackManager* stack = at("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  MoneyStack* stack = at("BillingDesk/MoneyStack")->get<MoneyStack>();
   const Vec3 p0 = stack->moneyPos[0]->position();
   for (int i = 0; i < 12; ++i) stack->TakeNextNotePosition();
   EXPECT_EQ(stack->moneyPosCount, 0);
@@ -431,7 +431,7 @@ TEST_F(StorePlayer, NotesFillLayersOfTwelveAndCollectFiveCoinsEach) {
 // count, so the scene holds a bounded number of notes; collecting still pays every note, and
 // leaving the scene while the notes fly loses none of it.
 TEST_F(StorePlayer, AnUncollectedDeskIsACountAndItsCollectionSurvivesLeaving) {
-  MoneyStackManager* stack = at("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  MoneyStack* stack = at("BillingDesk/MoneyStack")->get<MoneyStack>();
   constexpr int kNotes = 4200;
   float top = 0;
   std::vector<Ref<GameObject>> made;
@@ -444,11 +444,11 @@ TEST_F(StorePlayer, AnUncollectedDeskIsACountAndItsCollectionSurvivesLeaving) {
     stack->NoteLanded(n);
   }
   EXPECT_EQ(stack->NoteCount(), kNotes);
-  EXPECT_EQ(static_cast<int>(stack->money.size()), MoneyStackManager::kShownNotes);
+  EXPECT_EQ(static_cast<int>(stack->money.size()), MoneyStack::kShownNotes);
   EXPECT_LE(top, stack->moneyPos[0]->position().y + 1e-4f) << "the pile stops at its top layer";
   run(1);
   const auto notesInScene = std::count_if(made.begin(), made.end(), [](const Ref<GameObject>& n) { return n.get(); });
-  EXPECT_EQ(notesInScene, MoneyStackManager::kShownNotes) << "the notes beyond the pile are gone";
+  EXPECT_EQ(notesInScene, MoneyStack::kShownNotes) << "the notes beyond the pile are gone";
 
   e->prefs().setInt(keys::Money, 100);
   avatar()->setPosition(stack->gameObject().position());

@@ -15,10 +15,10 @@
 #include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"
 #include "game/staff/DressingRoom.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
-#include "game/store/MoneyStackManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/MoneyStack.h"
+#include "game/store/CarryPile.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
 
@@ -42,7 +42,7 @@ struct Player {
   // Every note seen lying on a stack; the ones that leave a stack were collected.
   std::set<uint64_t> lying, collected;
   int fromStack[2] = {0, 0};  // notes collected from the desk's stack and the room's
-  std::vector<MoneyStackManager*> stacks;
+  std::vector<MoneyStack*> stacks;
   double elapsed = 0;
 
   explicit Player(Engine& eng) : e(eng) {}
@@ -100,7 +100,7 @@ struct Player {
     release();
     for (double t = 0; t < seconds && !timeUp(); t += kDt) frame();
   }
-  PlayerManager* pile() { return avatar()->get<PlayerManager>(); }
+  CarryPile* pile() { return avatar()->get<CarryPile>(); }
   bool carriesGarbage() {
     for (auto& r : pile()->collectedItem)
       if (Item* i = r.get(); i && i->isGarbageItem) return true;
@@ -117,9 +117,9 @@ TEST(StorePlaythrough, FiveMinutesOfStockingServingAndCollecting) {
   ASSERT_EQ(e.prefs().getInt(keys::Money, 0), 0) << "a fresh save";
   auto* desk = e.findPath("BillingDesk")->get<BillingDesk>();
   auto* room = e.findPath("DressingRoom 1")->get<DressingRoom>();
-  p.stacks = {desk->moneyStackManager.get(), room->moneyStackManager.get()};
-  auto* tshirts = e.findPath("Shelves/Shelf TShirt")->get<FoodPlaceManager>();
-  auto* shoes = e.findPath("Shelves/Shelf Shoe")->get<FoodPlaceManager>();
+  p.stacks = {desk->moneyStack.get(), room->moneyStack.get()};
+  auto* tshirts = e.findPath("Shelves/Shelf TShirt")->get<Shelf>();
+  auto* shoes = e.findPath("Shelves/Shelf Shoe")->get<Shelf>();
   p.frame();
 
   // The aisles the player keeps to: clear of shelves, counters and every buy point.
@@ -179,7 +179,7 @@ TEST(StorePlaythrough, FiveMinutesOfStockingServingAndCollecting) {
   EXPECT_GE(p.fromStack[0], 24) << "customers paid at the desk";
   EXPECT_GT(p.fromStack[1], 0) << "shoe customers paid fitting fees";
   EXPECT_GT(cleanings, 0);
-  EXPECT_EQ(coins, notes * MoneyStackManager::kNoteValue);
+  EXPECT_EQ(coins, notes * MoneyStack::kNoteValue);
   const double perMinute = coins / (kPlaySeconds / 60);
   RecordProperty("coins", coins);
   RecordProperty("coins_per_minute", std::to_string(perMinute));

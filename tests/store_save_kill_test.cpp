@@ -22,12 +22,12 @@
 #include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/Helper.h"
-#include "game/staff/HelperBuy_UpgradePoint.h"
+#include "game/staff/HelperStationPoint.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/MoneyStackManager.h"
+#include "game/store/MoneyStack.h"
 #include "game/store/Player.h"
-#include "game/store/ShopManager.h"
+#include "game/store/SkinShop.h"
 #include "scenes/store_values.h"
 
 using namespace velto;
@@ -84,7 +84,7 @@ void openStations(Prefs& p) {
   for (int n : {1, 3, 4, 5, 6}) p.setString(keys::numbered(n, keys::Unlocked), "True");
 }
 HelperSpawner* station1(Engine& e) {
-  auto* point = e.findPath("HelperStation 1")->get<HelperBuy_UpgradePoint>();
+  auto* point = e.findPath("HelperStation 1")->get<HelperStationPoint>();
   point->OpenWindow();  // the window reads the balance when it is shown
   return point->window->get<HelperSpawner>();
 }
@@ -178,7 +178,7 @@ const Scenario kScenarios[] = {
        p.setString("1Helper", "");
      },
      [](Engine& e) {
-       run(e, static_cast<int>((HelperBuy_UpgradePoint::kReturnDelay + 1) / kDt));  // the helper is back
+       run(e, static_cast<int>((HelperStationPoint::kReturnDelay + 1) / kDt));  // the helper is back
        HelperSpawner* w = station1(e);
        if (!w->helper.get() || !w->helper->started()) ::_exit(4);  // the upgrades must reach the helper
        w->BuyCapacity();
@@ -188,7 +188,7 @@ const Scenario kScenarios[] = {
     {"skin",
      [](Prefs& p) { p.setInt(keys::Money, 1000); },
      [](Engine& e) {
-       auto* shop = e.findOne<ShopManager>();
+       auto* shop = e.findOne<SkinShop>();
        e.selectedObject = shop->buyButtons[1];
        shop->Purchase();
      },
@@ -198,7 +198,7 @@ const Scenario kScenarios[] = {
     {"money collection",
      [](Prefs& p) { p.setInt(keys::Money, 100); },
      [](Engine& e) {
-       auto* stack = e.findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+       auto* stack = e.findPath("BillingDesk/MoneyStack")->get<MoneyStack>();
        for (int i = 0; i < 7; ++i) {
          GameObject* n = e.create("Note");
          n->setPosition(stack->TakeNextNotePosition());

@@ -15,15 +15,15 @@
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/DressingRoom.h"
 #include "game/staff/Helper.h"
-#include "game/staff/HelperBuy_UpgradePoint.h"
+#include "game/staff/HelperStationPoint.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/CoinsManager.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
-#include "game/store/ItemSpawnerManager.h"
+#include "game/store/ProductionPoint.h"
 #include "game/store/Player.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/CarryPile.h"
 #include "scenes/store_values.h"
 #include "tests/store_fixture.h"
 
@@ -47,7 +47,7 @@ struct StoreSession : velto::testing::StoreFixture {
     run(1);
   }
   HelperSpawner* window(int i) {
-    return at("HelperStation " + std::to_string(i))->get<HelperBuy_UpgradePoint>()->window->get<HelperSpawner>();
+    return at("HelperStation " + std::to_string(i))->get<HelperStationPoint>()->window->get<HelperSpawner>();
   }
   Helper* hire(int i) {
     window(i)->BuyHelper();
@@ -55,11 +55,11 @@ struct StoreSession : velto::testing::StoreFixture {
   }
   /// Every shown shelf but `kind`'s filled to capacity, so `kind` is the only job.
   void onlyJob(const std::string& kind) {
-    for (FoodPlaceManager* s : e->findAll<FoodPlaceManager>())
+    for (Shelf* s : e->findAll<Shelf>())
       if (s->shelfFoodName != kind) stock(s->shelfFoodName, s->collectFoodCapacity - static_cast<int>(s->collectedItems.size()));
   }
   /// Goods standing in a production point's slots (not carried).
-  int goodsAt(ItemSpawnerManager* p) {
+  int goodsAt(ProductionPoint* p) {
     int n = 0;
     for (Item* it : e->findAll<Item>())
       if (GameObject* parent = it->gameObject().parent(); parent && parent->parent() == &p->gameObject()) ++n;
@@ -89,7 +89,7 @@ TEST_F(StoreSession, HelpersNeverJamAtASlotOrAStandingPoint) {
     launch(5000);
     ASSERT_TRUE(runUntil([&] { return goodsAt(point("TShirt")) == st::kSlotColumns * st::kSlotRows; }, 30));
     onlyJob("TShirt");
-    FoodPlaceManager* shelf = this->shelf("TShirt");
+    Shelf* shelf = this->shelf("TShirt");
     if (c.blockStand) {
       // Someone standing still where helpers stock: an agent that is never shoved.
       GameObject* idle = e->create("Idle walker");
@@ -99,7 +99,7 @@ TEST_F(StoreSession, HelpersNeverJamAtASlotOrAStandingPoint) {
     if (!c.blockStand) {
       // One good left at the point, and the point not yet asking for more: both helpers go
       // for the one slot that holds something.
-      ItemSpawnerManager* p = point("TShirt");
+      ProductionPoint* p = point("TShirt");
       for (size_t i = 1; i < p->itemSpawners.size(); ++i) {
         ItemSpawner* slot = p->itemSpawners[i].get();
         GameObject* good = slot->itemObj.get();
@@ -141,7 +141,7 @@ TEST_F(StoreSession, HelpersNeverJamAtASlotOrAStandingPoint) {
 
 TEST_F(StoreSession, ARefillFillsOnlyEmptySlots) {
   launch(0, false);
-  ItemSpawnerManager* p = point("Shoe");
+  ProductionPoint* p = point("Shoe");
   const int slots = st::kSlotColumns * st::kSlotRows;
   ASSERT_TRUE(runUntil([&] { return goodsAt(p) == slots; }, 30)) << "the crew's first trip stocks the point";
   struct Case {
@@ -237,7 +237,7 @@ TEST_F(StoreSession, AWaitingCustomerTriesAShelfOpenedMeanwhile) {
   for (Customer* c : e->findAll<Customer>()) {
     CustomerPoints* spot = c->customerPoints.get();
     ASSERT_NE(spot, nullptr) << "still waiting";
-    const std::string kind = spot->gameObject().parent()->get<FoodPlaceManager>()->shelfFoodName;
+    const std::string kind = spot->gameObject().parent()->get<Shelf>()->shelfFoodName;
     EXPECT_TRUE(kind == "Dress" || kind == "Pant") << kind;
   }
 }
@@ -283,7 +283,7 @@ TEST_F(StoreSession, ACustomerGoneWithADressingRoomBookingFreesItUnlessItIsDress
 TEST_F(StoreSession, CarryLimitUpgradeStopsAtTheTopEvenWhenCalledByName) {
   launch(100000, false);
   Player* player = avatar()->get<Player>();
-  PlayerManager* carry = pile();
+  CarryPile* carry = pile();
   carry->maxItemPlayerCarry = Player::kTopCarryLimit - 1;
   player->IncreasePlayerCapacity();
   EXPECT_EQ(carry->maxItemPlayerCarry, Player::kTopCarryLimit);

@@ -12,23 +12,23 @@
 #include "engine/engine.h"
 #include "engine/navigation.h"
 #include "game/shell/GameFacts.h"
-#include "game/shell/Mycolliders.h"
-#include "game/shell/Toutorial.h"
+#include "game/shell/TutorialMarkers.h"
+#include "game/shell/Tutorial.h"
 #include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"
 #include "game/staff/Helper.h"
-#include "game/staff/HelperBuy_UpgradePoint.h"
+#include "game/staff/HelperStationPoint.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/CoinsManager.h"
-#include "game/store/FoodPlaceManager.h"
-#include "game/store/GameManager.h"
+#include "game/store/Shelf.h"
+#include "game/store/StoreGameManager.h"
 #include "game/store/Item.h"
 #include "game/store/Joystick.h"
-#include "game/store/ItemSpawnerManager.h"
-#include "game/store/MoneyStackManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/ProductionPoint.h"
+#include "game/store/MoneyStack.h"
+#include "game/store/CarryPile.h"
 #include "game/store/PromptPlacer.h"
-#include "game/store/ShopManager.h"
+#include "game/store/SkinShop.h"
 #include "scenes/store_values.h"
 #include "tests/store_fixture.h"
 
@@ -62,7 +62,7 @@ struct StoreStaff : velto::testing::StoreFixture {
   /// Out of every volume that matters, by the west wall.
   void park() { avatar()->setPosition({-18, 0, -3}); }
   int money() { return e->prefs().getInt(keys::Money, 0); }
-  HelperBuy_UpgradePoint* point(int i) { return at("HelperStation " + std::to_string(i))->get<HelperBuy_UpgradePoint>(); }
+  HelperStationPoint* point(int i) { return at("HelperStation " + std::to_string(i))->get<HelperStationPoint>(); }
   HelperSpawner* window(int i) { return point(i)->window->get<HelperSpawner>(); }
   /// Opens station i's window (as stepping on its point does) and clicks one of its buttons.
   void click(int i, Ref<Button> HelperSpawner::*button) {
@@ -97,7 +97,7 @@ struct StoreStaff : velto::testing::StoreFixture {
   }
   int stocked() {
     int n = 0;
-    for (FoodPlaceManager* s : e->findAll<FoodPlaceManager>()) n += static_cast<int>(s->collectedItems.size());
+    for (Shelf* s : e->findAll<Shelf>()) n += static_cast<int>(s->collectedItems.size());
     return n;
   }
 };
@@ -114,11 +114,11 @@ TEST_F(StoreStaff, HiredHelperRestocksAShelfBelowHalfWithoutInputAndDumpsWhatItC
   EXPECT_TRUE(e->prefs().hasKey("1Helper"));
   Helper* h = e->findOne<Helper>();
   ASSERT_NE(h, nullptr);
-  PlayerManager* pile = h->_PlayerManager.get();
+  CarryPile* pile = h->carryPile.get();
 
   // First round: it fetches a pile and stocks a shelf that is below half full.
   ASSERT_TRUE(runUntil([&] { return h->checkReachedShelf; }, 40)) << "never came back from a slot with a pile";
-  FoodPlaceManager* target = h->targetShelfPos->parent()->get<FoodPlaceManager>();
+  Shelf* target = h->targetShelfPos->parent()->get<Shelf>();
   ASSERT_NE(target, nullptr);
   EXPECT_LT(static_cast<int>(target->collectedItems.size()), target->collectFoodCapacity / 2);
   EXPECT_GE(static_cast<int>(pile->collectedItem.size()), st::kHelperMinimumCarry);
@@ -154,7 +154,7 @@ TEST_F(StoreStaff, HiringAndUpgradesSurviveAReloadAndTheHelperIsBackAfterEightSe
   EXPECT_EQ(money(), 5000 - price - price - (price + 2 * price));
   Helper* h = window(2)->helper.get();
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(h->_PlayerManager->maxItemPlayerCarry, st::kHelperCarryLimit + 1);
+  EXPECT_EQ(h->carryPile->maxItemPlayerCarry, st::kHelperCarryLimit + 1);
   EXPECT_FLOAT_EQ(h->agent->speed, st::kHelperSpeed + 2);
 
   load();
@@ -166,7 +166,7 @@ TEST_F(StoreStaff, HiringAndUpgradesSurviveAReloadAndTheHelperIsBackAfterEightSe
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->helperSpawner.get(), window(2));
   EXPECT_EQ(window(2)->helper.get(), h);
-  EXPECT_EQ(h->_PlayerManager->maxItemPlayerCarry, st::kHelperCarryLimit + 1);
+  EXPECT_EQ(h->carryPile->maxItemPlayerCarry, st::kHelperCarryLimit + 1);
   EXPECT_FLOAT_EQ(h->agent->speed, st::kHelperSpeed + 2);
   EXPECT_FALSE(window(1)->helper.get()) << "station 1 was never hired";
 
@@ -191,7 +191,7 @@ TEST_F(StoreStaff, UpgradesBoughtBeforeTheHelperAppearsAreNotLost) {
   runFor(6);
   Helper* h = e->findOne<Helper>();
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(h->_PlayerManager->maxItemPlayerCarry, st::kHelperCarryLimit + 1);
+  EXPECT_EQ(h->carryPile->maxItemPlayerCarry, st::kHelperCarryLimit + 1);
   EXPECT_FLOAT_EQ(h->agent->speed, st::kHelperSpeed + 1);
 }
 
@@ -205,14 +205,14 @@ TEST_F(StoreStaff, CapacitySeriesEndsWithThePurchaseAtTheTopEvenWhenAStepJumpsOv
     SCOPED_TRACE(std::to_string(c.start) + " by " + std::to_string(c.step));
     launch(100000);
     HelperSpawner* w = window(1);
-    w->helperPrefab->get<PlayerManager>()->maxItemPlayerCarry = c.start;
+    w->helperPrefab->get<CarryPile>()->maxItemPlayerCarry = c.start;
     w->increaseCapacityVal = c.step;
     hire(1);
     run(2);
     Helper* h = w->helper.get();
     for (size_t k = 0; k < c.limits.size(); ++k) {
       click(1, &HelperSpawner::helperCapacityBtn);
-      EXPECT_EQ(h->_PlayerManager->maxItemPlayerCarry, c.limits[k]);
+      EXPECT_EQ(h->carryPile->maxItemPlayerCarry, c.limits[k]);
       EXPECT_EQ(e->prefs().getInt("1CapacityVal", 0), c.limits[k]);
       EXPECT_EQ(e->prefs().hasKey("1CapacityFull"), k + 1 == c.limits.size());
     }
@@ -254,7 +254,7 @@ TEST_F(StoreStaff, WindowButtonsFollowTheBalanceOnlyWhenShownOrAfterAPurchase) {
 
 TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   launch(0, false);
-  GameManager* gm = GameManager::instance.get();
+  StoreGameManager* gm = StoreGameManager::instance.get();
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(e->time.targetFrameRate, 60);
   EXPECT_TRUE(gm->startPanel->activeInHierarchy());
@@ -284,7 +284,7 @@ TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   load();
   EXPECT_EQ(at("Canvas/GamePanel/MuteButton")->get<Image>()->sprite, "icon/sound_off");
   EXPECT_TRUE(at("AudioManager/BackgroundMusic")->get<AudioSource>()->mute);
-  gm = GameManager::instance.get();
+  gm = StoreGameManager::instance.get();
   at("Canvas/GamePanel/MuteButton")->get<Button>()->click();
   EXPECT_FALSE(e->prefs().hasKey(keys::Sound));
 
@@ -295,11 +295,11 @@ TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   gm->startPanel->setActive(false);
   e->input.queueKey("R");
   run(2);
-  ASSERT_NE(GameManager::instance.get(), nullptr);
-  EXPECT_NE(GameManager::instance.get(), gm) << "reloaded";
-  EXPECT_TRUE(GameManager::instance->startPanel->activeSelf());
+  ASSERT_NE(StoreGameManager::instance.get(), nullptr);
+  EXPECT_NE(StoreGameManager::instance.get(), gm) << "reloaded";
+  EXPECT_TRUE(StoreGameManager::instance->startPanel->activeSelf());
 
-  GameManager::instance->StartGame();
+  StoreGameManager::instance->StartGame();
   at("Canvas/GamePanel/HomeButton")->get<Button>()->click();
   run(1);
   EXPECT_EQ(e->activeSceneIndex(), game::scenes::MainMenuIndex);
@@ -334,8 +334,8 @@ TEST_F(StoreStaff, VideoPaysOneHundredTwentyOnlyWhenTheRewardIsEarned) {
 
 TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
   launch(0, false);
-  Toutorial* t = Toutorial::ins.get();
-  Mycolliders* m = Mycolliders::ins.get();
+  Tutorial* t = Tutorial::ins.get();
+  TutorialMarkers* m = TutorialMarkers::ins.get();
   ASSERT_TRUE(t && m);
   ASSERT_EQ(t->conversation.size(), 5u);
   ASSERT_EQ(m->colliders.size(), 4u);
@@ -365,7 +365,7 @@ TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
   EXPECT_EQ(prompts(), "10000");
   EXPECT_EQ(markers(), "1000");
 
-  MoneyStackManager* deskMoney = e->findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  MoneyStack* deskMoney = e->findPath("BillingDesk/MoneyStack")->get<MoneyStack>();
   auto note = [&] {
     GameObject* n = e->create("Note");
     deskMoney->money.push_back(n);
@@ -408,7 +408,7 @@ TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
 TEST_F(StoreStaff, ShoesStockedFromTheFarSideOfTheirShelfCountWithoutItsMarker) {
   launch(0, false);
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
-  Mycolliders* m = Mycolliders::ins.get();
+  TutorialMarkers* m = TutorialMarkers::ins.get();
   Ref<GameObject> shelfMarker = m->colliders[1];
   avatar()->setPosition(m->colliders[0]->position());
   pickUp("Shoe");
@@ -421,26 +421,26 @@ TEST_F(StoreStaff, ShoesStockedFromTheFarSideOfTheirShelfCountWithoutItsMarker) 
   pile()->RebuildPile();
   avatar()->setPosition({shelfAt.x, 0, shelfAt.z + st::kShelfSize.z * 0.5f + 0.6f});
   ASSERT_TRUE(runUntil([&] { return !shelfMarker; }, 1));
-  EXPECT_TRUE(Toutorial::ins->conversation[2]->activeSelf());
-  EXPECT_FALSE(Toutorial::ins->conversation[1]->activeSelf());
+  EXPECT_TRUE(Tutorial::ins->conversation[2]->activeSelf());
+  EXPECT_FALSE(Tutorial::ins->conversation[1]->activeSelf());
 }
 
 TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
   launch(0, false);
-  Toutorial* t = Toutorial::ins.get();
+  Tutorial* t = Tutorial::ins.get();
   auto shown = [&](int i) { return t->conversation[i]->activeInHierarchy(); };
   auto count = [&] {
     int n = 0;
     for (int i = 0; i < 5; ++i) n += shown(i);
     return n;
   };
-  EXPECT_TRUE(GameManager::instance->startPanel->activeInHierarchy());
+  EXPECT_TRUE(StoreGameManager::instance->startPanel->activeInHierarchy());
   EXPECT_FALSE(shown(0)) << "the prompts wait behind the start panel";
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
   run(1);
   EXPECT_TRUE(shown(4)) << "first: how to walk";
   EXPECT_EQ(count(), 1);
-  PlayerManager* pile = avatar()->get<PlayerManager>();
+  CarryPile* pile = avatar()->get<CarryPile>();
 
   walk({{-8, 0, -8}});
   EXPECT_FALSE(shown(4)) << "the avatar has walked";
@@ -458,7 +458,7 @@ TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
   ASSERT_TRUE(runUntil([&] { return pile->collectedItem.empty(); }, 5));
 
   walk({{-8, 0, -4.6f}, {10, 0, -4}, {17.5f, 0, -4}, st::kCashierSpot});
-  auto* desk = e->findPath("BillingDesk/MoneyStack")->get<MoneyStackManager>();
+  auto* desk = e->findPath("BillingDesk/MoneyStack")->get<MoneyStack>();
   EXPECT_TRUE(shown(2)) << "standing at the desk is not yet serving";
   ASSERT_TRUE(runUntil([&] { return shown(3); }, 180)) << "a customer pays at the desk";
   EXPECT_FALSE(desk->money.empty());
@@ -475,7 +475,7 @@ TEST_F(StoreStaff, PromptsNeverCoverAWorldLabelAnywhereInTheStore) {
   launch(0);
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
   run(2);
-  Toutorial* t = Toutorial::ins.get();
+  Tutorial* t = Tutorial::ins.get();
   const Camera* cam = e->mainCamera();
   auto covered = [&](GameObject* prompt) {
     const Vec4 r = prompt->get<RectTransform>()->screenRect(e->screenSize);
@@ -571,7 +571,7 @@ TEST_F(StoreStaff, PadWindowsCloseWithTheirButtonAndADragOutsideTheCardStillWalk
 TEST_F(StoreStaff, SkinIsRefusedOneCoinShortThenBoughtAtItsPriceAndSelectableAfterAReload) {
   const int price = st::kSkins[2].price;
   launch(price - 1, false);
-  ShopManager* shop = e->findOne<ShopManager>();
+  SkinShop* shop = e->findOne<SkinShop>();
   ASSERT_NE(shop, nullptr);
   GameObject* entry = shop->buttons[2].get();
   EXPECT_EQ(entry->child(2)->getInChildren<Text>(true)->text, std::to_string(price));
@@ -579,7 +579,7 @@ TEST_F(StoreStaff, SkinIsRefusedOneCoinShortThenBoughtAtItsPriceAndSelectableAft
   EXPECT_FALSE(shop->buyButtons[0].get());
   EXPECT_FALSE(shop->selectButtons[0]->activeSelf());
 
-  GameManager::instance->StartGame();
+  StoreGameManager::instance->StartGame();
   at("Canvas/GamePanel/ShopButton")->get<Button>()->click();
   Animator* toast = shop->toast.get();
   shop->buyButtons[2]->get<Button>()->click();
@@ -610,7 +610,7 @@ TEST_F(StoreStaff, SkinIsRefusedOneCoinShortThenBoughtAtItsPriceAndSelectableAft
   EXPECT_EQ(e->prefs().getInt("Skin", -1), 2);
 
   load();
-  shop = e->findOne<ShopManager>();
+  shop = e->findOne<SkinShop>();
   run(1);
   EXPECT_FALSE(shop->buyButtons[2].get()) << "still owned";
   EXPECT_TRUE(shop->buyButtons[1].get());
@@ -636,8 +636,8 @@ TEST_F(StoreStaff, TwoHelpersKeepTheShelvesStockedForTenMinutesWhileTheAvatarSer
   e->addEventListener([&](const Json& ev) {
     if (ev["event"] == "sound" && ev["name"] == st::kTillClip) ++served;
   });
-  std::vector<FoodPlaceManager*> shelves;
-  for (FoodPlaceManager* f : e->findAll<FoodPlaceManager>())
+  std::vector<Shelf*> shelves;
+  for (Shelf* f : e->findAll<Shelf>())
     if (f->gameObject().activeInHierarchy()) shelves.push_back(f);
   ASSERT_EQ(shelves.size(), st::kShelves.size());
   for (int minute = 0; minute < 10; ++minute) {

@@ -2,7 +2,7 @@
 // interface — the heaviest board the game can show, for the renderer benchmark and for
 // looking at the renderer on its own. Stacks here are scenery (no stack behaviours).
 #include "app/frontend/frontend_internal.h"
-#include "game/hexa_level/Hexa_GameManager.h"
+#include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"
 #include "scenes/hexa_game_ui.h"

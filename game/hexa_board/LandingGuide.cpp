@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/hexa_board/Oru_TileController.h"
-#include "game/hexa_board/Oru_TilesHolder.h"
+#include "game/hexa_board/StackDragController.h"
+#include "game/hexa_board/TileStack.h"
 
 namespace velto::game {
 
@@ -16,13 +16,13 @@ void LandingGuide::onCreate() {
   show(false);
 }
 
-void LandingGuide::follow(Oru_TileController& controller) {
+void LandingGuide::follow(StackDragController& controller) {
   carried = &controller;
   // The ghost takes the colour of the stack's top tile, kept see-through.
-  auto* holder = controller.gameObject().get<Oru_TilesHolder>();
+  auto* holder = controller.gameObject().get<TileStack>();
   GameObject* g = ghost.get();
   if (!holder || holder->tiles.empty() || !g) return;
-  Oru_Tile* top = holder->tiles.back().get();
+  HexTile* top = holder->tiles.back().get();
   auto* from = top ? top->gameObject().get<MeshRenderer>() : nullptr;
   auto* to = g->get<MeshRenderer>();
   if (!from || !to || !from->sharedMaterial) return;
@@ -43,7 +43,7 @@ void LandingGuide::show(bool on) {
 
 // After movement, so the guide stands where the stack was carried this frame.
 void LandingGuide::onLateUpdate() {
-  Oru_TileController* c = carried.get();
+  StackDragController* c = carried.get();
   GameObject* cell = c && c->isMouseDown ? c->targetPos.get() : nullptr;
   if (!cell) {
     if (!c || !c->isMouseDown) carried.reset();
@@ -52,8 +52,8 @@ void LandingGuide::onLateUpdate() {
   }
   GameObject& stack = c->gameObject();
   float height = minHeight;
-  if (auto* holder = stack.get<Oru_TilesHolder>()) height = std::max(holder->yIncVal, minHeight);
-  const Vec3 foot = cell->position() + Vec3{0, Oru_TilesHolder::kPlacedLift, 0};
+  if (auto* holder = stack.get<TileStack>()) height = std::max(holder->yIncVal, minHeight);
+  const Vec3 foot = cell->position() + Vec3{0, TileStack::kPlacedLift, 0};
   if (GameObject* g = ghost.get()) {
     g->setPosition(foot);
     g->setLocalScale({1, height, 1});

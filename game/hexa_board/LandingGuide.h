@@ -7,7 +7,7 @@
 
 namespace velto::game {
 
-class Oru_TileController;
+class StackDragController;
 
 class LandingGuide : public Behaviour<LandingGuide> {
   VELTO_CLASS(LandingGuide)
@@ -21,13 +21,13 @@ class LandingGuide : public Behaviour<LandingGuide> {
   /// Height the ghost has when the stack's own height is not known, world units.
   float minHeight = 0.45f;
   /// The controller whose drag is shown (runtime).
-  Ref<Oru_TileController> carried;
+  Ref<StackDragController> carried;
 
   void onCreate() override;
   void onLateUpdate() override;
 
   /// Shows the drag of `controller` from now on (the last one handed over wins).
-  void follow(Oru_TileController& controller);
+  void follow(StackDragController& controller);
   /// True while the ghost and the line are shown.
   bool shown() const;
 

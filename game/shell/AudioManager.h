@@ -1,5 +1,5 @@
 // Sound managers: effects played by name, looping background music and a saved mute button.
-// The menu and the store use AudioManager, the hexa game Hexa_AudioManager; both share one
+// The menu and the store use AudioManager, the hexa game HexaAudioManager; both share one
 // body and differ only in whether a missing clip is reported.
 #pragma once
 #include <string>

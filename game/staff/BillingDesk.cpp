@@ -116,7 +116,7 @@ void BillingDesk::DeliverBox() {
     }
     b->setParent(&cur->gameObject(), true);  // leaves, and is destroyed, with the customer
     d->packageBox = {};
-    cur->PayMoney(d->moneyStackManager);
+    cur->PayMoney(d->moneyStack);
     if (auto* till = d->gameObject().get<AudioSource>()) till->play();
     d->customer = false;
     d->invoke("GotoMyExit", kLeaveDelay);
@@ -139,7 +139,7 @@ void BillingDesk::reflect(ClassBuilder<BillingDesk>& c) {
       .field("packageBox", &BillingDesk::packageBox)
       .field("customersForBilling", &BillingDesk::customersForBilling)
       .field("billingQue", &BillingDesk::billingQue)
-      .field("moneyStackManager", &BillingDesk::moneyStackManager)
+      .field("moneyStackManager", &BillingDesk::moneyStack)
       .op("ArrangeCustomersInQue", &BillingDesk::ArrangeCustomersInQue)
       .op("CheckPackaging", &BillingDesk::CheckPackaging)
       .op("CollectFoodFromCustomer", &BillingDesk::CollectFoodFromCustomer)

@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "game/store/MoneyStackManager.h"
+#include "game/store/MoneyStack.h"
 
 namespace velto::game {
 
@@ -34,7 +34,7 @@ class BillingDesk : public Behaviour<BillingDesk> {
   /// Queue slots (place and facing); entry 0 is at the counter, inside the desk's volume.
   std::vector<Ref<GameObject>> billingQue;
   /// The stack the desk's customers pay onto.
-  Ref<MoneyStackManager> moneyStackManager;
+  Ref<MoneyStack> moneyStack;
 
   /// Seconds from the packing animation to the box leaving the counter.
   static constexpr float kPackTime = 0.6f;

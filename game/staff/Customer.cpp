@@ -7,8 +7,8 @@
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
 #include "game/staff/DressingRoom.h"
-#include "game/store/FoodPlaceManager.h"
-#include "game/store/MoneyStackManager.h"
+#include "game/store/Shelf.h"
+#include "game/store/MoneyStack.h"
 
 namespace velto::game {
 
@@ -108,7 +108,7 @@ void Customer::onTriggerEnter(Collider& other) {
 void Customer::onTriggerStay(Collider& other) {
   GameObject& o = other.gameObject();
   if (o.tag != tags::Shelf || !canCollect) return;
-  FoodPlaceManager* shelf = o.get<FoodPlaceManager>();
+  Shelf* shelf = o.get<Shelf>();
   if (!shelf || shelf->collectedItems.empty() || !ReachedDestinationOrGaveUp()) return;
   Item* item = shelf->collectedItems.back().get();
   shelf->collectedItems.pop_back();
@@ -167,8 +167,8 @@ void Customer::GoToExit() {
   if (desk) desk->ArrangeCustomersInQue();
 }
 
-void Customer::PayMoney(Ref<MoneyStackManager> moneyStackManager) {
-  MoneyStackManager* stack = moneyStackManager.get();
+void Customer::PayMoney(Ref<MoneyStack> moneyStack) {
+  MoneyStack* stack = moneyStack.get();
   GameObject* note = moneyPrefab.get();
   if (!stack || !note) return;
   Engine& e = engine();
@@ -178,8 +178,8 @@ void Customer::PayMoney(Ref<MoneyStackManager> moneyStackManager) {
     const Vec3 aim = stack->TakeNextNotePosition();
     GameObject* n = e.instantiate(*note, here, quarter);
     Ref<GameObject> noteRef = n;
-    e.tweens.jump(n, JumpDef{.to = aim, .power = kNotePower, .jumps = 1, .duration = kNoteTime}).onComplete([moneyStackManager, noteRef] {
-      if (MoneyStackManager* s = moneyStackManager.get()) s->NoteLanded(noteRef);
+    e.tweens.jump(n, JumpDef{.to = aim, .power = kNotePower, .jumps = 1, .duration = kNoteTime}).onComplete([moneyStack, noteRef] {
+      if (MoneyStack* s = moneyStack.get()) s->NoteLanded(noteRef);
     });
   }
 }

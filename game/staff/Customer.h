@@ -13,7 +13,7 @@ namespace velto::game {
 class BillingDesk;
 class CustomerPoints;
 class DressingRoom;
-class MoneyStackManager;
+class MoneyStack;
 
 class Customer : public Behaviour<Customer> {
   VELTO_CLASS(Customer)
@@ -65,7 +65,7 @@ class Customer : public Behaviour<Customer> {
   /// Leaves the queue and walks to the exit.
   void GoToExit();
   /// Throws two notes onto the stack.
-  void PayMoney(Ref<MoneyStackManager> moneyStackManager);
+  void PayMoney(Ref<MoneyStack> moneyStack);
   /// Arrived: no path pending, within the stopping distance and standing (or without a path).
   bool ReachedDestinationOrGaveUp();
   /// Writes "Run" when walking and standing differ from it (one update per frame).

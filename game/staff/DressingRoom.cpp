@@ -23,7 +23,7 @@ void DressingRoom::onTriggerEnter(Collider& other) {
   // dresses once.
   if (!c || c == customer.get()) return;
   customer = c;
-  c->PayMoney(moneyStackManager);
+  c->PayMoney(moneyStack);
   if (NavAgent* a = c->agent.get()) a->updateRotation = false;
   if (GameObject* p = customerPoint.get()) o.setRotation(p->rotation());
   if (Animator* an = c->anim.get()) an->setBool("Dressing", true);
@@ -79,7 +79,7 @@ void DressingRoom::reflect(ClassBuilder<DressingRoom>& c) {
       .field("cleaningSign", &DressingRoom::cleaningSign)
       .field("playerBoundry", &DressingRoom::playerBoundry)
       .field("isCleaned", &DressingRoom::isCleaned)
-      .field("moneyStackManager", &DressingRoom::moneyStackManager)
+      .field("moneyStackManager", &DressingRoom::moneyStack)
       .op("CloseCurtainInvoke", &DressingRoom::CloseCurtainInvoke)
       .op("DressingTimeOver", &DressingRoom::DressingTimeOver)
       .op("SendCustomerInvoke", &DressingRoom::SendCustomerInvoke)

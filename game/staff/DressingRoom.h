@@ -5,7 +5,7 @@
 #pragma once
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "game/store/MoneyStackManager.h"
+#include "game/store/MoneyStack.h"
 
 namespace velto::game {
 
@@ -33,7 +33,7 @@ class DressingRoom : public Behaviour<DressingRoom> {
   /// No garbage is waiting.
   bool isCleaned = true;
   /// The stack the fitting fee is thrown onto.
-  Ref<MoneyStackManager> moneyStackManager;
+  Ref<MoneyStack> moneyStack;
 
   /// Seconds from the entry to the curtain closing, and from its opening to the customer leaving.
   static constexpr float kCurtainDelay = 0.4f;

@@ -4,10 +4,10 @@
 
 #include "game/shell/GameFacts.h"
 #include "game/staff/HelperSpawner.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/CarryPile.h"
 
 namespace velto::game {
 
@@ -16,7 +16,7 @@ void Helper::onStart() {
   if (GameObject* bin = e.findWithTag(tags::TrashBin)) trashBin = bin;
   if (HelperSpawner* station = helperSpawner.get()) {
     Prefs& prefs = e.prefs();
-    if (PlayerManager* pile = _PlayerManager.get())
+    if (CarryPile* pile = carryPile.get())
       pile->maxItemPlayerCarry = prefs.getInt(keys::numbered(station->srNo, keys::CapacityVal), pile->maxItemPlayerCarry);
     if (NavAgent* a = agent.get()) a->speed = prefs.getFloat(keys::numbered(station->srNo, keys::SpeedVal), a->speed);
   }
@@ -27,11 +27,11 @@ void Helper::onStart() {
 
 void Helper::FindShelf() {
   Engine& e = engine();
-  PlayerManager* pile = _PlayerManager.get();
+  CarryPile* pile = carryPile.get();
   heldSlot.reset();  // choosing anew; the standing point stays held until a job is found
   e.findAllWithTag(tags::Shelf, shelves_);
   for (GameObject* o : shelves_) {
-    FoodPlaceManager* shelf = o->get<FoodPlaceManager>();
+    Shelf* shelf = o->get<Shelf>();
     if (!shelf || !o->activeInHierarchy()) continue;
     if (static_cast<int>(shelf->collectedItems.size()) >= shelf->collectFoodCapacity / 2) continue;
     // Another helper at (or on its way to) this shelf: two at one standing point push each
@@ -95,7 +95,7 @@ bool Helper::Arrived() {
 }
 
 void Helper::onUpdate() {
-  PlayerManager* pile = _PlayerManager.get();
+  CarryPile* pile = carryPile.get();
   const int carried = pile ? static_cast<int>(pile->collectedItem.size()) : 0;
   // A full pile goes to the shelf wherever the helper stands: nothing more fits.
   const bool full = pile && carried > 0 && carried >= pile->maxItemPlayerCarry;
@@ -129,8 +129,8 @@ void Helper::onUpdate() {
 void Helper::onTriggerStay(Collider& other) {
   GameObject& o = other.gameObject();
   if (o.tag != tags::Shelf) return;
-  FoodPlaceManager* shelf = o.get<FoodPlaceManager>();
-  PlayerManager* pile = _PlayerManager.get();
+  Shelf* shelf = o.get<Shelf>();
+  CarryPile* pile = carryPile.get();
   if (!shelf || !pile) return;
   Item* good = shelf->NextGoodFrom(*pile);
   if (!good) return;
@@ -143,7 +143,7 @@ void Helper::onTriggerStay(Collider& other) {
 }
 
 void Helper::IncreaseCapacity(int increaseVal) {
-  PlayerManager* pile = _PlayerManager.get();
+  CarryPile* pile = carryPile.get();
   if (!pile) return;
   pile->maxItemPlayerCarry += increaseVal;
   if (HelperSpawner* station = helperSpawner.get())
@@ -167,7 +167,7 @@ void Helper::reflect(ClassBuilder<Helper>& c) {
       .field("checkReachedShelf", &Helper::checkReachedShelf)
       .field("agent", &Helper::agent)
       .field("targetShelfPos", &Helper::targetShelfPos)
-      .field("_PlayerManager", &Helper::_PlayerManager)
+      .field("_PlayerManager", &Helper::carryPile)
       .field("trashBin", &Helper::trashBin)
       .field("helperSpawner", &Helper::helperSpawner)
       .field("heldSlot", &Helper::heldSlot)

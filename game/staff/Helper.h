@@ -10,7 +10,7 @@ namespace velto::game {
 
 class HelperSpawner;
 class ItemSpawner;
-class PlayerManager;
+class CarryPile;
 
 class Helper : public Behaviour<Helper> {
   VELTO_CLASS(Helper)
@@ -31,7 +31,7 @@ class Helper : public Behaviour<Helper> {
   /// Standing point of the shelf being restocked.
   Ref<GameObject> targetShelfPos;
   /// The helper's carry stack.
-  Ref<PlayerManager> _PlayerManager;
+  Ref<CarryPile> carryPile;
   /// The scene's trash bin, found at the first frame.
   Ref<GameObject> trashBin;
   /// The station window that hired this helper; set before the first frame.

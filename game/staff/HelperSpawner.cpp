@@ -5,7 +5,7 @@
 #include "game/shell/Wallet.h"
 #include "game/staff/Helper.h"
 #include "game/store/CoinsManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/CarryPile.h"
 
 namespace velto::game {
 
@@ -39,10 +39,10 @@ Helper* HelperSpawner::startedHelper() const {
 
 int HelperSpawner::currentCapacity() const {
   if (Helper* h = startedHelper())
-    if (PlayerManager* pile = h->_PlayerManager.get()) return pile->maxItemPlayerCarry;
+    if (CarryPile* pile = h->carryPile.get()) return pile->maxItemPlayerCarry;
   int fallback = 0;
   if (GameObject* t = helperPrefab.get())
-    if (auto* pile = t->get<PlayerManager>()) fallback = pile->maxItemPlayerCarry;
+    if (auto* pile = t->get<CarryPile>()) fallback = pile->maxItemPlayerCarry;
   return engine().prefs().getInt(keys::numbered(srNo, keys::CapacityVal), fallback);
 }
 

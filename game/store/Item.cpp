@@ -8,7 +8,7 @@
 #include "game/staff/Helper.h"
 #include "game/store/ItemSpawner.h"
 #include "game/store/PlayerController.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/CarryPile.h"
 
 namespace velto::game {
 
@@ -36,7 +36,7 @@ void Item::showShelfLook(bool onShelf) {
 void Item::onStart() {
   Engine& e = engine();
   _BillingDesk = e.findOne<BillingDesk>();
-  if (auto* pm = e.findOne<PlayerManager>()) maxItemPlayerCarry = pm->maxItemPlayerCarry;
+  if (auto* pm = e.findOne<CarryPile>()) maxItemPlayerCarry = pm->maxItemPlayerCarry;
 }
 
 // --- Pick-up ----------------------------------------------------------------------------------
@@ -44,7 +44,7 @@ void Item::onStart() {
 void Item::onTriggerEnter(Collider& other) {
   GameObject& carrierObj = other.gameObject();
   if (carrierObj.tag != tags::Player) return;
-  PlayerManager* carrier = carrierObj.get<PlayerManager>();
+  CarryPile* carrier = carrierObj.get<CarryPile>();
   if (!carrier || !goToPlayer) return;
   if (carrierObj.get<Helper>() && itemName != carrier->currentItemName) return;
   // The carrier's own limit: helpers and upgrades each have theirs.

@@ -1,7 +1,7 @@
 #include "game/store/ItemSpawner.h"
 
 #include "game/store/Item.h"
-#include "game/store/ItemSpawnerManager.h"
+#include "game/store/ProductionPoint.h"
 
 namespace velto::game {
 
@@ -22,7 +22,7 @@ bool ItemSpawner::holdsGood() const {
 
 void ItemSpawner::ReadyToSpawn() {
   itemObj.reset();
-  if (auto* point = gameObject().getInParent<ItemSpawnerManager>()) point->isItemSpaceAvailable = true;
+  if (auto* point = gameObject().getInParent<ProductionPoint>()) point->isItemSpaceAvailable = true;
 }
 
 }  // namespace velto::game

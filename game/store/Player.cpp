@@ -2,17 +2,17 @@
 
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
-#include "game/shell/Mycolliders.h"
-#include "game/shell/Toutorial.h"
+#include "game/shell/TutorialMarkers.h"
+#include "game/shell/Tutorial.h"
 #include "game/shell/Wallet.h"
 #include "game/staff/BillingDesk.h"
-#include "game/staff/HelperBuy_UpgradePoint.h"
+#include "game/staff/HelperStationPoint.h"
 #include "game/store/BuyPoint.h"
 #include "game/store/CoinsManager.h"
-#include "game/store/FoodPlaceManager.h"
+#include "game/store/Shelf.h"
 #include "game/store/Item.h"
-#include "game/store/MoneyStackManager.h"
-#include "game/store/PlayerManager.h"
+#include "game/store/MoneyStack.h"
+#include "game/store/CarryPile.h"
 #include "game/store/PlayerUpgrade.h"
 #include "game/store/StoreSceneLoader.h"
 
@@ -22,7 +22,7 @@ void Player::onStart() {
   Engine& e = engine();
   Prefs& prefs = e.prefs();
   const std::string& scene = e.activeSceneName();
-  if (PlayerManager* pile = _PlayerManager.get())
+  if (CarryPile* pile = carryPile.get())
     pile->maxItemPlayerCarry = prefs.getInt(keys::ofScene(scene, keys::PlayerCapacity), pile->maxItemPlayerCarry);
   playerCapacityBuyAmount = prefs.getInt(keys::ofScene(scene, keys::PlayerCapacityBuyAmount), playerCapacityBuyAmount);
   if (Text* t = playerCapaciyText.get()) t->text = std::to_string(playerCapacityBuyAmount);
@@ -31,7 +31,7 @@ void Player::onStart() {
 }
 
 void Player::CheckUpgradeButtonsActive() {
-  PlayerManager* pile = _PlayerManager.get();
+  CarryPile* pile = carryPile.get();
   if (!pile || pile->maxItemPlayerCarry != kTopCarryLimit) return;
   if (GameObject* b = buyCapacityBtn.get()) b->setActive(false);
   if (GameObject* f = capacityFull.get()) f->setActive(true);
@@ -39,7 +39,7 @@ void Player::CheckUpgradeButtonsActive() {
 
 void Player::IncreasePlayerCapacity() {
   CoinsManager* coins = coinsManager.get();
-  PlayerManager* pile = _PlayerManager.get();
+  CarryPile* pile = carryPile.get();
   if (!coins || !pile || coins->collectedMoney < playerCapacityBuyAmount) return;
   // At the top the button is gone; a call by name must not raise the limit past it either.
   if (pile->maxItemPlayerCarry >= kTopCarryLimit) return;
@@ -65,21 +65,21 @@ void showEntry(const std::vector<Ref<GameObject>>& list, size_t i, bool shown) {
 
 /// A tutorial marker: hides prompt `hide` (and `hide2`), shows prompt and marker `next`.
 void tutorialStep(size_t hide, long hide2, long next) {
-  if (Toutorial* t = Toutorial::ins.get()) {
+  if (Tutorial* t = Tutorial::ins.get()) {
     showEntry(t->conversation, hide, false);
     if (hide2 >= 0) showEntry(t->conversation, static_cast<size_t>(hide2), false);
     if (next >= 0) showEntry(t->conversation, static_cast<size_t>(next), true);
   }
   if (next >= 0)
-    if (Mycolliders* m = Mycolliders::ins.get()) showEntry(m->colliders, static_cast<size_t>(next), true);
+    if (TutorialMarkers* m = TutorialMarkers::ins.get()) showEntry(m->colliders, static_cast<size_t>(next), true);
 }
 }  // namespace
 
 bool Player::TutorialStepDone(const std::string& tag) const {
-  const Toutorial* t = Toutorial::ins.get();
+  const Tutorial* t = Tutorial::ins.get();
   const std::string kind = t ? t->goodsKind : std::string();
   if (tag == tags::Shoes) {
-    const PlayerManager* pile = _PlayerManager.get();
+    const CarryPile* pile = carryPile.get();
     if (!pile) return false;
     for (const Ref<Item>& ref : pile->collectedItem)
       if (const Item* good = ref.get(); good && (kind.empty() || good->itemName == kind)) return true;
@@ -89,7 +89,7 @@ bool Player::TutorialStepDone(const std::string& tag) const {
   if (tag == tags::Taible) {
     // A served customer pays onto the desk's stack.
     const BillingDesk* desk = engine().findOne<BillingDesk>();
-    const MoneyStackManager* stack = desk ? desk->moneyStackManager.get() : nullptr;
+    const MoneyStack* stack = desk ? desk->moneyStack.get() : nullptr;
     return stack && stack->NoteCount() > 0;
   }
   if (tag == tags::MoneyMarker) return notesCollected > notesBeforeMoneyStep;
@@ -121,7 +121,7 @@ void Player::onTriggerEnter(Collider& other) {
   if (o.tag == tags::BuyPoint)
     if (BuyPoint* p = o.get<BuyPoint>()) p->StartSpend();
   if (o.tag == tags::HelperSpawner)
-    if (auto* h = o.get<HelperBuy_UpgradePoint>()) h->OpenWindow();
+    if (auto* h = o.get<HelperStationPoint>()) h->OpenWindow();
   if (o.tag == tags::PlayerUpgrade)
     if (PlayerUpgrade* u = o.get<PlayerUpgrade>()) u->OpenWindow();
   if (StoreSceneLoader* loader = o.get<StoreSceneLoader>()) loader->LoadScene();
@@ -132,7 +132,7 @@ void Player::onTriggerExit(Collider& other) {
   if (o.tag == tags::BuyPoint)
     if (BuyPoint* p = o.get<BuyPoint>()) p->StopSpend();
   if (o.tag == tags::HelperSpawner)
-    if (auto* h = o.get<HelperBuy_UpgradePoint>()) h->CloseWindow();
+    if (auto* h = o.get<HelperStationPoint>()) h->CloseWindow();
   if (o.tag == tags::PlayerUpgrade)
     if (PlayerUpgrade* u = o.get<PlayerUpgrade>()) u->CloseWindow();
 }
@@ -146,15 +146,15 @@ void Player::onTriggerStay(Collider& other) {
 
 void Player::StockShelf(Collider& other) {
   // Any object with a shelf record is a shelf here, tagged or not.
-  FoodPlaceManager* shelf = other.gameObject().get<FoodPlaceManager>();
-  PlayerManager* pile = _PlayerManager.get();
+  Shelf* shelf = other.gameObject().get<Shelf>();
+  CarryPile* pile = carryPile.get();
   if (!shelf || !pile) return;
   // The matching good nearest the top goes, one per step.
   Item* good = shelf->NextGoodFrom(*pile);
   if (!good) return;
 
   removedAnyFood = true;
-  if (const Toutorial* t = Toutorial::ins.get(); t && good->itemName == t->goodsKind) ++tutorialGoodsStocked;
+  if (const Tutorial* t = Tutorial::ins.get(); t && good->itemName == t->goodsKind) ++tutorialGoodsStocked;
   if (auto* audio = AudioManager::Instance.get()) audio->Play("ItemPlace");
   shelf->Stock(*good, *pile);  // one good per step
 
@@ -163,7 +163,7 @@ void Player::StockShelf(Collider& other) {
     removedAnyFood = false;
   }
   // Stocked from the far side of the shelf, away from its marker: the step is done all the same.
-  if (Mycolliders* m = Mycolliders::ins.get())
+  if (TutorialMarkers* m = TutorialMarkers::ins.get())
     for (Ref<GameObject>& ref : m->colliders)
       if (GameObject* marker = ref.get(); marker && marker->tag == tags::ShoesPut) TutorialMarker(*marker);
 }
@@ -171,15 +171,15 @@ void Player::StockShelf(Collider& other) {
 void Player::CollectMoney(Collider& other) {
   GameObject& o = other.gameObject();
   if (o.tag != tags::MoneyStackCollider) return;
-  MoneyStackManager* stack = o.get<MoneyStackManager>();
+  MoneyStack* stack = o.get<MoneyStack>();
   if (!stack) return;
-  notesCollected += stack->Collect(gameObject().position(), coinsManager.get()) / MoneyStackManager::kNoteValue;
+  notesCollected += stack->Collect(gameObject().position(), coinsManager.get()) / MoneyStack::kNoteValue;
 }
 
 void Player::reflect(ClassBuilder<Player>& c) {
   c.field("coinsManager", &Player::coinsManager)
       .field("removedAnyFood", &Player::removedAnyFood)
-      .field("_PlayerManager", &Player::_PlayerManager)
+      .field("_PlayerManager", &Player::carryPile)
       .field("playerCapacityBuyAmount", &Player::playerCapacityBuyAmount)
       .field("playerCapaciyText", &Player::playerCapaciyText)
       .field("capacityFull", &Player::capacityFull)

@@ -10,7 +10,7 @@
 namespace velto::game {
 
 class CoinsManager;
-class PlayerManager;
+class CarryPile;
 
 class Player : public Behaviour<Player> {
   VELTO_CLASS(Player)
@@ -20,7 +20,7 @@ class Player : public Behaviour<Player> {
   /// A good left the pile during the current stocking step.
   bool removedAnyFood = false;
   /// The avatar's carry stack.
-  Ref<PlayerManager> _PlayerManager;
+  Ref<CarryPile> carryPile;
   /// Price of the next carry-limit upgrade.
   int playerCapacityBuyAmount = 0;
   /// Shows that price.

@@ -1,16 +1,16 @@
 #include "game/store/StorageCrew.h"
 
 #include "game/shell/GameFacts.h"
-#include "game/staff/WaypointManager.h"
+#include "game/staff/RouteWalker.h"
 #include "game/store/Item.h"
-#include "game/store/ItemSpawnerManager.h"
+#include "game/store/ProductionPoint.h"
 
 namespace velto::game {
 
 namespace {
 // Asked every frame: the engine's list of production points, not a walk over the scene.
 bool anyPointWantsGoods(const Engine& e) {
-  for (ItemSpawnerManager* p : e.live<ItemSpawnerManager>())
+  for (ProductionPoint* p : e.live<ProductionPoint>())
     if (p->isItemSpaceAvailable && !p->pendingDestroy() && p->gameObject().activeInHierarchy()) return true;
   return false;
 }
@@ -26,13 +26,13 @@ Routine StorageCrew::CorotineMove() {
     co_await nextFrame();
     co_return;
   }
-  std::vector<Ref<ItemSpawnerManager>> points;
-  for (ItemSpawnerManager* p : engine().findAll<ItemSpawnerManager>()) points.push_back(p);
-  for (Ref<ItemSpawnerManager>& ref : points) {
-    ItemSpawnerManager* point = ref.get();
+  std::vector<Ref<ProductionPoint>> points;
+  for (ProductionPoint* p : engine().findAll<ProductionPoint>()) points.push_back(p);
+  for (Ref<ProductionPoint>& ref : points) {
+    ProductionPoint* point = ref.get();
     if (!point || !point->isItemSpaceAvailable) continue;
     // The trip begins: the walker drives the crew out and back.
-    if (auto* walker = gameObject().get<WaypointManager>()) {
+    if (auto* walker = gameObject().get<RouteWalker>()) {
       walker->setEnabled(true);
       if (Animator* a = walker->crewAnim.get()) a->setEnabled(true);
     }
@@ -44,8 +44,8 @@ Routine StorageCrew::CorotineMove() {
 
 void StorageCrew::onTriggerEnter(Collider& other) {
   GameObject& o = other.gameObject();
-  if (ItemSpawnerManager* point = o.get<ItemSpawnerManager>()) {
-    itemSpawnerManager = point;
+  if (ProductionPoint* point = o.get<ProductionPoint>()) {
+    productionPoint = point;
     if (point->isItemSpaceAvailable) {
       point->SpawnAllItems();
       throwBoxes(*point);
@@ -57,7 +57,7 @@ void StorageCrew::onTriggerEnter(Collider& other) {
   }
 }
 
-void StorageCrew::throwBoxes(ItemSpawnerManager& point) {
+void StorageCrew::throwBoxes(ProductionPoint& point) {
   Item* first = point.itemPrefabs.empty() ? nullptr : point.itemPrefabs[0].get();
   GameObject* from = itemSpawnPoint.get();
   if (!first) {

@@ -4,7 +4,7 @@
 #pragma once
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "game/store/ItemSpawnerManager.h"
+#include "game/store/ProductionPoint.h"
 
 namespace velto::game {
 
@@ -18,7 +18,7 @@ class StorageCrew : public Behaviour<StorageCrew> {
   static constexpr float kBoxMinTime = 0.4f, kBoxMaxTime = 0.9f;
 
   /// The production point most recently reached.
-  Ref<ItemSpawnerManager> itemSpawnerManager;
+  Ref<ProductionPoint> productionPoint;
   /// At home and free to start a trip; the walker sets it again when it gets home.
   bool canMove = true;
   /// The shutter's last commanded state (true = open).
@@ -33,14 +33,14 @@ class StorageCrew : public Behaviour<StorageCrew> {
   Routine CorotineMove();
 
   static void reflect(ClassBuilder<StorageCrew>& c) {
-    c.field("itemSpawnerManager", &StorageCrew::itemSpawnerManager)
+    c.field("itemSpawnerManager", &StorageCrew::productionPoint)
         .field("canMove", &StorageCrew::canMove)
         .field("myBool", &StorageCrew::myBool)
         .field("itemSpawnPoint", &StorageCrew::itemSpawnPoint);
   }
 
  private:
-  void throwBoxes(ItemSpawnerManager& point);
+  void throwBoxes(ProductionPoint& point);
 };
 
 }  // namespace velto::game

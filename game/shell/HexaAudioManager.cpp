@@ -1,0 +1,7 @@
+#include "game/shell/HexaAudioManager.h"
+
+namespace velto::game {
+
+template class SoundManager<HexaAudioManager, false>;
+
+}  // namespace velto::game
