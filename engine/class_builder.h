@@ -1,6 +1,7 @@
 // What builds a class's table (ClassBuilder, the field conversions) and VELTO_REGISTER.
-// Only .cpp files include it: the class's own, where its table is built once, and those that
-// convert values of their own types (a FieldTraits specialisation).
+// Only .cpp files include it: the registration file of a directory (engine/engine_classes.cpp,
+// game/<dir>/<dir>_classes.cpp, scenes/scene_classes.cpp), a .cpp that defines a `reflect` or
+// the conversion of a type of its own (a FieldTraits specialisation), and the automation.
 #pragma once
 #include <cfloat>
 #include <cmath>
@@ -391,8 +392,8 @@ const ClassInfo* buildClassInfo(std::string name) {
 
 
 /// Builds the table of `Name` (a class in this namespace, named with VELTO_CLASS) from its
-/// `reflect` and registers it before main runs. Write it once, in the class's .cpp, inside
-/// the class's namespace.
+/// `reflect` and registers it before main runs. Write it once per class, in a .cpp, inside the
+/// class's namespace.
 #define VELTO_REGISTER(Name)                                                            \
   const ::velto::ClassInfo* veltoClassTable(Name*) {                                    \
     return ::velto::buildClassInfo<Name>(Name::className);                              \

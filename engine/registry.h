@@ -10,13 +10,14 @@
 //     void Spin(float degrees);
 //     static void reflect(auto& c) { c.field("speed", &Spinner::speed).op("Spin", &Spinner::Spin); }
 //   };
-//   // spinner.cpp
+//   // the directory's registration file (game/store/store_classes.cpp, ...)
 //   #include "engine/class_builder.h"
 //   VELTO_REGISTER(Spinner)
 //
 // This header is light (no JSON library, no builder): every behaviour header includes it.
 // `reflect` takes `auto&` so that its body is compiled only where VELTO_REGISTER builds the
-// table, in the class's own .cpp, which includes engine/class_builder.h.
+// table: one file per directory, which includes engine/class_builder.h. (A `reflect` defined
+// in the class's .cpp takes `ClassBuilder<Spinner>&` and that .cpp includes the builder.)
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -130,30 +131,26 @@ template <class T, class = void>
 struct FieldTraits;
 
 /// Names a component class: put `VELTO_CLASS(Name)` first in the body of every class that
-/// derives from Behaviour<Name>, and `VELTO_REGISTER(Name)` in its .cpp. The name is the
-/// class's own, as written (no compiler spelling), and is what the registry, calls by name
-/// and the automation interface use.
-#define VELTO_CLASS(Name)                                         \
+/// derives from Behaviour<Name>, and `VELTO_REGISTER(Name)` in one .cpp (engine/class_builder.h).
+/// The name is the class's own, as written (no compiler spelling), and is what the registry,
+/// calls by name and the automation interface use.
+#define VELTO_CLASS(Name) VELTO_CLASS_NAMED(Name, #Name)
+
+/// Like VELTO_CLASS, for a class whose public name (registry, saved data, scripts) differs
+/// from its C++ name: `VELTO_CLASS_NAMED(Shelf, "FoodPlaceManager")`.
+#define VELTO_CLASS_NAMED(Name, PublicName)                       \
  public:                                                          \
-  static constexpr const char* className = #Name;                 \
+  static constexpr const char* className = PublicName;            \
   /* Defined by VELTO_REGISTER(Name); found by argument lookup. */ \
   friend const ::velto::ClassInfo* veltoClassTable(Name*);        \
                                                                   \
  private:
 
-/// Like VELTO_CLASS, for a class whose public name (registry, saved data, scripts) differs
-/// from its C++ name: `VELTO_CLASS_NAMED(Shelf, "FoodPlaceManager")`.
-#define VELTO_CLASS_NAMED(Name, PublicName)            \
- public:                                               \
-  static constexpr const char* className = PublicName; \
-                                                       \
- private:
-
 /// Base for every concrete component: gives it its class table and its copy. `Base` is
 /// Component, or the concrete component a class extends (it then keeps a table of its own).
 /// T must be copy-constructible (field values are copied when a template is spawned) and
-/// name itself with VELTO_CLASS. Every such class is registered before main runs (by the
-/// VELTO_REGISTER line in its .cpp).
+/// name itself with VELTO_CLASS. Every such class is registered before main runs (by its
+/// VELTO_REGISTER line).
 template <class T, class Base = Component>
 class Behaviour : public Base {
  public:
