@@ -7,6 +7,9 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 
 using namespace velto;

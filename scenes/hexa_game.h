@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/rendering.h"
 
 namespace velto::game {
 class HexaLevelManager;

@@ -2,7 +2,16 @@
 // copies, scene loads.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/tween.h"
 
 using namespace velto;
 
@@ -33,6 +42,7 @@ class Tracer : public Behaviour<Tracer> {
      .field("count", &Tracer::count).op("Ping", &Tracer::Ping).op("Add", &Tracer::Add);
   }
 };
+VELTO_REGISTER(Tracer)
 
 class Waiter : public Behaviour<Waiter> {
   VELTO_CLASS(Waiter)
@@ -50,6 +60,7 @@ class Waiter : public Behaviour<Waiter> {
   }
   static void reflect(ClassBuilder<Waiter>&) {}
 };
+VELTO_REGISTER(Waiter)
 
 struct EngineFixture : ::testing::Test {
   std::vector<std::string> trace;
@@ -382,6 +393,7 @@ class LoudTracer : public Behaviour<LoudTracer, Tracer> {
   LoudTracer() = default;
   LoudTracer(const LoudTracer&) = default;
 };
+VELTO_REGISTER(LoudTracer)
 }  // namespace
 
 TEST_F(EngineFixture, LiveListsFollowCreationAndFreeingByClass) {

@@ -9,8 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/headless.h"
 #include "app/replay.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELTO_COUNT_ALLOCATIONS 0  // the sanitizer owns operator new
@@ -55,6 +57,7 @@ class Poller : public Behaviour<Poller> {
     c.op("LookForSomethingToDo", &Poller::LookForSomethingToDo).op("TickWithALongName", &Poller::TickWithALongName);
   }
 };
+VELTO_REGISTER(Poller)
 
 TEST(SteadyFrames, PollingByNameAllocatesNothing) {
 #if !VELTO_COUNT_ALLOCATIONS

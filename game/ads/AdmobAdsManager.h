@@ -12,17 +12,6 @@
 #include "game/ads/AdmobId.h"
 #include "game/ads/MediationHandler.h"
 
-namespace velto {
-
-/// An ad request carries nothing; shown as an empty object.
-template <>
-struct FieldTraits<ads::AdRequest> {
-  static Json to(const ads::AdRequest&) { return Json::object(); }
-  static ads::AdRequest from(const Json&) { return {}; }
-};
-
-}  // namespace velto
-
 namespace velto::game {
 
 class AdmobAdsManager : public Behaviour<AdmobAdsManager, MediationHandler> {

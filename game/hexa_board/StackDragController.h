@@ -2,7 +2,7 @@
 // offered stack while the board waits for the player; removed from all of them by a drop.
 #pragma once
 #include "engine/engine.h"
-#include "engine/physics.h"
+#include "engine/rendering.h"
 
 namespace velto::game {
 

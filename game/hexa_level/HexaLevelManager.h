@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -107,7 +109,7 @@ class HexaLevelManager : public Behaviour<HexaLevelManager> {
   /// One animated fill of the bar from its current value to `targetValue`.
   Routine Oru_SmoothIncreaseSlider(float targetValue);
 
-  static void reflect(ClassBuilder<HexaLevelManager>& c) {
+  static void reflect(auto& c) {
     using M = HexaLevelManager;
     c.field("retryPanel", &M::retryPanel)
         .field("winPanel", &M::winPanel)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 
 namespace velto::game {
@@ -28,7 +29,7 @@ class Lock : public Behaviour<Lock> {
   /// Bound to the cover's button.
   void UnlockTile();
 
-  static void reflect(ClassBuilder<Lock>& c) {
+  static void reflect(auto& c) {
     c.field("requiredCoins", &Lock::requiredCoins)
         .field("unlockedCar", &Lock::unlockedCar)
         .field("isUnlocked", &Lock::isUnlocked)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -65,7 +66,7 @@ class PrizeWheel : public Behaviour<PrizeWheel> {
   void Reward();
   Routine Zef_no_thanks_wait();
 
-  static void reflect(ClassBuilder<PrizeWheel>& c) {
+  static void reflect(auto& c) {
     using W = PrizeWheel;
     c.field("arrow", &W::arrow)
         .field("no_thanks_btn", &W::no_thanks_btn)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -34,7 +35,7 @@ class PrivacySettings : public Behaviour<PrivacySettings> {
   /// Opens the privacy policy in the browser.
   void PrivacyOpen();
 
-  static void reflect(ClassBuilder<PrivacySettings>& c) {
+  static void reflect(auto& c) {
     using P = PrivacySettings;
     c.field("panel", &P::panel)
         .field("status", &P::status)

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
 #include "game/store/MoneyStack.h"
 
 namespace velto::game {

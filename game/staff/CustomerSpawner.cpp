@@ -1,5 +1,7 @@
 #include "game/staff/CustomerSpawner.h"
 
+#include "engine/log.h"
+#include "engine/random.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/Customer.h"
 

@@ -3,6 +3,7 @@
 // is saved under keys that begin with the station's number.
 #pragma once
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 

@@ -1,5 +1,7 @@
 #include "game/staff/RouteWalker.h"
 
+#include "engine/animation.h"
+#include "engine/time.h"
 #include "game/store/StorageCrew.h"
 
 namespace velto::game {

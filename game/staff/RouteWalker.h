@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 
 namespace velto::game {
@@ -39,7 +40,7 @@ class RouteWalker : public Behaviour<RouteWalker> {
   /// One frame of walking.
   void MoveToWaypoint();
 
-  static void reflect(ClassBuilder<RouteWalker>& c) {
+  static void reflect(auto& c) {
     c.field("waypoints", &RouteWalker::waypoints)
         .field("speed", &RouteWalker::speed)
         .field("currentWaypointIndex", &RouteWalker::currentWaypointIndex)

@@ -4,6 +4,7 @@
 // object appears and the point is gone for good.
 #pragma once
 #include "engine/engine.h"
+#include "engine/widgets.h"
 #include "game/store/CoinsManager.h"
 
 namespace velto::game {
@@ -50,7 +51,7 @@ class BuyPoint : public Behaviour<BuyPoint> {
   /// The label shows the remaining price.
   void ShowPurchaseAmount();
 
-  static void reflect(ClassBuilder<BuyPoint>& c) {
+  static void reflect(auto& c) {
     c.field("srNo", &BuyPoint::srNo)
         .field("purchaseAmount", &BuyPoint::purchaseAmount)
         .field("coinsManager", &BuyPoint::coinsManager)

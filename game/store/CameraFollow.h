@@ -24,7 +24,7 @@ class CameraFollow : public Behaviour<CameraFollow> {
   void onStart() override;
   void onLateUpdate() override;
 
-  static void reflect(ClassBuilder<CameraFollow>& c) {
+  static void reflect(auto& c) {
     c.field("distance", &CameraFollow::distance, Range{-1e4, 1e4})
         .field("height", &CameraFollow::height, Range{-1e4, 1e4})
         .field("smoothness", &CameraFollow::smoothness, Range{0, 3600})

@@ -1,5 +1,9 @@
 #include "game/store/CarryPile.h"
 
+#include "engine/animation.h"
+#include "engine/class_builder.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/Item.h"

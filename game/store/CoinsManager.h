@@ -3,6 +3,7 @@
 // the collection begins; the label counts it in as the notes land (coinsInFlight).
 #pragma once
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -36,7 +37,7 @@ class CoinsManager : public Behaviour<CoinsManager> {
   /// A collected note landed: the `amount` it carried shows on the label.
   void ShowArrived(int amount);
 
-  static void reflect(ClassBuilder<CoinsManager>& c) {
+  static void reflect(auto& c) {
     c.field("collectedMoney", &CoinsManager::collectedMoney)
         .field("collectedMoneyText", &CoinsManager::collectedMoneyText)
         .field("coinsInFlight", &CoinsManager::coinsInFlight)

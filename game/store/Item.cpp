@@ -1,5 +1,8 @@
 #include "game/store/Item.h"
 
+#include "engine/class_builder.h"
+#include "engine/device.h"
+#include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/BillingDesk.h"

@@ -1,5 +1,6 @@
 #include "game/store/ItemSpawner.h"
 
+#include "engine/log.h"
 #include "game/store/Item.h"
 #include "game/store/ProductionPoint.h"
 

@@ -4,6 +4,7 @@
 // a blocking panel) is not the joystick's, however far it then moves.
 #pragma once
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -28,7 +29,7 @@ class Joystick : public Behaviour<Joystick> {
   Vec2 screenPosition(const RectTransform& rt) const;
   void setScreenPosition(RectTransform& rt, Vec2 p) const;
 
-  static void reflect(ClassBuilder<Joystick>& c) {
+  static void reflect(auto& c) {
     c.field("center", &Joystick::center)
         .field("knob", &Joystick::knob)
         .field("range", &Joystick::range, Range{0, 100})

@@ -1,5 +1,6 @@
 #include "game/store/MoneyStack.h"
 
+#include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Wallet.h"
 #include "game/store/CoinsManager.h"

@@ -53,7 +53,7 @@ class MoneyStack : public Behaviour<MoneyStack> {
   /// they land; the stack is empty for new payments at once. Returns the coins credited.
   int Collect(Vec3 to, CoinsManager* coins);
 
-  static void reflect(ClassBuilder<MoneyStack>& c) {
+  static void reflect(auto& c) {
     c.field("moneyPos", &MoneyStack::moneyPos)
         .field("moneyPosCount", &MoneyStack::moneyPosCount)
         .field("money", &MoneyStack::money)

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/animation.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
 #include "game/store/Joystick.h"
 
 namespace velto::game {

@@ -1,5 +1,7 @@
 #include "game/store/ProductionPoint.h"
 
+#include "engine/log.h"
+#include "engine/random.h"
 #include "game/store/Item.h"
 #include "game/store/ItemSpawner.h"
 

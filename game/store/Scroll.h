@@ -2,6 +2,7 @@
 // conveyor).
 #pragma once
 #include "engine/engine.h"
+#include "engine/rendering.h"
 
 namespace velto::game {
 
@@ -20,7 +21,7 @@ class Scroll : public Behaviour<Scroll> {
   void onStart() override;
   void onUpdate() override;
 
-  static void reflect(ClassBuilder<Scroll>& c) {
+  static void reflect(auto& c) {
     c.field("scrollSpeed", &Scroll::scrollSpeed).field("rend", &Scroll::rend)
         .readout("offset", [](const Scroll& s) { return s.offset.y; });
   }

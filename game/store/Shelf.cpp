@@ -1,5 +1,6 @@
 #include "game/store/Shelf.h"
 
+#include "engine/class_builder.h"
 #include "game/store/Item.h"
 #include "game/store/CarryPile.h"
 

@@ -4,7 +4,9 @@
 #pragma once
 #include <vector>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
+#include "engine/rendering.h"
 
 namespace velto::game {
 

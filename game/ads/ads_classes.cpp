@@ -1,0 +1,18 @@
+// The class tables of the ad and consent behaviours, built and registered before main runs.
+// A new behaviour in this directory adds its VELTO_REGISTER line here.
+#include "engine/class_builder.h"
+#include "game/ads/AdmobAdsManager.h"
+#include "game/ads/ConsentFormFlow.h"
+#include "game/ads/RewardedVideoPanel.h"
+#include "game/ads/SplashController.h"
+#include "game/ads/showad.h"
+
+namespace velto::game {
+
+VELTO_REGISTER(AdmobAdsManager)
+VELTO_REGISTER(ConsentFormFlow)
+VELTO_REGISTER(RewardedVideoPanel)
+VELTO_REGISTER(SplashController)
+VELTO_REGISTER(showad)
+
+}  // namespace velto::game
