@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
 #include "engine/rendering.h"
 #include "engine/widgets.h"

@@ -2,7 +2,7 @@
 // states shown as poses (limbs swinging while "Run", arms forward while "Carry", a curtain
 // drawn shut, a box's lid closed). Visual only: no game rule reads these.
 #pragma once
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::scenes::store {

@@ -20,6 +20,7 @@ import pathlib
 import re
 import subprocess
 import sys
+import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 COMPILE = re.compile(r"Building CXX object (\S+\.o)\b")
@@ -76,7 +77,9 @@ def main():
     for header in sorted((ROOT / "engine").glob("*.h")):
         st = header.stat()
         try:
-            os.utime(header, ns=(st.st_atime_ns, st.st_mtime_ns + 3_600_000_000_000))  # an hour on
+            # Newer than every object: an hour past now (or past its own time, if that is later).
+            later = max(time.time_ns(), st.st_mtime_ns) + 3_600_000_000_000
+            os.utime(header, ns=(st.st_atime_ns, later))
             n = len(objects_to_compile(build))
         finally:
             os.utime(header, ns=(st.st_atime_ns, st.st_mtime_ns))

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/rendering.h"
 
 namespace velto::game {
 

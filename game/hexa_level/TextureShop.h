@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/widgets.h"
 
 namespace velto::game {
 

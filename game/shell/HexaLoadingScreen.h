@@ -1,7 +1,7 @@
 // A loading screen that fills its bar for about five seconds and then opens the hexa game.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/widgets.h"
 
 namespace velto::game {
 

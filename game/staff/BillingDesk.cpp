@@ -5,6 +5,7 @@
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/class_builder.h"
+#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/tween.h"
 #include "game/shell/GameFacts.h"

@@ -5,6 +5,7 @@
 #include "engine/animation.h"
 #include "engine/class_builder.h"
 #include "engine/log.h"
+#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/tween.h"

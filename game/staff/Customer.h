@@ -3,9 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/navigation.h"
 #include "game/store/Item.h"
 
 namespace velto::game {

@@ -2,6 +2,7 @@
 
 #include "engine/animation.h"
 #include "engine/class_builder.h"
+#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/Customer.h"

@@ -3,7 +3,7 @@
 // leaving garbage behind. The room takes nobody until the avatar has picked the garbage up
 // and walked out again.
 #pragma once
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
 #include "game/store/MoneyStack.h"
 

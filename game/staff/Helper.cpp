@@ -4,6 +4,7 @@
 
 #include "engine/animation.h"
 #include "engine/class_builder.h"
+#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/time.h"

@@ -2,6 +2,7 @@
 
 #include "engine/animation.h"
 #include "engine/class_builder.h"
+#include "engine/navigation.h"
 #include "engine/prefs.h"
 #include "engine/widgets.h"
 #include "game/shell/AudioManager.h"

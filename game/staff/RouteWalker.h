@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {

@@ -3,8 +3,8 @@
 // price with the coins it took (and, at 0, the unlock) in one commit, and at 0 the guarded
 // object appears and the point is gone for good.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/widgets.h"
 #include "game/store/CoinsManager.h"
 
 namespace velto::game {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {

@@ -2,8 +2,8 @@
 // frame, and every change is shown and written back at once. Collected money is saved when
 // the collection begins; the label counts it in as the notes land (coinsInFlight).
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/widgets.h"
 
 namespace velto::game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/class_builder.h"
 #include "engine/device.h"
+#include "engine/physics.h"
 #include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"

@@ -3,8 +3,8 @@
 // unit direction in screen axes, or zero. A touch that goes down on the interface (a button,
 // a blocking panel) is not the joystick's, however far it then moves.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/widgets.h"
 
 namespace velto::game {
 

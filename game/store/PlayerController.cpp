@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/animation.h"
+#include "engine/physics.h"
 #include "engine/rendering.h"
 #include "engine/time.h"
 #include "game/store/Joystick.h"

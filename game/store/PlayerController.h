@@ -2,9 +2,8 @@
 // the facing follows the direction with a 0.1 s critically damped spring, and the avatar
 // walks along its smoothed facing at full speed or stands.
 #pragma once
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
 #include "game/store/Joystick.h"
 
 namespace velto::game {

@@ -1,8 +1,8 @@
 // A surface whose texture keeps sliding along its vertical texture axis (the storage
 // conveyor).
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/rendering.h"
 
 namespace velto::game {
 

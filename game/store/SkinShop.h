@@ -4,9 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/animation.h"
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/rendering.h"
 
 namespace velto::game {
 
