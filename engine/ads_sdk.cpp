@@ -274,8 +274,6 @@ void Sdk::setPresenter(Presenter presenter) { core_->presenter = std::move(prese
 
 bool Sdk::finishShow(bool watchedToEnd) { return core_->endShow(core_->activeShowId(), watchedToEnd, core_->now); }
 
-bool Sdk::clickShowingAd() { return core_->click(core_->activeShowId()); }
-
 bool Sdk::showing() const { return core_->activeShowId() != 0; }
 bool Sdk::initialized() const { return core_->initialized; }
 std::size_t Sdk::pendingLoads() const { return core_->pendingLoads; }

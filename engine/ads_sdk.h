@@ -211,8 +211,6 @@ class Sdk {
   void setPresenter(Presenter presenter);
   /// Ends the ongoing show now, as ShowSession::finish. Returns false when none runs.
   bool finishShow(bool watchedToEnd);
-  /// Records a click on the ongoing show. Returns false when none runs.
-  bool clickShowingAd();
 
   /// True while a show has opened and not yet been finished.
   bool showing() const;

@@ -133,8 +133,7 @@ class Automation {
   double dt() const { return dt_; }
   /// Most game time one `step` or `wait` may run, seconds (kMaxCommandSeconds unless lowered).
   double maxCommandSeconds = automation_limits::kMaxCommandSeconds;
-  /// Set by `quit`.
-  bool quitRequested() const { return quit_; }
+  /// Ends the session after this command (`quit`).
   void requestQuit() { quit_ = true; }
 
   /// Optional: takes a screenshot to a path (the windowed front-end provides it).

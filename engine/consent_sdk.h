@@ -89,8 +89,6 @@ class ConsentForm {
   /// Shows the form; `onDismissed` gets no error once the form is dismissed, or the error
   /// when it cannot be shown (another form on screen, `showError`, already shown).
   void show(std::function<void(const std::optional<FormError>&)> onDismissed);
-  /// True until shown.
-  bool showable() const { return !shown_; }
 
   /// Only the SDK constructs forms.
   class Key {

@@ -191,7 +191,6 @@ class Engine {
   const std::vector<GameObject*>& objects() const { return objs_; }
   const std::vector<Component*>& components() const { return comps_; }
   GameObject& sceneRoot() { return *sceneRoot_; }
-  GameObject& persistentRoot() { return *persistentRoot_; }
 
   // --- Routines ----------------------------------------------------------------------------
   RoutineHandle startRoutine(Component* owner, Routine r);
@@ -287,7 +286,6 @@ class Engine {
   void activateTree(GameObject* o);
   void deactivateTree(GameObject* o);
   void runCreate(Component* c);
-  void markDestroy(GameObject* o);
   void endOfFrame();
   void destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>& comps);
   void unloadScene();

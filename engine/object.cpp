@@ -26,13 +26,6 @@ GameObject* GameObject::findChild(std::string_view n) const {
   return nullptr;
 }
 
-size_t GameObject::siblingIndex() const {
-  if (!parent_) return 0;
-  for (size_t i = 0; i < parent_->children_.size(); ++i)
-    if (parent_->children_[i].get() == this) return i;
-  return 0;
-}
-
 bool GameObject::isChildOf(const GameObject* a) const {
   for (const GameObject* o = parent_; o; o = o->parent_)
     if (o == a) return true;

@@ -38,7 +38,6 @@ class GameObject final : public Tracked, public Pooled {
   // --- Hierarchy -------------------------------------------------------------------------
   GameObject* parent() const { return parent_; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
-  size_t childCount() const { return children_.size(); }
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   /// Room for `n` children without reallocating (objects that gather children, like stacks).
   void reserveChildren(size_t n) { children_.reserve(n); }
@@ -47,8 +46,6 @@ class GameObject final : public Tracked, public Pooled {
   /// Moves this object under `newParent` (nullptr: to the root of its scene). With
   /// keepWorld the world position, rotation and (approximately) scale are kept.
   void setParent(GameObject* newParent, bool keepWorld = true);
-  /// Position among its siblings; later siblings draw on top in the interface.
-  size_t siblingIndex() const;
   bool isChildOf(const GameObject* ancestor) const;
 
   // --- Transform (world units, degrees at the Euler calls) -------------------------------

@@ -22,7 +22,6 @@
 #include "engine/scene.h"
 #include "game/ads/AdmobAdsManager.h"
 #include "game/ads/RewardedVideoPanel.h"
-#include "game/ads/showad.h"
 #include "scenes/ads_service.h"
 #include "scenes/ads_settings.h"
 
@@ -46,7 +45,6 @@ const SceneRegistrar sceneReg{{kScene, 910, [](Engine& e) {
                                  scenes::addAdService(e);
                                  if (gProductionIds)
                                    e.sceneRoot().findChild(scenes::kAdServiceObjectName)->get<AdmobAdsManager>()->enableTestAds = false;
-                                 e.create("Extras")->add<game::showad>();
                                }}};
 
 // A screen that hands the service a reward call-back.

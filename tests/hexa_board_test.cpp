@@ -13,6 +13,7 @@
 #include "engine/tween.h"
 #include "tests/script_driver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -61,7 +62,6 @@ struct Board : ::testing::Test {
 
   Board() {
     e.log.toStderr = false;
-    e.log.keep = true;
     e.addEventListener([this](const Json& j) { events.push_back(j); });
   }
 
@@ -140,19 +140,11 @@ struct Board : ::testing::Test {
     for (auto& j : events) n += j.value("event", "") == kind;
     return n;
   }
-  /// Time of the k-th (from 0) kept log line `text`, or -1.
-  double logTime(const std::string& text, int k = 0) const {
-    for (auto& en : e.log.entries)
-      if (en.text == text && k-- == 0) return en.time;
-    return -1;
-  }
-  std::vector<std::string> logLines() const {
-    std::vector<std::string> v;
-    for (auto& en : e.log.entries)
-      if (en.text == "idr arha hy kia?" || en.text == "Finished processing all objects" || en.text == "SameColor" ||
-          en.text == "NotSameColor" || en.text == "Not Much Tiles")
-        v.push_back(en.text);
-    return v;
+  /// Runs one frame; true when a full pass the checker had been asked for began in it.
+  bool frameBeginsRequestedPass() {
+    const bool asked = checker->runCheckAllTilesHol;
+    frames(1);
+    return asked && !checker->runCheckAllTilesHol;
   }
   /// True while a drop is being handed over, a check, pass or transfer runs, or tiles move.
   bool busy() const {
@@ -297,22 +289,21 @@ TEST_F(Board, ClearRuleRemovesATopRunOfTenOrMoreOnAStackOfTenOrMore) {
   struct Case {
     const char* name;
     std::vector<int> tiles;
-    const char* line;
+    int runCounted;  // matchedCount after the check: a stack under ten tiles is not walked
     int cleared;
   };
   auto run = [](int n, int color) { return std::vector<int>(static_cast<size_t>(n), color); };
   auto cat = [](std::vector<int> a, const std::vector<int>& b) { a.insert(a.end(), b.begin(), b.end()); return a; };
   const Case cases[] = {
-      {"9 of one colour", run(9, 1), "Not Much Tiles", 0},
-      {"10 of one colour", run(10, 1), "SameColor", 10},
-      {"15, top 11 of one colour", cat(run(4, 2), run(11, 1)), "SameColor", 11},
-      {"12, top run 9", cat(run(3, 2), run(9, 1)), "NotSameColor", 0},
+      {"9 of one colour", run(9, 1), 0, 0},
+      {"10 of one colour", run(10, 1), 0, 10},
+      {"15, top 11 of one colour", cat(run(4, 2), run(11, 1)), 0, 11},
+      {"12, top run 9", cat(run(3, 2), run(9, 1)), 9, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     load();
     events.clear();
-    e.log.entries.clear();
     auto s = stacks({{cell(0, 0), c.tiles}});
     Ref<TileStack> h = s[0];
     Ref<GameObject> obj = h->owner();
@@ -320,11 +311,10 @@ TEST_F(Board, ClearRuleRemovesATopRunOfTenOrMoreOnAStackOfTenOrMore) {
     manager->incrementAmount = 0;
 
     h->Oru_CheckLimitReached();
-    EXPECT_EQ(logLines(), std::vector<std::string>{c.line});
     EXPECT_EQ(h->Oru_GetListSize(), static_cast<int>(c.tiles.size()) - c.cleared);
     EXPECT_NEAR(y0 - h->yIncVal, c.cleared * kStep, 1e-4);
     EXPECT_EQ(h->isTilesMatched, c.cleared > 0);
-    EXPECT_EQ(h->matchedCount, c.cleared > 0 ? 0 : h->matchedCount);
+    EXPECT_EQ(h->matchedCount, c.runCounted);
     EXPECT_EQ(static_cast<int>(soundTimes("TileDestroy").size()), c.cleared);
     EXPECT_EQ(eventCount("haptic"), c.cleared > 0 ? 1 : 0);
     EXPECT_FLOAT_EQ(manager->incrementAmount, static_cast<float>(c.cleared));
@@ -342,7 +332,7 @@ TEST_F(Board, ClearRuleRemovesATopRunOfTenOrMoreOnAStackOfTenOrMore) {
 
 // --- Board checker -------------------------------------------------------------------------------
 
-TEST_F(Board, SingleStackCheckTakesNeighboursInListOrderAndLogsEachOneWithTiles) {
+TEST_F(Board, SingleStackCheckTakesNeighboursInListOrder) {
   load();
   // P, then its neighbours in creation order (the order the overlap query returns them).
   auto s = stacks({{cell(0, 0), {0, 1}},
@@ -352,13 +342,11 @@ TEST_F(Board, SingleStackCheckTakesNeighboursInListOrderAndLogsEachOneWithTiles)
                    {cell(0, -1), {4, 1}}});  // matches
   TileStack* p = s[0];
   ASSERT_EQ(p->colliders.size(), 4u);
-  e.log.entries.clear();
   events.clear();
   const double t0 = e.time.time;
   checker->Oru_CheckOneTilesHolder(p);
-  while (logTime("Finished processing all objects") < 0) frames(1);
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"idr arha hy kia?", "idr arha hy kia?", "idr arha hy kia?",
-                                                   "Finished processing all objects"}));
+  for (int f = 0; f < 120 && !checker->runCheckAllTilesHol; ++f) frames(1);
+  EXPECT_EQ(colors(*s[2]), std::vector<int>{3}) << "another colour gives nothing";
   const auto clicks = soundTimes("Click");
   ASSERT_EQ(clicks.size(), 2u);
   EXPECT_NEAR(clicks[0], t0, 1e-9);
@@ -375,13 +363,16 @@ TEST_F(Board, SingleStackCheckTakesNeighboursInListOrderAndLogsEachOneWithTiles)
 TEST_F(Board, SingleStackCheckWithoutAMatchHandsOutControllersAndTestsForGameOver) {
   load();
   auto s = stacks({{cell(0, 0), {3}}, {cell(1, 0), {1}}, {cell(0, 1), {2}}, {cell(-1, 0), {}}, {nullptr, {4, 4}}});
-  e.log.entries.clear();
   checker->Oru_CheckOneTilesHolder(s[0]);
-  settle();
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"idr arha hy kia?", "idr arha hy kia?", "Finished processing all objects"}));
+  bool passAsked = false;
+  for (int f = 0; f < 600 && busy(); ++f) {
+    frames(1);
+    passAsked |= checker->runCheckAllTilesHol;
+  }
+  EXPECT_FALSE(passAsked) << "no full pass follows";
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(colors(*s[static_cast<size_t>(k)]).size(), 1u) << "nothing moved: " << k;
   EXPECT_NE(s[4]->gameObject().get<StackDragController>(), nullptr) << "the offered stack is draggable again";
   EXPECT_FALSE(e.isInvoking(manager, "Oru_InvokeRetryGame")) << "free cells remain";
-  EXPECT_EQ(e.log.count("Finished processing all objects"), 1) << "no full pass follows";
 }
 
 TEST_F(Board, FullPassLetsTheSmallerStackReceive) {
@@ -405,22 +396,23 @@ TEST_F(Board, ARunOfTenIsClearedOnTheNextPassAndOnlyThenAreControllersHandedBack
   auto s = stacks({{cell(0, 0), {1, 1, 1, 1, 1}}, {cell(1, 0), {0, 1, 1, 1, 1, 1}}, {nullptr, {3, 4}}});
   Ref<GameObject> fiveObj = s[0]->owner();
   GameObject* offered = s[2]->owner();
-  e.log.entries.clear();
+  events.clear();
   checker->Oru_CheckAllTilesHolder();
   double controllerAt = -1;
+  std::vector<double> passes;  // times the passes asked for began
   for (int f = 0; f < 600 && busy(); ++f) {
-    frames(1);
+    if (frameBeginsRequestedPass()) passes.push_back(e.time.time);
     if (controllerAt < 0 && offered->get<StackDragController>()) controllerAt = e.time.time;
   }
-  std::vector<std::string> keyLines;
-  for (auto& l : logLines())
-    if (l == "Finished processing all objects" || l == "SameColor") keyLines.push_back(l);
-  EXPECT_EQ(keyLines, (std::vector<std::string>{"Finished processing all objects", "Finished processing all objects",
-                                                 "SameColor", "Finished processing all objects"}));
-  const double cleared = logTime("SameColor");
-  ASSERT_GT(cleared, 0);
-  EXPECT_GE(controllerAt, cleared + checker->speed - 1e-6) << "controllers only after a pass that neither moves nor clears";
-  EXPECT_NEAR(controllerAt, logTime("Finished processing all objects", 2), 1e-9);
+  const auto destroyed = soundTimes("TileDestroy");
+  ASSERT_EQ(destroyed.size(), 10u) << "one clear of the run of ten";
+  const double cleared = destroyed.front();
+  EXPECT_EQ(destroyed.back(), cleared) << "in one frame";
+  // The transfer's pass asks for a second, which clears; the clear asks for a third.
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_LE(passes[0], cleared);
+  EXPECT_GE(passes[1], cleared + checker->speed - 1e-6);
+  EXPECT_GE(controllerAt, passes[1]) << "controllers only after a pass that neither moves nor clears";
   EXPECT_FLOAT_EQ(manager->incrementAmount, 10);
   EXPECT_EQ(cell(0, 0)->tag, "GroundTile");
   seconds(1);
@@ -432,10 +424,10 @@ TEST_F(Board, FillingTheLastFreeCellLosesTheLevel) {
   struct Case {
     const char* name;
     std::vector<int> east;  // the stack at (1, 0); the dropped stack shows colour 5
-    int finishedBeforeRetry;
+    int passesBeforeRetry;
   };
-  const Case cases[] = {{"no transfer: at the end of the single-stack check", {0}, 1},
-                        {"transfer: at the end of the first full pass", {0, 5}, 2}};
+  const Case cases[] = {{"no transfer: at the end of the single-stack check", {0}, 0},
+                        {"transfer: at the end of the first full pass", {0, 5}, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hexa::BoardOptions o = small();
@@ -446,19 +438,17 @@ TEST_F(Board, FillingTheLastFreeCellLosesTheLevel) {
     GameObject* dropped = s.back()->owner();
     dropped->add<StackDragController>();
     frames(1);
-    e.log.entries.clear();
     float depth = press(dropped);
     dragOver(depth, cell(0, 0)->position());
     release();
-    int finished = 0;
+    int passes = 0;
     bool retried = false;
     for (int f = 0; f < 600 && !retried; ++f) {
-      frames(1);
-      finished = e.log.count("Finished processing all objects");
+      passes += frameBeginsRequestedPass();
       retried = e.isInvoking(manager, "Oru_InvokeRetryGame");
     }
     EXPECT_TRUE(retried);
-    EXPECT_EQ(finished, c.finishedBeforeRetry);
+    EXPECT_EQ(passes, c.passesBeforeRetry);
     EXPECT_EQ(e.findWithTag("GroundTile"), nullptr);
   }
 }
@@ -501,7 +491,6 @@ TEST_F(Board, DragAndDrop) {
     frames(1);
     manager->Startgame = c.started;
     events.clear();
-    e.log.entries.clear();
     const Vec3 home = stack->position();
     EXPECT_EQ(ctl->initialPos, home);
 
@@ -548,7 +537,8 @@ TEST_F(Board, DragAndDrop) {
     e.time.timeScale = 1;
 
     if (!c.started) {
-      EXPECT_EQ(e.log.count("Not strt"), 1);
+      EXPECT_EQ(stack->position(), home);
+      EXPECT_TRUE(soundTimes("TilePlace").empty());
       EXPECT_TRUE(ctl->isMouseDown) << "the touched state stays";
       continue;
     }
@@ -580,8 +570,10 @@ TEST_F(Board, DragAndDrop) {
     EXPECT_TRUE(s[0]->enabled());
     EXPECT_EQ(s[0]->groundTile.get(), target);
     EXPECT_FALSE(other.get()) << "every other controller goes with the drop";
-    while (e.log.count("Finished processing all objects") == 0 && e.time.time < dropped + 1) frames(1);
-    EXPECT_NEAR(logTime("Finished processing all objects"), dropped + 0.1, kDt + 1e-6) << "handed over 0.1 s later";
+    // Alone on the board, the stack's check ends in the frame it begins: it gives the other
+    // offered stack its controller back.
+    while (!s[1]->owner()->get<StackDragController>() && e.time.time < dropped + 1) frames(1);
+    EXPECT_NEAR(e.time.time, dropped + 0.1, kDt + 1e-6) << "handed over 0.1 s later";
     frames(1);
     EXPECT_EQ(stack->get<StackDragController>(), nullptr) << "a placed stack cannot be dragged again";
   }
@@ -645,6 +637,8 @@ TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {
   ASSERT_TRUE(e.loadSceneNow("HexaBoardFixture"));
   manager = gBoard.manager;
   checker = gBoard.checker;
+  // Stacks of one colour: a check of a pre-placed stack beside another would move tiles.
+  gBoard.stackTemplate->get<TileStack>()->tilesPrefabs.resize(1);
 
   struct Seen {
     double spawned = -1, converted = -1;
@@ -687,7 +681,7 @@ TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {
   int offeredWithController = 0;
   for (auto* c : e.findAll<StackDragController>()) offeredWithController += !c->gameObject().get<TileStack>()->enabled();
   EXPECT_EQ(offeredWithController, 3);
-  EXPECT_EQ(e.log.count("Finished processing all objects"), 0) << "no check runs for pre-placed stacks";
+  EXPECT_TRUE(soundTimes("Click").empty()) << "no check runs for pre-placed stacks: no tile moves";
 }
 
 TEST_F(Board, EmptyGroupsPlaceNothing) {
@@ -746,13 +740,15 @@ TEST(HexaHeadless, AScriptDragsAnOfferedStackOntoAFreeCellAndTheBoardResolves) {
   Json cellAfter = ok({{"cmd", "inspect"}, {"path", target}})["object"];
   EXPECT_EQ(cellAfter["tag"], "Untagged");
 
-  // Resolved: the check has run and the offered stacks are draggable again.
+  // The drop took the other stacks' controllers; the check gives them back once the board
+  // has resolved, and the placed stack keeps none.
+  auto controllers = [&] { return ok({{"cmd", "find"}, {"behaviour", "Oru_TileController"}})["paths"]; };
+  EXPECT_EQ(controllers(), Json::array({stack}));
   bool resolved = false;
   for (int i = 0; i < 100 && !resolved; ++i) {
     ok({{"cmd", "wait"}, {"seconds", 0.25}});
-    bool finished = false;
-    for (auto& j : out) finished |= j.value("event", "") == "log" && j.value("text", "") == "Finished processing all objects";
-    resolved = finished && !ok({{"cmd", "find"}, {"behaviour", "Oru_TileController"}})["paths"].empty();
+    Json paths = controllers();
+    resolved = paths.size() == 2 && std::find(paths.begin(), paths.end(), stack) == paths.end();
   }
   EXPECT_TRUE(resolved);
 }
@@ -765,9 +761,10 @@ TEST_F(Board, LongRunsDoNotFlowBackAndForthForever) {
   a[0] = 0;
   b[0] = 2;
   auto s = stacks({{cell(0, 0), a}, {cell(1, 0), b}});
+  events.clear();
   checker->Oru_CheckAllTilesHolder();
   EXPECT_GT(settle(20), 0) << "the passes end";
-  EXPECT_EQ(e.log.count("SameColor"), 1);
+  EXPECT_EQ(eventCount("haptic"), 1) << "one clear";
   EXPECT_EQ(s[0]->Oru_GetListSize() + s[1]->Oru_GetListSize(), 2);
 }
 
@@ -780,6 +777,7 @@ TEST_F(Board, AStackStillGivingTakesFromEveryNeighbourButItsReceiver) {
   right[9] = right[10] = 2;
   auto s = stacks({{cell(0, 0), {1, 2}}, {cell(1, 0), middle}, {cell(2, 0), right}});
   Ref<TileStack> left = s[0], mid = s[1], rightStack = s[2];
+  events.clear();
   checker->Oru_CheckAllTilesHolder();
   seconds(0.5);
   std::vector<int> leftNow(11, 2);
@@ -789,7 +787,7 @@ TEST_F(Board, AStackStillGivingTakesFromEveryNeighbourButItsReceiver) {
   EXPECT_EQ(colors(*mid).size(), 3u);
   // Later passes pour and clear the rest; the board settles.
   EXPECT_GT(settle(20), 0);
-  EXPECT_EQ(e.log.count("SameColor"), 2);
+  EXPECT_EQ(eventCount("haptic"), 2) << "two clears";
   EXPECT_EQ(colors(*left), std::vector<int>{1});
   seconds(1.1);  // emptied stacks linger a second
   EXPECT_FALSE(mid.get());

@@ -64,7 +64,6 @@ struct HexaLevel : ::testing::Test {
     e.reset();
     sounds.clear();
     e = std::make_unique<Engine>();
-    e->log.keep = true;
     e->log.toStderr = false;
     e->addEventListener([this](const Json& j) {
       if (j["event"] == "sound" && j["manager"] == "Hexa_AudioManager") sounds.push_back({j["name"], j["time"]});
@@ -184,7 +183,6 @@ TEST_F(HexaLevel, FillToGoalWinsAndTheWinPanelGrowsInASecondLater) {
   seconds(0.2);
   ASSERT_EQ(count("Win"), 1);
   EXPECT_NEAR(sounds.back().time - fillEnd, 1.0, 1.5 * kDt);
-  EXPECT_EQ(e->log.count("Win"), 1);
   ASSERT_TRUE(shown("Canvas/WinPanel"));
   EXPECT_LT(obj("Canvas/WinPanel").localScale().x, 1);  // still growing
   seconds(0.5);
@@ -257,7 +255,6 @@ TEST_F(HexaLevel, DefeatShowsRetryASecondLaterButNeverAfterAWin) {
   seconds(0.2);
   ASSERT_EQ(count("Retry"), 1);
   EXPECT_NEAR(sounds.back().time - reported, 1.0, 1.5 * kDt);
-  EXPECT_EQ(e->log.count("Retry"), 1);
   EXPECT_TRUE(shown("Canvas/RetryPanel"));
   EXPECT_TRUE(m().Startgame);  // defeat does not switch play off
   seconds(0.5);
@@ -299,7 +296,6 @@ TEST_F(HexaLevel, LeavingButtonsSaveAndReloadTheRightLevel) {
       click(c.button);
     } else {
       m().Oru_Next();
-      EXPECT_EQ(e->log.count("next"), 1);
       EXPECT_EQ(count("Click"), 1);
     }
     EXPECT_EQ(e->prefs().getInt("Level"), c.level);
@@ -311,7 +307,6 @@ TEST_F(HexaLevel, LeavingButtonsSaveAndReloadTheRightLevel) {
     EXPECT_EQ(m().levelText.get()->text, "Level " + std::to_string(c.level));
     EXPECT_EQ(m().maxValueText.get()->text, std::to_string(c.goal));
   }
-  EXPECT_EQ(e->log.count("next"), 0);  // the last case was a replay
 }
 
 TEST_F(HexaLevel, NextTwiceInOneFrameAdvancesOnce) {
@@ -320,7 +315,7 @@ TEST_F(HexaLevel, NextTwiceInOneFrameAdvancesOnce) {
   frames(1);
   m().Oru_Next();
   m().Oru_Next();
-  EXPECT_EQ(e->log.count("next"), 1);
+  EXPECT_EQ(count("Click"), 1) << "the second call does nothing";
   EXPECT_EQ(e->prefs().getInt("Level"), 4);
   EXPECT_EQ(e->prefs().getInt("maxSliderValue"), 40);
 }

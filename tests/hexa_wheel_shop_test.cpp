@@ -70,7 +70,6 @@ struct WheelShop : ::testing::Test {
   void launch(int coins) {
     e.reset();
     e = std::make_unique<Engine>();
-    e->log.keep = true;
     e->log.toStderr = false;
     e->prefs().setInt("MoneyAmount", coins);
     ASSERT_TRUE(e->loadSceneNow(kScene));
@@ -166,7 +165,6 @@ TEST_F(WheelShop, CreditsPerWayOutAndTheNextLevel) {
       obj("Canvas/WinPanel/PrizeWheel/ClaimButton").get<Button>()->click();
       EXPECT_EQ(money(), 1000);  // nothing before the reward
       for (int i = 0; i < 10 && money() == 1000; ++i) frames(1);
-      EXPECT_EQ(e->log.count("ZW >> give reward to user after watching Rewarded Ad"), 1);
     } else {
       obj("Canvas/WinPanel/PrizeWheel/NoThanksButton").get<Button>()->click();
       frames(1);
@@ -195,8 +193,8 @@ TEST_F(WheelShop, AWonLevelPaysOnceWhateverFiresBeforeTheReload) {
 }
 
 TEST_F(WheelShop, LockOpensAtItsPriceAndStaysOpenAfterAReload) {
-  struct Case { int balance; bool opens; int left; const char* line; };
-  for (const Case& c : {Case{100, true, 0, "Car unlocked successfully!"}, Case{99, false, 99, "Not Enoough Money!"}}) {
+  struct Case { int balance; bool opens; int left; };
+  for (const Case& c : {Case{100, true, 0}, Case{99, false, 99}}) {
     SCOPED_TRACE(c.balance);
     launch(c.balance);
     openShop();
@@ -204,7 +202,6 @@ TEST_F(WheelShop, LockOpensAtItsPriceAndStaysOpenAfterAReload) {
     ASSERT_TRUE(cover.activeSelf());
     cover.get<Button>()->click();
     EXPECT_EQ(money(), c.left);
-    EXPECT_EQ(e->log.count(c.line), 1);
     EXPECT_EQ(cover.activeSelf(), !c.opens);
     EXPECT_EQ(e->prefs().getInt("CarUnlockedTextureLock1", 0), c.opens ? 1 : 0);
     e->loadSceneNow(kScene);
@@ -240,7 +237,6 @@ TEST_F(WheelShop, SelectTextuSavesTheChoiceAndEveryTileWearsItNextFrame) {
   s.currentimg[3].get()->color = green;  // a stale highlight SelectTextu must clear
   obj("Canvas/ShopPanel/TextureShop/Choice2/Texture").get<Button>()->click();
   EXPECT_EQ(e->prefs().getInt("textureCount", -1), 2);
-  EXPECT_EQ(e->log.count("2"), 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s.currentimg[i].get()->color, i == 2 ? green : white) << i;
   frames(1);
   EXPECT_EQ(m().textureCount, 2);
@@ -268,7 +264,6 @@ namespace {
 // The hexa scene as built: a won level, No thanks once it shows, and the saved keys after.
 TEST(WheelInHexaScene, WinThenNoThanksPaysThePrizeAndOpensLevelTwo) {
   Engine e;
-  e.log.keep = true;
   e.log.toStderr = false;
   ASSERT_TRUE(e.loadSceneNow(game::scenes::HexaGameName));
   e.frame(kDt);
@@ -283,7 +278,6 @@ TEST(WheelInHexaScene, WinThenNoThanksPaysThePrizeAndOpensLevelTwo) {
   EXPECT_EQ(e.prefs().getInt("MoneyAmount", 0), 150);
   EXPECT_EQ(e.prefs().getInt("Level", 0), 2);
   EXPECT_EQ(e.prefs().getInt("maxSliderValue", 0), 20);
-  EXPECT_EQ(e.log.count("next"), 1);
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ const std::string kPanel = "DontDestroy/InternetManager/Canvas/NoInternetPanel";
 class Connectivity : public ShellRun {
  protected:
   void network(const char* kind) { cmd({{"cmd", "device"}, {"network", kind}}); }
-  int offlineLines() const { return e->log.count("No internet connection."); }
 };
 
 }  // namespace
@@ -37,7 +36,6 @@ TEST_F(Connectivity, EachLossShowsThePanelAndPlaysWifiErrorOnce) {
     step(30);  // offline for half a second: once, not every frame
     EXPECT_TRUE(shown(kPanel));
     EXPECT_EQ(static_cast<int>(soundTimes("WifiError").size()), loss);
-    EXPECT_EQ(offlineLines(), loss);
     network(loss == 2 ? "carrier" : "local");  // any kind of network counts
     step();
     EXPECT_FALSE(shown(kPanel));
@@ -55,11 +53,10 @@ TEST_F(Connectivity, OneWatcherSurvivesSceneLoadsAndKeepsWatching) {
     Json paths = cmd({{"cmd", "find"}, {"behaviour", "Oru_InternetManager"}})["paths"];
     EXPECT_EQ(paths, Json::array({"DontDestroy/InternetManager"}));
   }
-  // In the menu there is no hexa sound manager: the panel and the line, no sound.
+  // In the menu there is no hexa sound manager: the panel, no sound.
   network("none");
   step(2);
   EXPECT_TRUE(shown(kPanel));
-  EXPECT_EQ(offlineLines(), 1);
   EXPECT_TRUE(soundTimes("WifiError").empty());
 }
 

@@ -45,7 +45,6 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 const std::string kCapacityKey = std::string(velto::game::scenes::StoreName) + keys::PlayerCapacity;
-const std::string kPriceKey = std::string(velto::game::scenes::StoreName) + keys::PlayerCapacityBuyAmount;
 
 struct StoreGrowth : velto::testing::StoreFixture {
   void SetUp() override {

@@ -624,7 +624,10 @@ class StoreBot:
         # turns.
         shelves = sorted(self.shelves(), key=lambda s: self.last_stocked.get(s["path"], -1.0))
         urgent = [s for s in shelves if s["count"] == 0 and self.waited_at(s)]
-        if queue >= 1 and not (urgent and self.last_task == "serve"):
+        # Likewise a purchase the bot can pay for: a queue that never empties must not keep
+        # the store from growing.
+        growth = self.last_task == "serve" and (self.buy_offer(coins) or self.hire_offer(coins))
+        if queue >= 1 and not ((urgent or growth) and self.last_task == "serve"):
             self.last_task = "serve"
             self.serve()
             for s in self.money_stacks():
