@@ -11,7 +11,6 @@
 #include "game/ads/ConsentFormFlow.h"
 #include "game/ads/RewardedVideoPanel.h"
 #include "game/ads/SplashController.h"
-#include "game/ads/showad.h"
 
 namespace velto::game {
 
@@ -19,6 +18,5 @@ VELTO_REGISTER(AdmobAdsManager)
 VELTO_REGISTER(ConsentFormFlow)
 VELTO_REGISTER(RewardedVideoPanel)
 VELTO_REGISTER(SplashController)
-VELTO_REGISTER(showad)
 
 }  // namespace velto::game
