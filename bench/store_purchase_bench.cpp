@@ -24,7 +24,7 @@
 #include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/MoneyStack.h"
 
 using namespace velto;
 namespace fs = std::filesystem;

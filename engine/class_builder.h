@@ -309,6 +309,12 @@ class ClassBuilder {
     return *this;
   }
 
+  /// The class's execution order (kOrderInput, kOrderDefault, kOrderFollow, kOrderView).
+  ClassBuilder& order(int o) {
+    info_.order = o;
+    return *this;
+  }
+
   /// An operation by name: a member function with up to three arguments of field types.
   template <class R, class... A>
   ClassBuilder& op(std::string name, R (C::*fn)(A...)) {
@@ -384,6 +390,7 @@ const ClassInfo* buildClassInfo(std::string name) {
       (VELTO_DEFINES_MOMENT(T, onTriggerEnter, Touch) ? kMomentTriggerEnter : 0) |
       (VELTO_DEFINES_MOMENT(T, onTriggerStay, Touch) ? kMomentTriggerStay : 0) |
       (VELTO_DEFINES_MOMENT(T, onTriggerExit, Touch) ? kMomentTriggerExit : 0));
+  if (ci->base) ci->order = ci->base->order;
   ClassBuilder<T> b(*ci);
   if constexpr (requires { T::reflect(b); }) T::reflect(b);
   ClassRegistry::add(ci);

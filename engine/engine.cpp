@@ -89,6 +89,7 @@ Engine::Engine(EngineConfig cfg)
   updates_.reserve(512);
   lateUpdates_.reserve(256);
   fixedUpdates_.reserve(256);
+  unplaced_.reserve(256);
   liveTouched_.reserve(64);
   routines_.reserve(256);
   invokes_.reserve(64);
@@ -110,6 +111,7 @@ Engine::~Engine() {
   updates_.clear();
   lateUpdates_.clear();
   fixedUpdates_.clear();
+  unplaced_.clear();
   ads_.reset();
   consent_.reset();
   navigation_.reset();
@@ -207,9 +209,30 @@ void Engine::registerComponent(Component* c) {
     if (k->index >= live_.size()) live_.resize(k->index + 1);
     live_[k->index].push_back(c);
   }
-  if (ci.defines(kMomentUpdate)) updates_.push_back(c);
-  if (ci.defines(kMomentLateUpdate)) lateUpdates_.push_back(c);
-  if (ci.defines(kMomentFixedUpdate)) fixedUpdates_.push_back(c);
+  // Into the frame lists before the next per-frame moment runs, never during one: a component
+  // made by a moment must not shift the list being walked (it has not started, so it would
+  // not run anyway).
+  if (ci.defines(static_cast<Moment>(kMomentUpdate | kMomentLateUpdate | kMomentFixedUpdate)))
+    unplaced_.push_back(c);
+}
+
+// Each per-frame list stays sorted by (class order, creation): a new component goes after every
+// component of its order and of lower orders, since it is the newest.
+void Engine::placeNewComponents() {
+  if (unplaced_.empty()) return;
+  auto place = [](std::vector<Component*>& list, Component* c) {
+    const int order = c->classInfo().order;
+    auto at = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const Component* x) { return o < x->classInfo().order; });
+    list.insert(at, c);
+  };
+  for (Component* c : unplaced_) {
+    const ClassInfo& ci = c->classInfo();
+    if (ci.defines(kMomentUpdate)) place(updates_, c);
+    if (ci.defines(kMomentLateUpdate)) place(lateUpdates_, c);
+    if (ci.defines(kMomentFixedUpdate)) place(fixedUpdates_, c);
+  }
+  unplaced_.clear();
 }
 
 void Engine::goLive(GameObject* root) {
@@ -348,6 +371,7 @@ void Engine::destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>&
       if (k->index < live_.size() && std::find(liveTouched_.begin(), liveTouched_.end(), k->index) == liveTouched_.end())
         liveTouched_.push_back(k->index);
   }
+  if (!unplaced_.empty()) std::erase_if(unplaced_, dying);
   if (update) std::erase_if(updates_, dying);
   if (late) std::erase_if(lateUpdates_, dying);
   if (fixed) std::erase_if(fixedUpdates_, dying);
@@ -563,7 +587,8 @@ void Engine::frame(double dt) {
   while (fixedAccumulator_ + kTimeEpsilon >= time.fixedDeltaTime && time.fixedDeltaTime > 0) {
     fixedAccumulator_ -= time.fixedDeltaTime;
     if (++steps > time.maxFixedStepsPerFrame) { fixedAccumulator_ = 0; break; }
-    // Only classes that define a moment are in its list (creation order, like comps_).
+    // Only classes that define a moment are in its list, in execution order.
+    placeNewComponents();
     size_t n = fixedUpdates_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = fixedUpdates_[i];
@@ -590,6 +615,7 @@ void Engine::frame(double dt) {
       }
     }
   }
+  placeNewComponents();
   size_t n = updates_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = updates_[i];
@@ -602,6 +628,7 @@ void Engine::frame(double dt) {
   tweens.step(static_cast<float>(time.deltaTime));
   navigation_->update(static_cast<float>(time.deltaTime));
   // 9. After-movement moments.
+  placeNewComponents();
   n = lateUpdates_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = lateUpdates_[i];

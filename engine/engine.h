@@ -289,6 +289,7 @@ class Engine {
   void endOfFrame();
   void destroyNow(std::vector<GameObject*>& objs, std::vector<Component*>& comps);
   void unloadScene();
+  void placeNewComponents();
   void runRoutines();
   void runInvokes();
   void scheduleDestroy(ObjectId target, float delay);
@@ -307,9 +308,11 @@ class Engine {
   std::vector<Component*> comps_;
   // Live components by class (ClassInfo::index; a class's list holds those of the classes
   // that extend it too), and the components whose class defines each per-frame moment.
-  // All in creation order; freed components leave them in the destroy phase.
+  // All in creation order, except the per-frame moment lists: those are in execution order
+  // (ClassInfo::order, then creation). Freed components leave them in the destroy phase.
   mutable std::vector<std::vector<Component*>> live_;
   std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
+  std::vector<Component*> unplaced_;  // registered, not yet in the per-frame lists
   std::vector<uint32_t> liveTouched_;  // classes that lost components in this destroy phase
   // A component became enabled without having started: the first-frame scan has work.
   bool startsPending_ = false;

@@ -86,6 +86,16 @@ enum Moment : uint8_t {
   kMomentContacts = kMomentTriggerEnter | kMomentTriggerStay | kMomentTriggerExit,
 };
 
+/// When a class's per-frame moments (onFixedUpdate, onUpdate, onLateUpdate) run relative to
+/// other classes' (ClassInfo::order): lower first; components of one order run in creation
+/// order, so a run stays deterministic. A class names its order in its table
+/// (`c.order(kOrderInput)`); one that names none takes the order of the class it extends, else
+/// kOrderDefault.
+inline constexpr int kOrderInput = -100;  ///< reads the frame's input and publishes it (a joystick)
+inline constexpr int kOrderDefault = 0;   ///< acts on what was read: movers, game rules
+inline constexpr int kOrderFollow = 100;  ///< reads where others ended up (a camera following the avatar)
+inline constexpr int kOrderView = 200;    ///< reads the camera's view (walls fading before it, labels placed on it)
+
 struct ClassInfo {
   std::string name;
   std::vector<FieldInfo> fields;
@@ -96,6 +106,8 @@ struct ClassInfo {
   uint32_t index = 0;
   /// The Moment bits of the moments the class or one it extends defines.
   uint8_t moments = 0;
+  /// Execution order of its per-frame moments (kOrderInput ... kOrderView; lower runs first).
+  int order = kOrderDefault;
   /// Whether it defines any of the moments in `m`.
   bool defines(Moment m) const { return (moments & m) != 0; }
   const OpInfo* op(std::string_view n) const {
@@ -123,6 +135,7 @@ class ClassRegistry {
 
 template <class C>
 class ClassBuilder;
+
 /// How a field or argument type converts to and from its JSON form: `static Json to(const T&)`,
 /// `static T from(const Json&)` (throws std::invalid_argument), optionally `remap`. The
 /// engine's are in engine/class_builder.h; a game type declares its own beside the type and

@@ -13,9 +13,9 @@
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
 #include "game/staff/DressingRoom.h"
-#include "game/store/Shelf.h"
-#include "game/store/Item.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/Shelf.h"
+#include "game/goods/Item.h"
+#include "game/goods/MoneyStack.h"
 #include "game/store/StayOnFloor.h"
 #include "scenes/store_game.h"
 #include "scenes/store_looks.h"
@@ -130,6 +130,8 @@ void buildDesk(Engine& e, StoreScene& s) {
   bd->packageBoxPos = boxPos;
   desk->add<AudioSource>()->clip = {kTillClip};
   s.billingDesk = bd;
+  // Every good that reaches the desk's box tells the desk.
+  for (game::Item* t : s.goodsTemplates) t->_BillingDesk = &bd->gameObject();
 
   // The package box: open on the counter until "StartProduction" packs it.
   GameObject* pack = e.createTemplate("PackageBox");

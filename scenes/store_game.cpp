@@ -7,8 +7,8 @@
 #include "engine/rendering.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
-#include "game/store/MoneyStack.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/MoneyStack.h"
+#include "game/goods/CarryPile.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 

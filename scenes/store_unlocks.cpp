@@ -10,7 +10,8 @@
 #include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/CoinsManager.h"
+#include "game/shell/CoinsManager.h"
+#include "game/staff/CustomerSpawner.h"
 #include "game/store/Player.h"
 #include "game/store/PlayerUpgrade.h"
 #include "game/store/StoreSceneLoader.h"
@@ -111,7 +112,11 @@ void buildUnlocks(Engine& e, StoreScene& s) {
         parent = points;
       }
     }
-    s.buyPoints.push_back(buildBuyPoint(e, layout, parent, guarded));
+    GameObject* point = buildBuyPoint(e, layout, parent, guarded);
+    if (s.customerSpawner)
+      if (auto* spawner = s.customerSpawner->get<game::CustomerSpawner>())
+        point->get<game::BuyPoint>()->customerSpawners.push_back(spawner);
+    s.buyPoints.push_back(point);
   }
   buildUpgradeWindow(e, s);
   buildMenuMat(e);

@@ -85,12 +85,12 @@ class AdService : public ::testing::Test {
   void startLoaded(ads::SdkConfig cfg = {}) {
     start(cfg);
     run(2.0);
-    ASSERT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loaded);
+    ASSERT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loaded);
   }
   void run(double seconds) {
     for (long i = 0, n = std::lround(seconds * 60); i < n; ++i) e->frame(1.0 / 60);
   }
-  AdmobAdsManager& svc() { return *AdmobAdsManager::Instance.get(); }
+  AdmobAdsManager& svc() { return *AdmobAdsManager::current(); }
   int count(const std::string& line) const { return e->log.count(line); }
   /// Kept log lines from the first one equal to `from` on.
   std::vector<std::string> linesFrom(const std::string& from) const {
@@ -117,7 +117,7 @@ TEST_F(AdService, MemoryAbove1024MbTurnsAdsOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mb);
     start({}, c.mb);
-    EXPECT_EQ(AdmobAdsManager::adsStatus, c.status);
+    EXPECT_EQ(AdmobAdsManager::current()->adsStatus, c.status);
     EXPECT_EQ(count(c.line), 1);
     EXPECT_TRUE(e->device.screenNeverSleeps);
     run(2.0);
@@ -185,7 +185,7 @@ TEST_F(AdService, OnlyTheLatestRequestsCallBackRuns) {
     if (firstFindsNothing) {
       start();
       run(0.6);  // SDK ready, load under way
-      ASSERT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loading);
+      ASSERT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loading);
       svc().ShowRewardedVideo([&] { ++a; });
       EXPECT_EQ(count(kNoInventory), 1);
       run(1.5);
@@ -224,7 +224,7 @@ TEST_F(AdService, WatchedVideoLogsEveryEventAndRequestsTheNext) {
       "ZW >> Admob: Rewarded Ad Destroyed.",  // the shown video goes before the new request
   };
   EXPECT_EQ(linesFrom(kShowCall), expected);
-  EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loading);
+  EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loading);
   run(1.1);
   EXPECT_TRUE(svc().IsRewardedAdReady());
 }
@@ -240,7 +240,7 @@ TEST_F(AdService, VideoClosedEarlyRewardsNothingAndLoadsAtOnce) {
   EXPECT_EQ(count(kGiveToUser), 0);
   ASSERT_EQ(count(kLoadRequest), 2);
   EXPECT_EQ(frameOf(kLoadRequest, 1), frameOf("ZW >> Admob: Rewarded Ad closed."));
-  EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loading);
+  EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loading);
   EXPECT_EQ(e->adsSdk().pendingLoads(), 1u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(AdService, FailedLoadIsNotRetriedUntilTheNextShowRequest) {
     start(cfg);
     run(2.0);
     EXPECT_EQ(count(c.line), 1);
-    EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::NoInventory);
+    EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::NoInventory);
     run(10.0);
     EXPECT_EQ(count(kLoadRequest), 1);
     e->adsSdk().setConfig({});
@@ -287,9 +287,9 @@ TEST_F(AdService, FailedLoadIsNotRetriedUntilTheNextShowRequest) {
     svc().ShowRewardedVideo([&] { ++hits; });
     EXPECT_EQ(count(kNoInventory), 1);
     EXPECT_EQ(count(kLoadRequest), 2);
-    EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loading);
+    EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loading);
     run(1.5);
-    EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loaded);
+    EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loaded);
     EXPECT_EQ(hits, 0);  // the stored call-back waits for a show
   }
 }
@@ -305,7 +305,7 @@ TEST_F(AdService, LoadThatNeverAnswersBlocksFurtherLoads) {
   run(5.0);
   EXPECT_EQ(count(kNoInventory), 1);
   EXPECT_EQ(count(kLoadRequest), 1);
-  EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loading);
+  EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loading);
   EXPECT_EQ(e->adsSdk().pendingLoads(), 1u);
 }
 
@@ -317,7 +317,7 @@ TEST_F(AdService, ShowFailureOnlyLogsAndKeepsTheVideo) {
   svc().ShowRewardedVideo([&] { ++hits; });
   run(0.1);
   EXPECT_EQ(count("ZW >> Admob: Rewarded Ad failed to show with error: Internal error"), 1);
-  EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loaded);
+  EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loaded);
   EXPECT_TRUE(svc().IsRewardedAdReady());
   EXPECT_EQ(count(kLoadRequest), 1);
   e->adsSdk().config().showError.reset();
@@ -330,16 +330,16 @@ TEST_F(AdService, OffThreadCallBacksReachTheServiceOnTheNextFrame) {
   ads::SdkConfig cfg;
   cfg.offThread = true;
   start(cfg);
-  for (int i = 0; i < 60 && AdmobAdsManager::rAdStatus != AdLoadingStatus::Loading; ++i) e->frame(1.0 / 60);
-  ASSERT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loading);
+  for (int i = 0; i < 60 && AdmobAdsManager::current()->rAdStatus != AdLoadingStatus::Loading; ++i) e->frame(1.0 / 60);
+  ASSERT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loading);
   // The frame whose SDK tick posts the load result leaves the service untouched.
   int frames = 0;
   while (e->mainQueue.pending() == 0 && frames++ < 120) e->frame(1.0 / 60);
   ASSERT_GT(e->mainQueue.pending(), 0u);
-  EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loading);
+  EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loading);
   EXPECT_FALSE(svc().rewardedAd);
   e->frame(1.0 / 60);
-  EXPECT_EQ(AdmobAdsManager::rAdStatus, AdLoadingStatus::Loaded);
+  EXPECT_EQ(AdmobAdsManager::current()->rAdStatus, AdLoadingStatus::Loaded);
 
   int hits = 0;
   svc().ShowRewardedVideo([&] { ++hits; });

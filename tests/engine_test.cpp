@@ -451,3 +451,79 @@ TEST_F(EngineFixture, OnlyStartedComponentsUpdateWhateverTheOrderTheyAreShownIn)
                                              "late:disable", "t:create", "t:enable", "third:disable",
                                              "third:enable", "third:start", "third:update"}));
 }
+
+namespace {
+// Per-frame moments by execution order: Stepper runs at the default order, the two that extend
+// it name an earlier and a later one, and a class extending the later one inherits it.
+class Stepper : public Behaviour<Stepper> {
+  VELTO_CLASS(Stepper)
+ public:
+  std::string label;
+  bool spawn = false;  // makes an early stepper in its first update
+  void say(const char* moment) { if (gTrace) gTrace->push_back(label + ":" + moment); }
+  void onFixedUpdate() override { say("fixed"); }
+  void onUpdate() override;
+  void onLateUpdate() override { say("late"); }
+  static void reflect(ClassBuilder<Stepper>&) {}
+};
+VELTO_REGISTER(Stepper)
+class InputStepper : public Behaviour<InputStepper, Stepper> {
+  VELTO_CLASS(InputStepper)
+ public:
+  InputStepper() = default;
+  InputStepper(const InputStepper&) = default;
+  static void reflect(ClassBuilder<InputStepper>& c) { c.order(kOrderInput); }
+};
+VELTO_REGISTER(InputStepper)
+class FollowStepper : public Behaviour<FollowStepper, Stepper> {
+  VELTO_CLASS(FollowStepper)
+ public:
+  FollowStepper() = default;
+  FollowStepper(const FollowStepper&) = default;
+  static void reflect(ClassBuilder<FollowStepper>& c) { c.order(kOrderFollow); }
+};
+VELTO_REGISTER(FollowStepper)
+class CameraStepper : public Behaviour<CameraStepper, FollowStepper> {
+  VELTO_CLASS(CameraStepper)
+ public:
+  CameraStepper() = default;
+  CameraStepper(const CameraStepper&) = default;
+};
+VELTO_REGISTER(CameraStepper)
+
+void Stepper::onUpdate() {
+  say("update");
+  if (!spawn) return;
+  spawn = false;
+  gameObject().add<InputStepper>()->label = "spawned";
+}
+}  // namespace
+
+TEST_F(EngineFixture, PerFrameMomentsRunByExecutionOrderThenCreation) {
+  EXPECT_EQ(CameraStepper::staticInfo().order, kOrderFollow);
+  EXPECT_EQ(Stepper::staticInfo().order, kOrderDefault);
+  e->time.fixedDeltaTime = kDt;  // one physics step a frame
+  // Created latest-runner first, so creation order alone would run them backwards.
+  const std::pair<const char*, int> made[] = {{"camera", 3}, {"follow", 2}, {"a", 0}, {"input", 1}, {"b", 0}};
+  for (auto [label, kind] : made) {
+    GameObject* o = e->create(label);
+    Stepper* s = kind == 0 ? o->add<Stepper>()
+                 : kind == 1 ? static_cast<Stepper*>(o->add<InputStepper>())
+                 : kind == 2 ? static_cast<Stepper*>(o->add<FollowStepper>())
+                             : static_cast<Stepper*>(o->add<CameraStepper>());
+    s->label = label;
+  }
+  e->find("a")->get<Stepper>()->spawn = true;
+  frames(1);  // first frame: no one has started before the physics step
+  trace.clear();
+  frames(1);
+  // The input stepper made during the first frame's updates starts in the second frame's
+  // first-frame phase (after its physics step), then runs after the older input stepper; the
+  // camera (which inherits its order) and the follower keep their creation order.
+  std::vector<std::string> want;
+  for (const char* moment : {"fixed", "update", "late"})
+    for (const char* label : {"input", "spawned", "a", "b", "camera", "follow"})
+      if (std::string(moment) != "fixed" || std::string(label) != "spawned")
+        want.push_back(std::string(label) + ":" + moment);
+  EXPECT_EQ(trace, want);
+}

@@ -486,7 +486,7 @@ TEST_F(Board, DragAndDrop) {
     GameObject* stack = s[0]->owner();
     auto* ctl = stack->add<StackDragController>();
     Ref<StackDragController> other = s[1]->owner()->add<StackDragController>();
-    LandingGuide* guide = LandingGuide::instance.get();
+    LandingGuide* guide = LandingGuide::current();
     ASSERT_NE(guide, nullptr);
     frames(1);
     manager->Startgame = c.started;

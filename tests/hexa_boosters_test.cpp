@@ -56,7 +56,7 @@ struct Boosters : ::testing::Test {
   }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
   void seconds(double s) { frames(static_cast<int>(std::lround(s / kDt))); }
-  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
+  HexaLevelManager& m() { return *HexaLevelManager::current(); }
   int money() { return e->prefs().getInt("MoneyAmount", 0); }
   static bool shown(const Ref<GameObject>& o) { return o.get() && o->activeInHierarchy(); }
   /// Clicks a booster button that the player can see.
@@ -113,7 +113,7 @@ TEST_F(Boosters, HammerForCoinsArmsItAndATapRemovesTheStackOnTheBoard) {
 
   click("HammerCoins");
   EXPECT_EQ(money(), 70);
-  EXPECT_EQ(m().Coins, 70);
+  EXPECT_EQ(m().Coins(), 70);
   EXPECT_TRUE(m().isHammer);
   EXPECT_EQ(m().hammer, 100);
   EXPECT_EQ(m().Hammers->text, "100");

@@ -72,7 +72,7 @@ struct HexaLevel : ::testing::Test {
   void load() { ASSERT_TRUE(e->loadSceneNow(hexaScene())); }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
   void seconds(double s) { frames(static_cast<int>(s / kDt + 0.5)); }
-  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
+  HexaLevelManager& m() { return *HexaLevelManager::current(); }
   Slider& bar() { return *m().slider.get(); }
   GameObject& obj(const char* path) {
     GameObject* o = e->findPath(path);
@@ -144,7 +144,7 @@ TEST_F(HexaLevel, SavedLevelSkipsStartPanelAndLabelsFollowTheStore) {
   e->prefs().setInt("MoneyAmount", 1200);
   e->prefs().setInt("textureCount", 3);
   frames(1);
-  EXPECT_EQ(m().Coins, 1200);
+  EXPECT_EQ(m().Coins(), 1200);
   EXPECT_EQ(m().Coinstxt.get()->text, "1200");
   EXPECT_EQ(m().textureCount, 3);
 }
@@ -291,7 +291,7 @@ TEST_F(HexaLevel, LeavingButtonsSaveAndReloadTheRightLevel) {
     savedProgress(3, 30);
     load();
     frames(1);
-    Ref<HexaLevelManager> before = HexaLevelManager::instance;
+    Ref<HexaLevelManager> before = HexaLevelManager::current();
     if (c.button) {
       click(c.button);
     } else {
@@ -356,7 +356,7 @@ TEST_F(HexaLevel, MuteButtonMutesOnlyTheMusicAndIsSaved) {
   load();
   frames(1);
   click("Canvas/StartPanel/PlayButton");
-  auto& audio = *game::HexaAudioManager::Instance.get();
+  auto& audio = *game::HexaAudioManager::current();
   click("Canvas/GamePanel/MuteButton");
   EXPECT_EQ(count("Click"), 1);
   EXPECT_TRUE(e->prefs().hasKey("Sound"));
@@ -368,7 +368,7 @@ TEST_F(HexaLevel, MuteButtonMutesOnlyTheMusicAndIsSaved) {
   // The next load comes up muted.
   e->loadScene(e->activeSceneIndex());
   frames(1);
-  EXPECT_TRUE(game::HexaAudioManager::Instance.get()->bgAudioSource.get()->mute);
+  EXPECT_TRUE(game::HexaAudioManager::current()->bgAudioSource.get()->mute);
   EXPECT_EQ(obj("Canvas/GamePanel/MuteButton").get<Image>()->sprite, scenes::hexa_ui::kSoundOffSprite);
   m().Oru_SoundToggle();
   EXPECT_FALSE(e->prefs().hasKey("Sound"));
@@ -377,7 +377,7 @@ TEST_F(HexaLevel, MuteButtonMutesOnlyTheMusicAndIsSaved) {
 
 TEST_F(HexaLevel, EverySoundOfTheSceneHasAClip) {
   load();
-  auto& audio = *game::HexaAudioManager::Instance.get();
+  auto& audio = *game::HexaAudioManager::current();
   for (const char* name : {"Click", "Win", "Retry", "TilePlace", "TileDestroy", "WifiError", "Buy"}) {
     sounds.clear();
     audio.Play(name);
@@ -442,7 +442,7 @@ TEST_P(HexaLevelPlay, AFreshSaveIsWonByDroppingStacksAndTheNextLoadShowsTheNextL
   ok({{"cmd", "step"}, {"frames", 1}});
   ok({{"cmd", "click"}, {"path", "Canvas/StartPanel/PlayButton"}});
 
-  auto* m = HexaLevelManager::instance.get();
+  auto* m = HexaLevelManager::current();
   auto drop = [&](GameObject* stack, GameObject* cell) {
     Json from = ok({{"cmd", "screen_point"}, {"path", stack->path()}});
     // The stack follows the pointer at its own screen depth: aim where that point lies above the cell.

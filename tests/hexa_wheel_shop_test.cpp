@@ -76,8 +76,8 @@ struct WheelShop : ::testing::Test {
   }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
   int money() { return e->prefs().getInt("MoneyAmount", -1); }
-  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
-  PrizeWheel& wheel() { return *PrizeWheel::instance.get(); }
+  HexaLevelManager& m() { return *HexaLevelManager::current(); }
+  PrizeWheel& wheel() { return *PrizeWheel::current(); }
   TextureShop& theShop() { return *e->findOne<TextureShop>(); }
   GameObject& obj(const char* path) {
     GameObject* o = e->findPath(path);
@@ -161,7 +161,7 @@ TEST_F(WheelShop, CreditsPerWayOutAndTheNextLevel) {
     frames(20);  // SDK ready and a video loaded
     pointAt(c.x);
     if (std::string(c.way) == "claim") {
-      ASSERT_TRUE(game::AdmobAdsManager::Instance.get()->IsRewardedAdReady());
+      ASSERT_TRUE(game::AdmobAdsManager::current()->IsRewardedAdReady());
       obj("Canvas/WinPanel/PrizeWheel/ClaimButton").get<Button>()->click();
       EXPECT_EQ(money(), 1000);  // nothing before the reward
       for (int i = 0; i < 10 && money() == 1000; ++i) frames(1);
@@ -172,7 +172,7 @@ TEST_F(WheelShop, CreditsPerWayOutAndTheNextLevel) {
     EXPECT_EQ(money(), 1000 + c.credited);
     EXPECT_EQ(e->prefs().getInt("Level", 0), 2);
     EXPECT_EQ(e->prefs().getInt("maxSliderValue", 0), 20);
-    EXPECT_EQ(m().Coins, 1000 + c.credited);  // the reloaded level shows the new balance
+    EXPECT_EQ(m().Coins(), 1000 + c.credited);  // the reloaded level shows the new balance
   }
 }
 
@@ -267,7 +267,7 @@ TEST(WheelInHexaScene, WinThenNoThanksPaysThePrizeAndOpensLevelTwo) {
   e.log.toStderr = false;
   ASSERT_TRUE(e.loadSceneNow(game::scenes::HexaGameName));
   e.frame(kDt);
-  HexaLevelManager::instance.get()->Oru_Win();
+  HexaLevelManager::current()->Oru_Win();
   GameObject* noThanks = e.findPath("Canvas/WinPanel/PrizeWheel/NoThanksButton");
   ASSERT_NE(noThanks, nullptr);
   for (int i = 0; i < 40 && !noThanks->activeInHierarchy(); ++i) e.frame(kDt);

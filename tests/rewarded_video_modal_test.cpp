@@ -45,7 +45,7 @@ struct VideoModal : ::testing::Test {
     e->addEventListener([this](const Json& j) { loads += j.value("event", "") == "scene"; });
   }
   void frames(int n) { for (int i = 0; i < n; ++i) e->frame(kDt); }
-  HexaLevelManager& m() { return *HexaLevelManager::instance.get(); }
+  HexaLevelManager& m() { return *HexaLevelManager::current(); }
   int money() { return e->prefs().getInt("MoneyAmount", 0); }
   Vec2 centreOf(const char* path) {
     Vec4 r = e->findPath(path)->get<RectTransform>()->screenRect(e->screenSize);

@@ -79,7 +79,7 @@ TEST_F(SoundManagers, MuteCarriesThroughTheSavedKeyAndOnlyMutesMusic) {
   e.destroy(hexa->owner());
   e.frame(kDt);
   auto* menu = make<AudioManager>("AudioManager", {"Button_click"});
-  EXPECT_EQ(AudioManager::Instance.get(), menu);
+  EXPECT_EQ(AudioManager::current(), menu);
   EXPECT_TRUE(muted(menu));
 
   menu->SoundToggle();
@@ -95,20 +95,20 @@ TEST_F(SoundManagers, ASecondManagerStepsAsideAfterApplyingTheSavedState) {
   e.prefs().setString("Sound", "");
   auto* first = make<HexaAudioManager>("Hexa_AudioManager", {"Click"});
   Ref<GameObject> second(make<HexaAudioManager>("Hexa_AudioManager 2", {"Click"})->owner());
-  EXPECT_EQ(HexaAudioManager::Instance.get(), first);
+  EXPECT_EQ(HexaAudioManager::current(), first);
   EXPECT_TRUE(muted(second.get()->get<HexaAudioManager>()));
   e.frame(kDt);
   EXPECT_FALSE(second);  // removed at the end of the frame
-  EXPECT_EQ(HexaAudioManager::Instance.get(), first);
+  EXPECT_EQ(HexaAudioManager::current(), first);
 
   // The registry is per class: an AudioManager beside it registers itself.
   auto* menu = make<AudioManager>("AudioManager", {});
-  EXPECT_EQ(AudioManager::Instance.get(), menu);
+  EXPECT_EQ(AudioManager::current(), menu);
   // A destroyed manager counts as absent; the next one takes over.
   e.destroy(first->owner());
   e.frame(kDt);
   auto* replacement = make<HexaAudioManager>("Hexa_AudioManager", {"Click"});
-  EXPECT_EQ(HexaAudioManager::Instance.get(), replacement);
+  EXPECT_EQ(HexaAudioManager::current(), replacement);
 }
 
 TEST_F(SoundManagers, PlayByNameAndMissingClips) {

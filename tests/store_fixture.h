@@ -9,10 +9,10 @@
 
 #include "engine/engine.h"
 #include "game/shell/GameFacts.h"
-#include "game/store/Shelf.h"
-#include "game/store/Item.h"
-#include "game/store/ProductionPoint.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/Shelf.h"
+#include "game/goods/Item.h"
+#include "game/goods/ProductionPoint.h"
+#include "game/goods/CarryPile.h"
 
 namespace velto::testing {
 

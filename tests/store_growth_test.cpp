@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,13 +25,14 @@
 #include "game/staff/CustomerSpawner.h"
 #include "game/staff/RouteWalker.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/CoinsManager.h"
-#include "game/store/Item.h"
-#include "game/store/ItemSpawner.h"
-#include "game/store/ProductionPoint.h"
+#include "game/shell/CoinsManager.h"
+#include "game/goods/Item.h"
+#include "game/goods/ItemSpawner.h"
+#include "game/goods/ProductionPoint.h"
 #include "game/store/Player.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/CarryPile.h"
 #include "game/store/Scroll.h"
+#include "game/store/SkinShop.h"
 #include "game/store/StorageCrew.h"
 #include "game/store/StoreSceneLoader.h"
 #include "scenes/build_indices.h"
@@ -95,7 +97,7 @@ TEST_F(StoreGrowth, SmallBalancePaysAFullStepThenSpendingStops) {
     stepOn(p);
     run(60);  // a second on the point
     EXPECT_EQ(balance(), start - 5) << "below zero, as the step is never refused once begun";
-    EXPECT_EQ(coins()->collectedMoney, start - 5);
+    EXPECT_EQ(coins()->collectedMoney(), start - 5);
     EXPECT_EQ(e->prefs().getInt("1PurchaseAmount"), price - 5);
     EXPECT_EQ(p->moneyAmountText->text, std::to_string(price - 5));
     EXPECT_EQ(count("BuyPoint"), 1);
@@ -274,6 +276,44 @@ TEST_F(StoreGrowth, CustomerSentToTheDeskTwiceKeepsOnePlaceInLine) {
 }
 
 // --- Carry-limit upgrade ----------------------------------------------------------------------
+
+// A purchase is judged by the balance saved at that moment, in the step that spends it: a
+// writer earlier in the frame (after the labels last read it) never lets one through on coins
+// that are gone, and nothing of what it would have bought is saved.
+TEST_F(StoreGrowth, PurchasesAreJudgedByTheBalanceSavedAtThatMoment) {
+  struct Case {
+    const char* what;
+    std::function<int()> price;
+    std::function<void()> buy;
+    std::function<bool()> bought;
+  };
+  Player* player = avatar()->get<Player>();
+  SkinShop* shop = e->findOne<SkinShop>();
+  ASSERT_NE(shop, nullptr);
+  const Case cases[] = {
+      {"carry-limit upgrade", [&] { return player->playerCapacityBuyAmount; }, [&] { player->IncreasePlayerCapacity(); },
+       [&] { return avatar()->get<CarryPile>()->maxItemPlayerCarry != st::kAvatarCarryLimit; }},
+      {"skin", [] { return st::kSkins[1].price; },
+       [&] {
+         e->selectedObject = shop->buyButtons[1];
+         shop->Purchase();
+       },
+       [&] { return e->prefs().hasKey("1"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int price = c.price();
+    setBalance(price);                               // every label shows enough...
+    e->prefs().setInt(keys::Money, price - 1);       // ...then, in this frame, the coins go
+    c.buy();
+    EXPECT_EQ(balance(), price - 1);
+    EXPECT_FALSE(c.bought());
+    setBalance(price);
+    c.buy();
+    EXPECT_EQ(balance(), 0) << "exactly the price buys";
+    EXPECT_TRUE(c.bought());
+  }
+}
 
 TEST_F(StoreGrowth, UpgradeRaisesLimitAndPriceAndBothSurviveAReload) {
   Player* player = avatar()->get<Player>();

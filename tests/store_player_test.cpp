@@ -19,15 +19,15 @@
 #include "engine/rendering.h"
 #include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
-#include "game/store/CoinsManager.h"
-#include "game/store/Shelf.h"
-#include "game/store/Item.h"
-#include "game/store/ItemSpawner.h"
-#include "game/store/ProductionPoint.h"
+#include "game/shell/CoinsManager.h"
+#include "game/goods/Shelf.h"
+#include "game/goods/Item.h"
+#include "game/goods/ItemSpawner.h"
+#include "game/goods/ProductionPoint.h"
 #include "game/store/Joystick.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/MoneyStack.h"
 #include "game/store/PlayerController.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/CarryPile.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 #include "tests/script_driver.h"
@@ -102,7 +102,9 @@ TEST_F(StorePlayer, DraggingBeyondTheDiscDragsTheBaseAndWalksAwayFromTheCamera) 
   run(1);
   EXPECT_EQ(avatar()->position(), start) << "the touch-down frame never moves the avatar";
   pointer(Input::PointerAction::Move, 300, 700);
-  run(2);
+  run(1);
+  EXPECT_GT(avatar()->position().z, start.z) << "the avatar walks in the frame the joystick reads the drag";
+  run(1);
   const float limit = st::kJoystickRange * st::kJoystickBase;  // canvas scale 1 at 540 x 960
   const Vec2 base = j->screenPosition(*j->center.get()), knob = j->screenPosition(*j->knob.get());
   EXPECT_NEAR((knob - base).length(), limit, 1e-2);
@@ -144,11 +146,17 @@ TEST_F(StorePlayer, HalfTurnTakesTheShorterWayAndWalksAnArc) {
 
 TEST_F(StorePlayer, ReleaseStopsWithinAFrame) {
   pointer(Input::PointerAction::Down, 270, 300);
+  run(1);
   pointer(Input::PointerAction::Move, 200, 400);
-  run(20);
+  run(9);
+  const Vec3 walking = avatar()->position();
+  run(1);
+  const Vec3 walked = avatar()->position();
+  ASSERT_GT(distance(walked, walking), 0) << "still walking when released";
   pointer(Input::PointerAction::Up, 200, 400);
   run(1);
   const Vec3 stopped = avatar()->position();
+  EXPECT_EQ(stopped, walked) << "the release frame does not walk on the last direction";
   EXPECT_EQ(joystick()->direction, (Vec2{0, 0}));
   EXPECT_FALSE(avatar()->get<Animator>()->getBool("Run"));
   EXPECT_FALSE(at("Canvas/Joystick/Knob")->activeSelf());
@@ -422,7 +430,7 @@ TEST_F(StorePlayer, NotesFillLayersOfTwelveAndCollectFiveCoinsEach) {
   EXPECT_EQ(stack->moneyPosCount, 0);
   EXPECT_EQ(stack->moneyPosParent->position().y, 0);
   EXPECT_EQ(e->prefs().getInt(keys::Money), 135) << "saved as the collection begins";
-  EXPECT_EQ(coins->collectedMoney, 135);
+  EXPECT_EQ(coins->collectedMoney(), 135);
   EXPECT_EQ(moneyWrites, 1) << "one write for the whole stack";
   EXPECT_EQ(coins->collectedMoneyText->text, "$100") << "the label counts the notes in as they land";
   run(30);
@@ -472,7 +480,7 @@ TEST_F(StorePlayer, BalanceIsTheSavedKeyEveryFrame) {
   Text* label = coins->collectedMoneyText.get();
   e->prefs().setInt(keys::Money, 120);  // written behind the balance's back
   run(1);
-  EXPECT_EQ(coins->collectedMoney, 120);
+  EXPECT_EQ(coins->collectedMoney(), 120);
   EXPECT_EQ(label->text, "$120");
   e->input.queueKey("M");
   run(1);

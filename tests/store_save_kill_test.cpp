@@ -26,7 +26,7 @@
 #include "game/staff/HelperStationPoint.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/MoneyStack.h"
 #include "game/store/Player.h"
 #include "game/store/SkinShop.h"
 #include "scenes/store_values.h"

@@ -30,14 +30,14 @@
 #include "game/staff/Helper.h"
 #include "game/staff/HelperStationPoint.h"
 #include "game/staff/HelperSpawner.h"
-#include "game/store/CoinsManager.h"
-#include "game/store/Shelf.h"
+#include "game/shell/CoinsManager.h"
+#include "game/goods/Shelf.h"
 #include "game/store/StoreGameManager.h"
-#include "game/store/Item.h"
+#include "game/goods/Item.h"
 #include "game/store/Joystick.h"
-#include "game/store/ProductionPoint.h"
-#include "game/store/MoneyStack.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/ProductionPoint.h"
+#include "game/goods/MoneyStack.h"
+#include "game/goods/CarryPile.h"
 #include "game/store/PromptPlacer.h"
 #include "game/store/SkinShop.h"
 #include "scenes/store_values.h"
@@ -265,7 +265,7 @@ TEST_F(StoreStaff, WindowButtonsFollowTheBalanceOnlyWhenShownOrAfterAPurchase) {
 
 TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   launch(0, false);
-  StoreGameManager* gm = StoreGameManager::instance.get();
+  StoreGameManager* gm = StoreGameManager::current();
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(e->time.targetFrameRate, 60);
   EXPECT_TRUE(gm->startPanel->activeInHierarchy());
@@ -295,7 +295,7 @@ TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   load();
   EXPECT_EQ(at("Canvas/GamePanel/MuteButton")->get<Image>()->sprite, "icon/sound_off");
   EXPECT_TRUE(at("AudioManager/BackgroundMusic")->get<AudioSource>()->mute);
-  gm = StoreGameManager::instance.get();
+  gm = StoreGameManager::current();
   at("Canvas/GamePanel/MuteButton")->get<Button>()->click();
   EXPECT_FALSE(e->prefs().hasKey(keys::Sound));
 
@@ -306,11 +306,11 @@ TEST_F(StoreStaff, FreshVisitOpensOnTheStartPanelAndKeysAndNetworkWork) {
   gm->startPanel->setActive(false);
   e->input.queueKey("R");
   run(2);
-  ASSERT_NE(StoreGameManager::instance.get(), nullptr);
-  EXPECT_NE(StoreGameManager::instance.get(), gm) << "reloaded";
-  EXPECT_TRUE(StoreGameManager::instance->startPanel->activeSelf());
+  ASSERT_NE(StoreGameManager::current(), nullptr);
+  EXPECT_NE(StoreGameManager::current(), gm) << "reloaded";
+  EXPECT_TRUE(StoreGameManager::current()->startPanel->activeSelf());
 
-  StoreGameManager::instance->StartGame();
+  StoreGameManager::current()->StartGame();
   at("Canvas/GamePanel/HomeButton")->get<Button>()->click();
   run(1);
   EXPECT_EQ(e->activeSceneIndex(), game::scenes::MainMenuIndex);
@@ -337,7 +337,7 @@ TEST_F(StoreStaff, VideoPaysOneHundredTwentyOnlyWhenTheRewardIsEarned) {
     at("Canvas/GamePanel/AdButtons/VideoCoins")->get<Button>()->click();
     runFor(10);
     EXPECT_EQ(money(), 30 + c.paid);
-    EXPECT_EQ(e->findOne<CoinsManager>()->collectedMoney, 30 + c.paid) << "the balance shows it";
+    EXPECT_EQ(e->findOne<CoinsManager>()->collectedMoney(), 30 + c.paid) << "the balance shows it";
   }
 }
 
@@ -345,8 +345,8 @@ TEST_F(StoreStaff, VideoPaysOneHundredTwentyOnlyWhenTheRewardIsEarned) {
 
 TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
   launch(0, false);
-  Tutorial* t = Tutorial::ins.get();
-  TutorialMarkers* m = TutorialMarkers::ins.get();
+  Tutorial* t = Tutorial::current();
+  TutorialMarkers* m = TutorialMarkers::current();
   ASSERT_TRUE(t && m);
   ASSERT_EQ(t->conversation.size(), 5u);
   ASSERT_EQ(m->colliders.size(), 4u);
@@ -419,7 +419,7 @@ TEST_F(StoreStaff, TutorialMarkersCountOnlyWhenTheirStepIsReallyDone) {
 TEST_F(StoreStaff, ShoesStockedFromTheFarSideOfTheirShelfCountWithoutItsMarker) {
   launch(0, false);
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
-  TutorialMarkers* m = TutorialMarkers::ins.get();
+  TutorialMarkers* m = TutorialMarkers::current();
   Ref<GameObject> shelfMarker = m->colliders[1];
   avatar()->setPosition(m->colliders[0]->position());
   pickUp("Shoe");
@@ -432,20 +432,20 @@ TEST_F(StoreStaff, ShoesStockedFromTheFarSideOfTheirShelfCountWithoutItsMarker) 
   pile()->RebuildPile();
   avatar()->setPosition({shelfAt.x, 0, shelfAt.z + st::kShelfSize.z * 0.5f + 0.6f});
   ASSERT_TRUE(runUntil([&] { return !shelfMarker; }, 1));
-  EXPECT_TRUE(Tutorial::ins->conversation[2]->activeSelf());
-  EXPECT_FALSE(Tutorial::ins->conversation[1]->activeSelf());
+  EXPECT_TRUE(Tutorial::current()->conversation[2]->activeSelf());
+  EXPECT_FALSE(Tutorial::current()->conversation[1]->activeSelf());
 }
 
 TEST_F(StoreStaff, FirstVisitTeachesTheLoopStepByStepWithTheJoystick) {
   launch(0, false);
-  Tutorial* t = Tutorial::ins.get();
+  Tutorial* t = Tutorial::current();
   auto shown = [&](int i) { return t->conversation[i]->activeInHierarchy(); };
   auto count = [&] {
     int n = 0;
     for (int i = 0; i < 5; ++i) n += shown(i);
     return n;
   };
-  EXPECT_TRUE(StoreGameManager::instance->startPanel->activeInHierarchy());
+  EXPECT_TRUE(StoreGameManager::current()->startPanel->activeInHierarchy());
   EXPECT_FALSE(shown(0)) << "the prompts wait behind the start panel";
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
   run(1);
@@ -486,7 +486,7 @@ TEST_F(StoreStaff, PromptsNeverCoverAWorldLabelAnywhereInTheStore) {
   launch(0);
   at("StartCanvas/StartPanel/Card/PlayButton")->get<Button>()->click();
   run(2);
-  Tutorial* t = Tutorial::ins.get();
+  Tutorial* t = Tutorial::current();
   const Camera* cam = e->mainCamera();
   auto covered = [&](GameObject* prompt) {
     const Vec4 r = prompt->get<RectTransform>()->screenRect(e->screenSize);
@@ -590,7 +590,7 @@ TEST_F(StoreStaff, SkinIsRefusedOneCoinShortThenBoughtAtItsPriceAndSelectableAft
   EXPECT_FALSE(shop->buyButtons[0].get());
   EXPECT_FALSE(shop->selectButtons[0]->activeSelf());
 
-  StoreGameManager::instance->StartGame();
+  StoreGameManager::current()->StartGame();
   at("Canvas/GamePanel/ShopButton")->get<Button>()->click();
   Animator* toast = shop->toast.get();
   shop->buyButtons[2]->get<Button>()->click();

@@ -36,7 +36,7 @@ AdmobAdsManager::AdmobAdsManager(const AdmobAdsManager& o)
 
 void AdmobAdsManager::reflect(ClassBuilder<AdmobAdsManager>& c) {
   using M = AdmobAdsManager;
-  c.readout("Instance", [](const M&) { return Instance; })
+  c.readout("Instance", [](const M&) { return Ref<M>(current()); })
       .field("enableTestAds", &M::enableTestAds)
       .field("enableRewardedAds", &M::enableRewardedAds)
       .field("AndroidAdmob_ID", &M::AndroidAdmob_ID)
@@ -45,9 +45,9 @@ void AdmobAdsManager::reflect(ClassBuilder<AdmobAdsManager>& c) {
       .field("ADMOB_ID", &M::ADMOB_ID)
       .field("isAdmobInitialized", &M::isAdmobInitialized)
       .readout("rewardedAd", [](const M& m) { return m.rewardedAd != nullptr; })
-      .readout("NotifyReward", [](const M&) { return static_cast<bool>(NotifyReward); })
-      .readout("rAdStatus", [](const M&) { return rAdStatus; })
-      .readout("adsStatus", [](const M&) { return adsStatus; })
+      .readout("NotifyReward", [](const M& m) { return static_cast<bool>(m.NotifyReward); })
+      .readout("rAdStatus", [](const M& m) { return m.rAdStatus; })
+      .readout("adsStatus", [](const M& m) { return m.adsStatus; })
       .readout("IsRewardedAdAvailable", [](const M& m) { return m.IsRewardedAdAvailable(); })
       .op("Init", &M::Init)
       .op("initAdmob", &M::initAdmob)
@@ -67,13 +67,13 @@ void AdmobAdsManager::reflect(ClassBuilder<AdmobAdsManager>& c) {
 
 void AdmobAdsManager::onCreate() {
   engine().device.screenNeverSleeps = true;
-  if (AdmobAdsManager* other = Instance.get(); other && other != this) {
+  if (AdmobAdsManager* other = current(); other && other != this) {
     // The service of an earlier scene is in charge; this copy leaves without touching
     // the class-wide state the running service owns.
     engine().destroy(owner());
     return;
   }
-  Instance = this;
+  claimInstance();
   // A new service starts a new run: nothing is loading, no call-back is pending.
   rAdStatus = AdLoadingStatus::NotLoaded;
   NotifyReward = nullptr;
@@ -93,12 +93,12 @@ void AdmobAdsManager::onCreate() {
 }
 
 void AdmobAdsManager::onStart() {
-  if (Instance.get() != this) return;  // a copy on its way out
+  if (current() != this) return;  // a copy on its way out
   Init();
 }
 
 void AdmobAdsManager::onDestroy() {
-  if (Instance.get() != this) return;
+  if (current() != this) return;
   if (rewardedAd) rewardedAd->destroy();
   rewardedAd.reset();
   NotifyReward = nullptr;  // may hold references into the scenes being torn down
@@ -196,21 +196,23 @@ void AdmobAdsManager::onRewardedLoaded(std::shared_ptr<ads::RewardedAd> ad, cons
 void AdmobAdsManager::subscribe(ads::RewardedAd& ad) {
   const Ref<AdmobAdsManager> self(this);
   ad.onAdFullScreenContentOpened = [self] {
-    if (!self.get()) return;
-    rAdStatus = AdLoadingStatus::NotLoaded;
+    AdmobAdsManager* m = self.get();
+    if (!m) return;
+    m->rAdStatus = AdLoadingStatus::NotLoaded;
     Logging::Log("ZW >> Admob: Rewarded Ad opening.");
   };
   ad.onAdFullScreenContentClosed = [self] {
     AdmobAdsManager* m = self.get();
     if (!m) return;
-    rAdStatus = AdLoadingStatus::NotLoaded;
+    m->rAdStatus = AdLoadingStatus::NotLoaded;
     m->videoOnScreen_ = false;
     Logging::Log("ZW >> Admob: Rewarded Ad closed.");
     m->LoadRewardedVideo();
   };
   ad.onAdImpressionRecorded = [self] {
-    if (!self.get()) return;
-    rAdStatus = AdLoadingStatus::NotLoaded;
+    AdmobAdsManager* m = self.get();
+    if (!m) return;
+    m->rAdStatus = AdLoadingStatus::NotLoaded;
     Logging::Log("ZW >> Admob: Rewarded Ad recorded an impression.");
   };
   ad.onAdClicked = [self] {

@@ -11,15 +11,13 @@
 #include "engine/engine.h"
 #include "game/ads/AdmobId.h"
 #include "game/ads/MediationHandler.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
-class AdmobAdsManager : public Behaviour<AdmobAdsManager, MediationHandler> {
+class AdmobAdsManager : public Behaviour<AdmobAdsManager, MediationHandler>, public SingleInstance<AdmobAdsManager> {
   VELTO_CLASS(AdmobAdsManager)
  public:
-  /// The registered service.
-  static inline Ref<AdmobAdsManager> Instance;
-
   bool enableTestAds = false;
   bool enableRewardedAds = false;
   AdmobId AndroidAdmob_ID;
@@ -32,7 +30,7 @@ class AdmobAdsManager : public Behaviour<AdmobAdsManager, MediationHandler> {
   /// The loaded video, if any.
   std::shared_ptr<ads::RewardedAd> rewardedAd;
   /// Call-back of the latest show request that passed its entry checks.
-  static inline RewardUserDelegate NotifyReward;
+  RewardUserDelegate NotifyReward;
 
   AdmobAdsManager();
   AdmobAdsManager(const AdmobAdsManager& o);

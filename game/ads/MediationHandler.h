@@ -1,5 +1,5 @@
 // The ad-service contract the games talk to. AdmobAdsManager is its one implementation;
-// screens reach it through AdmobAdsManager::Instance or by finding the first MediationHandler.
+// screens reach it through AdmobAdsManager::current() or by finding the first MediationHandler.
 #pragma once
 #include <functional>
 #include <string>
@@ -16,9 +16,9 @@ class MediationHandler : public Component {
   using RewardUserDelegate = std::function<void()>;
 
   /// Load state of the rewarded video.
-  static inline AdLoadingStatus rAdStatus = AdLoadingStatus::NotLoaded;
+  AdLoadingStatus rAdStatus = AdLoadingStatus::NotLoaded;
   /// Whether this device shows ads; set once when the service is created.
-  static inline AdType adsStatus = AdType::NoAds;
+  AdType adsStatus = AdType::NoAds;
 
   virtual bool IsRewardedAdReady() = 0;
   virtual void LoadRewardedVideo() = 0;

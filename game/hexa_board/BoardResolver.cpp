@@ -31,7 +31,7 @@ TileStack* holderOf(const Ref<Collider>& c) {
 }
 }  // namespace
 
-void BoardResolver::onStart() { ins = this; }
+void BoardResolver::onStart() { claimInstance(); }
 
 void BoardResolver::onUpdate() {
   if (!runCheckAllTilesHol) return;
@@ -60,7 +60,7 @@ void BoardResolver::Oru_FindFillTilesHolderArray() {
 
 void BoardResolver::Oru_CheckEmptyGround() {
   if (engine().findWithTag(tags::GroundTile)) return;
-  if (auto* manager = HexaLevelManager::instance.get()) manager->Oru_Retry();
+  if (auto* manager = HexaLevelManager::current()) manager->Oru_Retry();
 }
 
 // Single-stack check: the dropped stack P receives from every neighbour showing its top colour.

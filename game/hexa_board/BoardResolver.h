@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 #include "game/hexa_board/TileStack.h"
 
 namespace velto::game {
@@ -17,7 +18,7 @@ class TileStackComparer {
   }
 };
 
-class BoardResolver : public Behaviour<BoardResolver> {
+class BoardResolver : public Behaviour<BoardResolver>, public SingleInstance<BoardResolver> {
   VELTO_CLASS_NAMED(BoardResolver, "Oru_TilesHolderChecker")
  public:
   /// Transfers started by the running check or pass.
@@ -30,7 +31,6 @@ class BoardResolver : public Behaviour<BoardResolver> {
   float speed = 0.3f;
   /// The end-of-pass scan cleared at least one stack.
   bool tilesMatched = false;
-  static inline Ref<BoardResolver> ins;
 
   void onStart() override;
   void onUpdate() override;

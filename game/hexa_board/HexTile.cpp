@@ -30,7 +30,7 @@ void HexTile::onStart() {
 void HexTile::onUpdate() { applyTexture(); }
 
 void HexTile::applyTexture() {
-  auto* manager = HexaLevelManager::instance.get();
+  auto* manager = HexaLevelManager::current();
   if (!manager || !_Mat) return;
   // A saved choice outside this tile's list keeps the current look instead of reading past it.
   int i = manager->textureCount;
@@ -49,11 +49,11 @@ void HexTile::Oru_GotoTarget(Ref<TileStack> tilesHolder) {
   tw.rotateLocal(owner(), Vec3{0, 0, 0}, kTurnSeconds);
   holder->Oru_IncreaseYSpawnPointYPos();
   holder->tiles.push_back(this);
-  if (auto* audio = HexaAudioManager::Instance.get()) audio->Play("Click");
+  if (auto* audio = HexaAudioManager::current()) audio->Play("Click");
 }
 
 void HexTile::Oru_PlayDestroyAnim() {
-  if (auto* audio = HexaAudioManager::Instance.get()) audio->Play("TileDestroy");
+  if (auto* audio = HexaAudioManager::current()) audio->Play("TileDestroy");
   Engine* e = &engine();
   Ref<GameObject> self = owner();
   e->tweens.scale(owner(), Vec3{0, 0, 0}, kShrinkSeconds).onComplete([e, self] {

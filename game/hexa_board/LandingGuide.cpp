@@ -14,7 +14,7 @@ constexpr float kGhostWhiten = 0.35f;  // share of white mixed into the top tile
 }  // namespace
 
 void LandingGuide::onCreate() {
-  instance = this;
+  claimInstance();
   show(false);
 }
 

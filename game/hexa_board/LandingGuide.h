@@ -4,16 +4,15 @@
 // to hover over the cell behind the one it will land on.
 #pragma once
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
 class StackDragController;
 
-class LandingGuide : public Behaviour<LandingGuide> {
+class LandingGuide : public Behaviour<LandingGuide>, public SingleInstance<LandingGuide> {
   VELTO_CLASS(LandingGuide)
  public:
-  /// The guide of the board; the drag controllers hand it the stack they carry.
-  static inline Ref<LandingGuide> instance;
   /// Child drawn on the target cell: an upright unit-high hex prism, scaled to the stack's height.
   Ref<GameObject> ghost;
   /// Child joining the carried stack to the ghost: an upright unit-long cylinder on its foot.

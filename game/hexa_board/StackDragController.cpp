@@ -25,7 +25,7 @@ constexpr float kFootProbe = 0.1f;     // half height of the slab probed at the 
 constexpr float kCellReachMax = 0.6f;  // widest cell collider the probe's box takes in
 
 bool levelStarted() {
-  auto* manager = HexaLevelManager::instance.get();
+  auto* manager = HexaLevelManager::current();
   return manager && manager->Startgame;
 }
 
@@ -36,7 +36,7 @@ void setLook(GameObject* cell, const MaterialPtr& look) {
 }  // namespace
 
 void StackDragController::onStart() {
-  if (auto* manager = HexaLevelManager::instance.get()) {
+  if (auto* manager = HexaLevelManager::current()) {
     selectedGroundMat = manager->selectedGroundMat;
     groundMat = manager->groundMat;
   }
@@ -49,7 +49,7 @@ void StackDragController::onPointerDown() {
   isMouseDown = true;
   if (Camera* cam = engine().mainCamera()) mZCoord = cam->worldToScreen(gameObject().position(), engine().screenSize).z;
   mOffset = gameObject().position() - Oru_GetMouseAsWorldPoint();
-  if (LandingGuide* guide = LandingGuide::instance.get()) guide->follow(*this);
+  if (LandingGuide* guide = LandingGuide::current()) guide->follow(*this);
 }
 
 void StackDragController::onPointerDrag() {
@@ -73,7 +73,7 @@ void StackDragController::onPointerUp() {
   Engine& e = engine();
   for (StackDragController* other : e.findAll<StackDragController>())
     if (other != this) e.destroy(other);
-  if (auto* audio = HexaAudioManager::Instance.get()) audio->Play("TilePlace");
+  if (auto* audio = HexaAudioManager::current()) audio->Play("TilePlace");
   if (auto* holder = gameObject().get<TileStack>()) holder->placeOn(*cell);
   // Only the cell being aimed at glows: an occupied one looks like any other under its stack.
   setLook(cell, groundMat);

@@ -62,7 +62,7 @@ void TileStack::onDisable() {
 }
 
 void TileStack::onPointerDown() {
-  auto* manager = HexaLevelManager::instance.get();
+  auto* manager = HexaLevelManager::current();
   if (!manager || !manager->isHammer || !groundTile) return;
   // The cell counts as free from the tap on.
   groundTile->tag = tags::GroundTile;
@@ -211,13 +211,13 @@ void TileStack::freeGroundTile() {
   // it again would offer an occupied cell.
   if (!cell || hammered_) return;
   cell->tag = tags::GroundTile;
-  auto* manager = HexaLevelManager::instance.get();
+  auto* manager = HexaLevelManager::current();
   if (auto* r = cell->get<MeshRenderer>(); r && manager) r->setSharedMaterial(manager->groundMat);
 }
 
 void TileStack::raiseProgressBar(int cleared) {
   // The level manager reads the count from its public field when it raises the bar.
-  auto* manager = HexaLevelManager::instance.get();
+  auto* manager = HexaLevelManager::current();
   if (!manager) return;
   manager->incrementAmount = static_cast<float>(cleared);
   manager->Oru_IncreaseLevelSlider();
@@ -244,7 +244,7 @@ Routine TileStack::Oru_TRemoveTime() {
   if (hammer && cell) hammerObj_ = e.instantiate(*hammer, cell.get());
   co_await waitSeconds(kHammerWaits[1]);
 
-  if (auto* m = HexaLevelManager::instance.get()) m->isHammer = false;
+  if (auto* m = HexaLevelManager::current()) m->isHammer = false;
   if (hammerObj_) e.destroy(hammerObj_.get(), kHammerLifetime);
   if (particles && cell) particleObj_ = e.instantiate(*particles, cell.get());
   co_await waitSeconds(kHammerWaits[2]);
@@ -264,7 +264,7 @@ void TileStack::endHammerRemoval() {
   if (GameObject* p = particleObj_.get()) e.destroy(p, kParticlesLifetime);
   hammerObj_.reset();
   particleObj_.reset();
-  auto* m = HexaLevelManager::instance.get();
+  auto* m = HexaLevelManager::current();
   if (!m || m->pendingDestroy()) return;  // the scene is ending
   m->isHammer = false;
   if (m->Hit) m->Hit->setActive(false);

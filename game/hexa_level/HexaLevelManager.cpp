@@ -57,10 +57,9 @@ void setShown(const Ref<GameObject>& o, bool shown) {
 void HexaLevelManager::onCreate() {
   Engine& e = engine();
   e.time.targetFrameRate = 60;
-  instance = this;
+  claimInstance();
   Startgame = false;
-  Coins = Wallet(e.prefs()).balance();
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, Coins());
   levelNo = e.prefs().getInt(keys::Level, 1);
   if (Text* t = levelText.get()) t->text = "Level " + std::to_string(levelNo);
   setShown(shoppanel, false);
@@ -86,8 +85,7 @@ void HexaLevelManager::onStart() {
 void HexaLevelManager::onUpdate() {
   Engine& e = engine();
   // The store is the one source of the balance and the texture: re-read every frame.
-  Coins = Wallet(e.prefs()).balance();
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, Coins());
   textureCount = e.prefs().getInt(keys::TextureCount, 0);
 
   // Developer keys.
@@ -112,14 +110,15 @@ void HexaLevelManager::refreshBoosterButtons() {
     setShown(TilesaAD, false);
     return;
   }
-  const bool hammerAffordable = Coins >= hammer;
+  const int coins = Coins();
+  const bool hammerAffordable = coins >= hammer;
   setShown(hammerCoins, hammerAffordable);
   setShown(hammerAd, !hammerAffordable);
   if (tiles.empty()) {
     setShown(TilesPrice, false);
     setShown(TilesaAD, false);
   } else {
-    const bool tileAffordable = Coins >= tiler;
+    const bool tileAffordable = coins >= tiler;
     setShown(TilesPrice, tileAffordable);
     setShown(TilesaAD, !tileAffordable);
   }
@@ -243,7 +242,7 @@ void HexaLevelManager::Oru_OpenScene(int index) {
 
 void HexaLevelManager::Oru_SoundToggle() {
   playSound("Click");
-  if (auto* a = HexaAudioManager::Instance.get()) a->SoundToggle();
+  if (auto* a = HexaAudioManager::current()) a->SoundToggle();
 }
 
 void HexaLevelManager::Shop(bool a) { setShown(shoppanel, a); }
@@ -260,20 +259,20 @@ void HexaLevelManager::First_play() { engine().loadScene(scenes::StoreName); }
 
 // --- Boosters --------------------------------------------------------------------------------
 
+int HexaLevelManager::Coins() const { return Wallet(engine().prefs()).balance(); }
+
 void HexaLevelManager::Hammer() {
   // One armed hammer removes one stack; buying a second meanwhile would pay for nothing.
   if (isHammer) return;
-  // Judged against the balance as saved now, not as last refreshed: a writer earlier in
+  // Judged against the balance as saved now and spent in the same step: a writer earlier in
   // this frame must not let the price be paid twice.
   Wallet wallet(engine().prefs());
-  Coins = wallet.balance();
-  if (Coins < hammer) {
+  if (!wallet.trySpend(hammer)) {
     requestVideo(&HexaLevelManager::HammerReward);
     return;
   }
   isHammer = true;
-  Coins = wallet.add(-hammer);
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, wallet.balance());
   hammer += kPriceStep;
   showInt(Hammers, hammer);
   armHammer();
@@ -297,14 +296,12 @@ void HexaLevelManager::addTile() {
   std::erase_if(tiles, [](const Ref<GameObject>& t) { return !t.get(); });
   if (tiles.empty()) return;
   Wallet wallet(engine().prefs());
-  Coins = wallet.balance();
-  if (Coins < tiler) {
+  if (!wallet.trySpend(tiler)) {
     requestVideo(&HexaLevelManager::TilesReward);
     return;
   }
   revealReserveTile();
-  Coins = wallet.add(-tiler);
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, wallet.balance());
   tiler += kPriceStep;
   showInt(til, tiler);
   playSound("Buy");
@@ -328,19 +325,18 @@ bool HexaLevelManager::revealReserveTile() {
 void HexaLevelManager::DoubleCoins_Ad() { requestVideo(&HexaLevelManager::DoubleCoins); }
 
 void HexaLevelManager::DoubleCoins() {
-  Coins = Wallet(engine().prefs()).add(kDoubleCoinsReward);
-  showInt(Coinstxt, Coins);
+  showInt(Coinstxt, Wallet(engine().prefs()).add(kDoubleCoinsReward));
 }
 
 void HexaLevelManager::skiplev() { requestVideo(&HexaLevelManager::Oru_Next); }
 
 void HexaLevelManager::requestVideo(void (HexaLevelManager::*reward)()) {
   // The reward is granted only when the service runs the call-back; no video, no change.
-  if (auto* ads = AdmobAdsManager::Instance.get()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, reward));
+  if (auto* ads = AdmobAdsManager::current()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, reward));
 }
 
 void HexaLevelManager::playSound(const char* name) {
-  if (auto* a = HexaAudioManager::Instance.get()) a->Play(name);
+  if (auto* a = HexaAudioManager::current()) a->Play(name);
 }
 
 }  // namespace velto::game

@@ -7,13 +7,13 @@
 
 #include "engine/component_names.h"
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
-class HexaLevelManager : public Behaviour<HexaLevelManager> {
+class HexaLevelManager : public Behaviour<HexaLevelManager>, public SingleInstance<HexaLevelManager> {
   VELTO_CLASS_NAMED(HexaLevelManager, "Hexa_GameManager")
  public:
-  static inline Ref<HexaLevelManager> instance;
 
   Ref<GameObject> retryPanel;
   Ref<GameObject> winPanel;
@@ -34,7 +34,8 @@ class HexaLevelManager : public Behaviour<HexaLevelManager> {
   Ref<Text> maxValueText;
   Ref<Text> levelText;
   Ref<Text> Coinstxt;
-  int Coins = 0;
+  /// The balance: the saved key, read now (the level manager keeps no copy).
+  int Coins() const;
   /// Look of a free ground cell under a dragged stack / of a free ground cell.
   MaterialPtr selectedGroundMat;
   MaterialPtr groundMat;
@@ -110,7 +111,9 @@ class HexaLevelManager : public Behaviour<HexaLevelManager> {
 
   static void reflect(auto& c) {
     using M = HexaLevelManager;
-    c.field("retryPanel", &M::retryPanel)
+    // Before the tiles: they wear the texture it reads from the saved store this frame.
+    c.order(kOrderInput)
+        .field("retryPanel", &M::retryPanel)
         .field("winPanel", &M::winPanel)
         .field("startPanel", &M::startPanel)
         .field("gamePanel", &M::gamePanel)
@@ -125,7 +128,7 @@ class HexaLevelManager : public Behaviour<HexaLevelManager> {
         .field("maxValueText", &M::maxValueText)
         .field("levelText", &M::levelText)
         .field("Coinstxt", &M::Coinstxt)
-        .field("Coins", &M::Coins)
+        .readout("Coins", [](const M& m) { return m.Coins(); })
         .field("selectedGroundMat", &M::selectedGroundMat)
         .field("groundMat", &M::groundMat)
         .field("slider", &M::slider)

@@ -29,17 +29,18 @@ void Lock::UnlockTile() {
     showCover(unlockedCar, false);
     return;
   }
-  // The saved balance is the one source of coins; the level manager's copy can be a frame
-  // behind a purchase made earlier in this frame.
-  Wallet wallet(prefs);
-  if (wallet.balance() < requiredCoins) {
-    e.log.debug("Not Enoough Money!");
-    return;
+  // The coins and the unlock are one purchase: checked, spent and saved in one commit.
+  {
+    Wallet wallet(prefs);
+    auto purchase = wallet.purchase();
+    if (!wallet.trySpend(requiredCoins)) {
+      e.log.debug("Not Enoough Money!");
+      return;
+    }
+    prefs.setInt(k, 1);
   }
-  prefs.setInt(k, 1);
   isUnlocked = true;
   showCover(unlockedCar, false);
-  wallet.add(-requiredCoins);
   e.log.debug("Car unlocked successfully!");
 }
 

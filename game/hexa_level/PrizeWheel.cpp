@@ -26,7 +26,7 @@ int PrizeWheel::bandMultiplier(float x) {
   return 0;
 }
 
-void PrizeWheel::onCreate() { instance = this; }
+void PrizeWheel::onCreate() { claimInstance(); }
 
 void PrizeWheel::onStart() {
   direction = {1, 0};
@@ -56,7 +56,7 @@ void PrizeWheel::Zef_arrow_spin() {
 }
 
 void PrizeWheel::Zef_multi_number_spin() {
-  if (auto* m = HexaLevelManager::instance.get()) total_earning = m->winPrize;
+  if (auto* m = HexaLevelManager::current()) total_earning = m->winPrize;
   const RectTransform* a = arrow.get();
   if (!a) return;
   const int band = bandMultiplier(a->anchoredPosition.x);
@@ -74,7 +74,7 @@ void PrizeWheel::Zef_multi_number_spin() {
 void PrizeWheel::Zef_button_Claim() {
   if (settled_) return;  // paid already: no video for nothing
   // The reward may arrive after the scene has gone; the bound call-back then does nothing.
-  if (auto* ads = AdmobAdsManager::Instance.get())
+  if (auto* ads = AdmobAdsManager::current())
     ads->ShowRewardedVideo(MediationHandler::bindReward(*this, &PrizeWheel::Reward));
   // With no video shown the wheel keeps running and No thanks stays.
 }
@@ -86,21 +86,20 @@ void PrizeWheel::Reward() {
   // must never cost the player coins.
   const int paid = std::max(multi, kLowestMultiplier);
   credit(static_cast<long long>(total_earning) * (paid - 1));
-  if (auto* m = HexaLevelManager::instance.get()) m->Oru_Next();
+  if (auto* m = HexaLevelManager::current()) m->Oru_Next();
 }
 
 void PrizeWheel::Zef_button_NoThanks() {
   if (settled_) return;
   settled_ = true;
   active = false;
-  auto* m = HexaLevelManager::instance.get();
+  auto* m = HexaLevelManager::current();
   if (m) m->Oru_Next();  // the reload happens at the end of the frame, after the credit
   credit(m ? m->winPrize : total_earning);
 }
 
 void PrizeWheel::credit(long long amount) {
-  const int balance = Wallet(engine().prefs()).add(amount);
-  if (auto* m = HexaLevelManager::instance.get()) m->Coins = balance;
+  Wallet(engine().prefs()).add(amount);
 }
 
 void PrizeWheel::beginNoThanksWait() { startRoutine(Zef_no_thanks_wait()); }

@@ -6,13 +6,13 @@
 
 #include "engine/component_names.h"
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
-class PrizeWheel : public Behaviour<PrizeWheel> {
+class PrizeWheel : public Behaviour<PrizeWheel>, public SingleInstance<PrizeWheel> {
   VELTO_CLASS_NAMED(PrizeWheel, "Zef_SpinPrize")
  public:
-  static inline Ref<PrizeWheel> instance;
 
   /// The moving pointer; only its x (anchored position on the band bar) changes.
   Ref<RectTransform> arrow;

@@ -25,13 +25,14 @@ void TextureShop::paintSelection() {
   if (Image* img = image(textureCount)) img->color = kSelected;
 }
 
+int TextureShop::shipcoins() const { return Wallet(engine().prefs()).balance(); }
+
 void TextureShop::showBalance() {
-  shipcoins = Wallet(engine().prefs()).balance();
   Text* t = textshipcoins.get();
   if (!t) return;
   // Stack buffer: the label is rewritten every frame.
   char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, shipcoins);
+  auto r = std::to_chars(buf, buf + sizeof buf, shipcoins());
   t->text.assign(buf, r.ptr);
 }
 
@@ -66,7 +67,7 @@ void TextureShop::SelectTextu(int Texture) {
 }
 
 void TextureShop::DoubleCoins() {
-  shipcoins = Wallet(engine().prefs()).add(kDoubleCoins);
+  Wallet(engine().prefs()).add(kDoubleCoins);
 }
 
 }  // namespace velto::game

@@ -3,16 +3,16 @@
 #pragma once
 #include <vector>
 
-#include "engine/component_names.h"
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
 class TextureShop : public Behaviour<TextureShop> {
   VELTO_CLASS_NAMED(TextureShop, "shop")
  public:
-  /// The balance as last read from the saved store.
-  int shipcoins = 0;
+  /// The balance: the saved key, read now (the shop keeps no copy).
+  int shipcoins() const;
   /// The choice the shop highlights: the saved choice when the shop opens, then each selection.
   int textureCount = 0;
   Ref<Text> textshipcoins;
@@ -31,7 +31,7 @@ class TextureShop : public Behaviour<TextureShop> {
   void DoubleCoins();
 
   static void reflect(auto& c) {
-    c.field("shipcoins", &TextureShop::shipcoins)
+    c.readout("shipcoins", [](const TextureShop& s) { return s.shipcoins(); })
         .field("textureCount", &TextureShop::textureCount)
         .field("textshipcoins", &TextureShop::textshipcoins)
         .field("currentimg", &TextureShop::currentimg)

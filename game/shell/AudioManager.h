@@ -11,13 +11,14 @@
 #include "engine/prefs.h"
 #include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
 
-/// The shared body. `Self` provides `static inline Ref<Self> Instance`.
+/// The shared body; each manager is a single instance of its own class (Self::current()).
 template <class Self, bool ReportMissingClip>
-class SoundManager : public Behaviour<Self> {
+class SoundManager : public Behaviour<Self>, public SingleInstance<Self> {
  public:
   /// The named sound list; a clip's name is its lookup key.
   std::vector<AudioClip> audioClips;
@@ -33,11 +34,11 @@ class SoundManager : public Behaviour<Self> {
 
   void onCreate() override {
     Self* self = static_cast<Self*>(this);
-    Self* current = Self::Instance.get();
-    if (current && current != self) {
+    Self* holder = Self::current();
+    if (holder && holder != self) {
       this->engine().destroy(this->owner());  // one manager per class; the first one stays
     } else {
-      Self::Instance = self;
+      this->claimInstance();
     }
     // Even a manager that steps aside shows the saved state until it is removed.
     if (this->engine().prefs().hasKey(keys::Sound)) SoundToggle();
@@ -99,8 +100,6 @@ class SoundManager : public Behaviour<Self> {
 /// The main menu's and the store game's sound manager; a missing clip is an error line.
 class AudioManager : public SoundManager<AudioManager, true> {
   VELTO_CLASS(AudioManager)
- public:
-  static inline Ref<AudioManager> Instance;
 };
 
 }  // namespace velto::game

@@ -8,12 +8,12 @@
 namespace velto::game {
 
 void ConnectivityWatcher::onCreate() {
-  ConnectivityWatcher* current = Instance.get();
-  if (current && current != this) {
-    current->placePanel(panelAnchor, panelPosition);  // the new scene's free spot
+  ConnectivityWatcher* running = current();
+  if (running && running != this) {
+    running->placePanel(panelAnchor, panelPosition);  // the new scene's free spot
     engine().destroy(owner());
   } else {
-    Instance = this;
+    claimInstance();
   }
   engine().dontDestroyOnLoad(owner());
 }
@@ -30,7 +30,7 @@ void ConnectivityWatcher::placePanel(Vec2 anchor, Vec2 position) {
 
 void ConnectivityWatcher::Oru_CheckInternetConnection() {
   // A copy runs one more frame before it is removed; only the registered watcher reports.
-  if (Instance.get() != this) return;
+  if (current() != this) return;
   GameObject* panel = noInternetPanel.get();
   if (!panel) return;
   const bool reachable = engine().device.network != Reachability::None;
@@ -39,7 +39,7 @@ void ConnectivityWatcher::Oru_CheckInternetConnection() {
   } else if (!reachable && !panel->activeSelf()) {
     engine().log.debug("No internet connection.");
     panel->setActive(true);
-    if (auto* audio = HexaAudioManager::Instance.get()) audio->Play("WifiError");
+    if (auto* audio = HexaAudioManager::current()) audio->Play("WifiError");
   }
 }
 

@@ -3,14 +3,13 @@
 // for the whole run; copies brought by later scenes remove themselves.
 #pragma once
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
-class ConnectivityWatcher : public Behaviour<ConnectivityWatcher> {
+class ConnectivityWatcher : public Behaviour<ConnectivityWatcher>, public SingleInstance<ConnectivityWatcher> {
   VELTO_CLASS_NAMED(ConnectivityWatcher, "Oru_InternetManager")
  public:
-  /// The registered watcher.
-  static inline Ref<ConnectivityWatcher> Instance;
   /// The panel shown while offline; a child of the watcher's object so that it lasts too.
   Ref<GameObject> noInternetPanel;
   /// Where this scene wants the panel (anchor, and the panel's centre from it in canvas
@@ -25,7 +24,7 @@ class ConnectivityWatcher : public Behaviour<ConnectivityWatcher> {
   void placePanel(Vec2 anchor, Vec2 position);
 
   static void reflect(auto& c) {
-    c.readout("Instance", [](const ConnectivityWatcher&) { return Instance; })
+    c.readout("Instance", [](const ConnectivityWatcher&) { return Ref<ConnectivityWatcher>(current()); })
         .field("noInternetPanel", &ConnectivityWatcher::noInternetPanel)
         .field("panelAnchor", &ConnectivityWatcher::panelAnchor)
         .field("panelPosition", &ConnectivityWatcher::panelPosition)

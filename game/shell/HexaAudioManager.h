@@ -6,8 +6,6 @@ namespace velto::game {
 
 class HexaAudioManager : public SoundManager<HexaAudioManager, false> {
   VELTO_CLASS_NAMED(HexaAudioManager, "Hexa_AudioManager")
- public:
-  static inline Ref<HexaAudioManager> Instance;
 };
 
 }  // namespace velto::game

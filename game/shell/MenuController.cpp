@@ -17,7 +17,7 @@ void setShown(const Ref<GameObject>& o, bool shown) {
 }  // namespace
 
 void MenuController::Audio() {
-  if (auto* a = AudioManager::Instance.get()) a->Play("Button_click");
+  if (auto* a = AudioManager::current()) a->Play("Button_click");
 }
 
 void MenuController::Selection_on() {
@@ -100,7 +100,7 @@ void MenuController::onUpdate() {
 
 void MenuController::requestVideo(void (MenuController::*reward)()) {
   // No service or no video: no reward, no change.
-  if (auto* ads = AdmobAdsManager::Instance.get()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, reward));
+  if (auto* ads = AdmobAdsManager::current()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, reward));
 }
 
 }  // namespace velto::game

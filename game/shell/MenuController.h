@@ -2,10 +2,11 @@
 // loading screen (the hexa game only after a rewarded video), and coins for videos.
 #pragma once
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
-class MenuController : public Behaviour<MenuController> {
+class MenuController : public Behaviour<MenuController>, public SingleInstance<MenuController> {
   VELTO_CLASS_NAMED(MenuController, "Levelloader")
  public:
   /// The loading screen shown while a game scene is being opened.
@@ -16,8 +17,6 @@ class MenuController : public Behaviour<MenuController> {
   Ref<GameObject> Selection;
   /// Not used by any operation (the connectivity watcher runs the no-internet panel).
   Ref<GameObject> NoInternetPanel;
-  /// The menu's controller.
-  static inline Ref<MenuController> instance;
 
   /// Seconds the loading screen stays before a game opens.
   static constexpr float kLoadingSeconds = 3.0f;
@@ -28,7 +27,7 @@ class MenuController : public Behaviour<MenuController> {
   /// and no reward before it gives the menu back.
   float videoGrace = 0.5f;
 
-  void onCreate() override { instance = this; }
+  void onCreate() override { claimInstance(); }
   void onUpdate() override;
 
   void Selection_on();
@@ -51,7 +50,7 @@ class MenuController : public Behaviour<MenuController> {
         .field("loadingCircle", &L::loadingCircle)
         .field("Selection", &L::Selection)
         .field("NoInternetPanel", &L::NoInternetPanel)
-        .readout("instance", [](const L&) { return instance; })
+        .readout("instance", [](const L&) { return Ref<L>(current()); })
         .field("videoGrace", &L::videoGrace)
         .readout("waitingForVideo", [](const L& l) { return l.waitingForVideo_; })
         .op("Selection_on", &L::Selection_on)

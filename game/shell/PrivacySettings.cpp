@@ -10,7 +10,7 @@ namespace velto::game {
 
 namespace {
 void click() {
-  if (auto* a = AudioManager::Instance.get()) a->Play("Button_click");
+  if (auto* a = AudioManager::current()) a->Play("Button_click");
 }
 }  // namespace
 

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 #include "game/shell/TutorialMarkers.h"
 
 namespace velto::game {
 
-class Tutorial : public Behaviour<Tutorial> {
+class Tutorial : public Behaviour<Tutorial>, public SingleInstance<Tutorial> {
   VELTO_CLASS_NAMED(Tutorial, "Toutorial")
  public:
-  static inline Ref<Tutorial> ins;
   /// The prompts, in the order the tutorial shows them; the last is the walking hint.
   std::vector<Ref<GameObject>> conversation;
   /// The goods kind the tutorial has the player fetch, stock and sell.
@@ -25,7 +25,7 @@ class Tutorial : public Behaviour<Tutorial> {
   /// World units the avatar walks before the walking hint goes.
   static constexpr float kWalkedDistance = 1.5f;
 
-  void onCreate() override { ins = this; }
+  void onCreate() override { claimInstance(); }
   void onStart() override {
     if (GameObject* w = walker.get()) walkStart_ = w->position();
   }
@@ -38,7 +38,7 @@ class Tutorial : public Behaviour<Tutorial> {
     if (conversation.empty()) return;
     if (GameObject* hint = conversation.back().get()) hint->setActive(false);
     // The first step's prompt, unless that step is already behind the player.
-    TutorialMarkers* m = TutorialMarkers::ins.get();
+    TutorialMarkers* m = TutorialMarkers::current();
     const bool firstStepOpen = m && !m->colliders.empty() && m->colliders[0].get();
     if (GameObject* first = conversation[0].get(); first && firstStepOpen) first->setActive(true);
   }

@@ -1,5 +1,6 @@
-// The shared coin balance. The saved "MoneyAmount" is the authority: every change reads it,
-// changes it and writes it back at once, so no screen holds a stale copy. The same rules
+// The shared coin balance and its one owner. The saved "MoneyAmount" is the authority: every
+// reader asks it, every change reads it, changes it and writes it back at once, so no screen
+// holds a copy that could be stale. The same rules
 // serve any other saved coin count (the rewarded-video panel's own "Money"). A purchase
 // spends and saves what it bought in one commit (purchase()), so a crash never keeps the
 // coins without the goods or the goods without the coins.
@@ -27,14 +28,15 @@ class Wallet {
     prefs_.setInt(key_, next);
     return next;
   }
-  /// Spends `price` only when the balance covers it; false (and nothing written) otherwise.
-  bool trySpend(int price) {
-    if (balance() < price) return false;
-    add(-price);
+  /// Spends `price` when the balance is at least `needed` (the price itself unless told
+  /// otherwise), checked against the saved balance at this moment. False, with nothing
+  /// written, otherwise. Every purchase spends through here, inside its purchase().
+  bool trySpend(int price, int needed) {
+    if (balance() < needed) return false;
+    add(-static_cast<int64_t>(price));
     return true;
   }
-  /// Writes `value` as the balance.
-  void set(int value) { prefs_.setInt(key_, value); }
+  bool trySpend(int price) { return trySpend(price, price); }
 
   /// Opens one purchase: the coins spent and every saved fact of what they bought, written
   /// while the returned scope lives (through this wallet, a CoinsManager or the store

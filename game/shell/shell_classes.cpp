@@ -8,6 +8,7 @@
 #include "engine/rendering.h"
 #include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
+#include "game/shell/CoinsManager.h"
 #include "game/shell/CoinsText.h"
 #include "game/shell/ConnectivityWatcher.h"
 #include "game/shell/FillLoop.h"
@@ -21,6 +22,7 @@
 namespace velto::game {
 
 VELTO_REGISTER(AudioManager)
+VELTO_REGISTER(CoinsManager)
 VELTO_REGISTER(CoinsText)
 VELTO_REGISTER(ConnectivityWatcher)
 VELTO_REGISTER(FillLoop)

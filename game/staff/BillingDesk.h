@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/Item.h"
+#include "game/goods/MoneyStack.h"
 
 namespace velto::game {
 
 class Customer;
 
-class BillingDesk : public Behaviour<BillingDesk> {
+class BillingDesk : public Behaviour<BillingDesk>, public GoodsListener {
   VELTO_CLASS(BillingDesk)
  public:
   /// The customer being served is at the counter and ready.
@@ -52,6 +53,8 @@ class BillingDesk : public Behaviour<BillingDesk> {
   void CheckPackaging();
   /// Takes the customer's good into the box; once it has landed, packs the box.
   void CollectFoodFromCustomer();
+  /// A packed good has landed in the box.
+  void goodsLanded(Item&) override { CollectFoodFromCustomer(); }
   /// The packed box flies into the customer's hand; the customer pays.
   void DeliverBox();
   /// The served customer leaves; the counter is free.

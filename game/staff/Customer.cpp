@@ -14,8 +14,8 @@
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"
 #include "game/staff/DressingRoom.h"
-#include "game/store/Shelf.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/Shelf.h"
+#include "game/goods/MoneyStack.h"
 
 namespace velto::game {
 
@@ -121,7 +121,7 @@ void Customer::onTriggerStay(Collider& other) {
   shelf->collectedItems.pop_back();
   shelf->MoveShelfTopTransform();
   if (!item) return;  // a good destroyed while on the shelf: try the next one next step
-  item->GotoCustomer(handPos, this);
+  item->GotoCustomer(handPos, &gameObject());
   collectedFood = item;
   if (Animator* a = anim.get()) a->setBool("Carry", true);
   canCollect = false;

@@ -3,9 +3,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/component_names.h"
+#include "engine/animation.h"
 #include "engine/engine.h"
-#include "game/store/Item.h"
+#include "engine/navigation.h"
+#include "game/goods/Item.h"
 
 namespace velto::game {
 
@@ -14,7 +15,7 @@ class CustomerPoints;
 class DressingRoom;
 class MoneyStack;
 
-class Customer : public Behaviour<Customer> {
+class Customer : public Behaviour<Customer>, public GoodsListener {
   VELTO_CLASS(Customer)
  public:
   /// Every shown shelf object at the first frame (read again while no spot is free).
@@ -59,6 +60,8 @@ class Customer : public Behaviour<Customer> {
   Vec3 FindShelf();
   /// The taken good has landed in the hand.
   void FoodColected();
+  /// The good it was handed has landed in its hand.
+  void goodsLanded(Item&) override { FoodColected(); }
   /// Frees the spot and joins the billing queue.
   void GoToBillingCounter();
   /// Leaves the queue and walks to the exit.

@@ -3,15 +3,16 @@
 // leaving garbage behind. The room takes nobody until the avatar has picked the garbage up
 // and walked out again.
 #pragma once
-#include "engine/component_names.h"
+#include "engine/animation.h"
 #include "engine/engine.h"
-#include "game/store/MoneyStack.h"
+#include "game/goods/Item.h"
+#include "game/goods/MoneyStack.h"
 
 namespace velto::game {
 
 class Customer;
 
-class DressingRoom : public Behaviour<DressingRoom> {
+class DressingRoom : public Behaviour<DressingRoom>, public GoodsListener {
   VELTO_CLASS(DressingRoom)
  public:
   /// Reserved or in use; customers look for rooms where this is false.
@@ -48,6 +49,8 @@ class DressingRoom : public Behaviour<DressingRoom> {
   void SendCustomerInvoke();
   /// The garbage was picked up.
   void Cleaned();
+  /// The garbage a fitting left was picked up.
+  void goodsPickedUp(Item&) override { Cleaned(); }
 
   static void reflect(ClassBuilder<DressingRoom>& c);
 };

@@ -10,12 +10,16 @@
 #include "engine/time.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/HelperSpawner.h"
-#include "game/store/Shelf.h"
-#include "game/store/Item.h"
-#include "game/store/ItemSpawner.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/Shelf.h"
+#include "game/goods/Item.h"
+#include "game/goods/ItemSpawner.h"
+#include "game/goods/CarryPile.h"
 
 namespace velto::game {
+
+void Helper::onCreate() {
+  if (auto* pile = gameObject().get<CarryPile>()) pile->fetchesOneKind = true;
+}
 
 void Helper::onStart() {
   Engine& e = engine();

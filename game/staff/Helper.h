@@ -53,6 +53,8 @@ class Helper : public Behaviour<Helper> {
   static constexpr float kNoProgressSeconds = 1.5f;
   static constexpr float kProgressStep = 0.1f;
 
+  /// Its pile picks up only the kind it fetches.
+  void onCreate() override;
   void onStart() override;
   void onUpdate() override;
   void onTriggerStay(Collider& other) override;

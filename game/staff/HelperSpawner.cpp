@@ -9,8 +9,8 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
 #include "game/staff/Helper.h"
-#include "game/store/CoinsManager.h"
-#include "game/store/CarryPile.h"
+#include "game/shell/CoinsManager.h"
+#include "game/goods/CarryPile.h"
 
 namespace velto::game {
 
@@ -29,7 +29,7 @@ void showNumber(const Ref<Text>& t, int v) {
   if (Text* label = t.get()) label->text = std::to_string(v);
 }
 void playUpgrade() {
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
+  if (auto* audio = AudioManager::current()) audio->Play("Upgrade");
 }
 }  // namespace
 
@@ -85,8 +85,7 @@ void HelperSpawner::UpdateBuyAmountsText() {
 }
 
 void HelperSpawner::CheckButtonsActive() {
-  CoinsManager* coins = coinsManager.get();
-  const int money = coins ? coins->collectedMoney : 0;
+  const int money = Wallet(engine().prefs()).balance();
   if (hasKey(keys::Helper)) {
     showParent(helperBuybtn, false);
   } else {
@@ -100,10 +99,12 @@ void HelperSpawner::CheckButtonsActive() {
 
 void HelperSpawner::BuyHelper() {
   Engine& e = engine();
+  // The coins and everything the purchase saves are one commit; a press the balance no
+  // longer covers (it fell since the buttons were refreshed) buys nothing.
+  Wallet wallet(e.prefs());
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(helperBuyValue)) return CheckButtonsActive();
   playUpgrade();
-  // The coins and everything the purchase saves are one commit.
-  auto purchase = Wallet(e.prefs()).purchase();
-  if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(helperBuyValue);
   GameObject* point = helperSpawnPoint.get();
   if (GameObject* t = helperPrefab.get(); t && point) {
     GameObject* h = e.instantiate(*t, point->position(), point->rotation());
@@ -128,10 +129,11 @@ void HelperSpawner::BuyHelper() {
 // into the saved value, which the helper reads when it appears: nothing bought is lost.
 void HelperSpawner::BuyCapacity() {
   Engine& e = engine();
+  // One commit, refused as in BuyHelper.
+  Wallet wallet(e.prefs());
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(capacityBuyVal)) return CheckButtonsActive();
   playUpgrade();
-  // The coins and everything the purchase saves are one commit.
-  auto purchase = Wallet(e.prefs()).purchase();
-  if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(capacityBuyVal);
   capacityBuyVal += moneyIncreaseVal;
   e.prefs().setInt(keys::numbered(srNo, keys::CapacityBuyVal), capacityBuyVal);
   UpdateBuyAmountsText();
@@ -151,10 +153,11 @@ void HelperSpawner::BuyCapacity() {
 
 void HelperSpawner::BuySpeed() {
   Engine& e = engine();
+  // One commit, refused as in BuyHelper.
+  Wallet wallet(e.prefs());
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(speedBuyValue)) return CheckButtonsActive();
   playUpgrade();
-  // The coins and everything the purchase saves are one commit.
-  auto purchase = Wallet(e.prefs()).purchase();
-  if (CoinsManager* coins = coinsManager.get()) coins->LessMoneyinBulk(speedBuyValue);
   speedBuyValue += moneyIncreaseVal;
   e.prefs().setInt(keys::numbered(srNo, keys::SpeedBuyVal), speedBuyValue);
   UpdateBuyAmountsText();

@@ -2,7 +2,7 @@
 
 #include "engine/animation.h"
 #include "engine/time.h"
-#include "game/store/StorageCrew.h"
+
 
 namespace velto::game {
 
@@ -54,7 +54,7 @@ void RouteWalker::MoveToWaypoint() {
   } else {
     currentWaypointIndex = (currentWaypointIndex + count - 1) % count;
     if (currentWaypointIndex == 0) {
-      if (StorageCrew* crew = self.get<StorageCrew>()) crew->canMove = true;
+      if (arrivedHome) arrivedHome();
       StopMove();
     }
   }

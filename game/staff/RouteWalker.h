@@ -2,6 +2,7 @@
 // smoothly, out to the end of the route and back home. The storage crew rides on it; the
 // delivery truck sets off when the walker passes waypoint 2 on its way out.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/component_names.h"
@@ -29,6 +30,9 @@ class RouteWalker : public Behaviour<RouteWalker> {
   Ref<Animator> truckAnim;
   /// The walking crew's animator; on and off with the walker.
   Ref<Animator> crewAnim;
+  /// Runs when a round trip ends at home; given by what rides the walker (the crew, which
+  /// may then set out again).
+  std::function<void()> arrivedHome;
 
   void onStart() override;
   void onUpdate() override;

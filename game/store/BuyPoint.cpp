@@ -10,12 +10,12 @@
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
-#include "game/store/CoinsManager.h"
+#include "game/staff/CustomerSpawner.h"
+#include "game/shell/CoinsManager.h"
 
 namespace velto::game {
 
 namespace {
-const std::string kCustomerSpawner = "CustomerSpawner";
 
 /// The first world-space label on `o` or below it, hidden ones included.
 Text* firstWorldLabel(GameObject& o) {
@@ -40,7 +40,7 @@ void refreshNavMarkers(GameObject& o) {
 const std::string kUnlockedValue = "True";
 
 void play(const char* clip) {
-  if (AudioManager* a = AudioManager::Instance.get()) a->Play(clip);
+  if (AudioManager* a = AudioManager::current()) a->Play(clip);
 }
 }  // namespace
 
@@ -73,24 +73,27 @@ void BuyPoint::Spend() { startRoutine("SpendCoroutine"); }
 void BuyPoint::SpendCoroutine() { startRoutine(spendStep()); }
 
 Routine BuyPoint::spendStep() {
-  CoinsManager* coins = coinsManager.get();
-  if (!coins || coins->collectedMoney <= 0) {
-    // Spending stays stopped until the avatar steps on again.
-    cancelInvoke("Spend");
-  } else if (purchaseAmount > 0) {
-    play("BuyPoint");
-    purchaseAmount -= kStep;
-    {
-      // The remaining price, the coins and, on the last step, the unlock are one commit.
-      Prefs& prefs = engine().prefs();
-      auto purchase = Wallet(prefs).purchase();
+  Prefs& prefs = engine().prefs();
+  Wallet wallet(prefs);
+  bool paid = false;
+  if (purchaseAmount > 0) {
+    // The coins, the remaining price and, on the last step, the unlock are one commit. Any
+    // balance above zero pays a full step: a balance of 1 to 4 goes below zero.
+    auto purchase = wallet.purchase();
+    if (wallet.trySpend(kStep, 1)) {
+      paid = true;
+      purchaseAmount -= kStep;
       prefs.setInt(priceKey_, purchaseAmount);
-      // No affordability test beyond the one above: a balance of 1 to 4 pays a full step.
-      coins->LessMoney(kStep);
       if (purchaseAmount <= 0) prefs.setString(unlockedKey_, kUnlockedValue);
     }
+  }
+  if (paid) {
+    play("BuyPoint");
     ShowPurchaseAmount();
     if (purchaseAmount <= 0) unlock();
+  } else if (wallet.balance() <= 0) {
+    // Spending stays stopped until the avatar steps on again.
+    cancelInvoke("Spend");
   }
   co_await nextFrame();
 }
@@ -109,10 +112,9 @@ void BuyPoint::unlock() {
   UnlockObject();
   e.device.vibrate(kUnlockHapticMs);
   // One extra customer at a spawner chosen at random.
-  std::vector<Component*> spawners = e.findAllByType(kCustomerSpawner);
-  if (!spawners.empty()) {
-    Component* pick = spawners[static_cast<size_t>(e.random.range(0, static_cast<int>(spawners.size())))];
-    callOperation(*pick, "SpawnCustomer");
+  if (!customerSpawners.empty()) {
+    const int pick = e.random.range(0, static_cast<int>(customerSpawners.size()));
+    if (CustomerSpawner* spawner = customerSpawners[static_cast<size_t>(pick)].get()) spawner->SpawnCustomer();
   }
   play("Unlock");
   // The burst outlives the point.

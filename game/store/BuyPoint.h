@@ -3,13 +3,16 @@
 // price with the coins it took (and, at 0, the unlock) in one commit, and at 0 the guarded
 // object appears and the point is gone for good.
 #pragma once
-#include "engine/component_names.h"
+#include <vector>
+
 #include "engine/engine.h"
-#include "game/store/CoinsManager.h"
+#include "engine/widgets.h"
+#include "game/shell/CoinsManager.h"
 
 namespace velto::game {
 
 class CoinsManager;
+class CustomerSpawner;
 
 class BuyPoint : public Behaviour<BuyPoint> {
   VELTO_CLASS(BuyPoint)
@@ -35,6 +38,9 @@ class BuyPoint : public Behaviour<BuyPoint> {
   Ref<Text> moneyAmountText;
   /// What the point guards; hidden in the scene until it is unlocked.
   Ref<GameObject> objectToUnlock;
+  /// The spawners of which one, chosen at random, sends an extra customer at the unlock;
+  /// wired by the scene.
+  std::vector<Ref<CustomerSpawner>> customerSpawners;
 
   void onCreate() override;
 

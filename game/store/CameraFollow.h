@@ -25,7 +25,9 @@ class CameraFollow : public Behaviour<CameraFollow> {
   void onLateUpdate() override;
 
   static void reflect(auto& c) {
-    c.field("distance", &CameraFollow::distance, Range{-1e4, 1e4})
+    // After every mover (and StayOnFloor): the camera frames where this frame left the avatar.
+    c.order(kOrderFollow)
+        .field("distance", &CameraFollow::distance, Range{-1e4, 1e4})
         .field("height", &CameraFollow::height, Range{-1e4, 1e4})
         .field("smoothness", &CameraFollow::smoothness, Range{0, 3600})
         .field("camTarget", &CameraFollow::camTarget)

@@ -3,8 +3,8 @@
 // unit direction in screen axes, or zero. A touch that goes down on the interface (a button,
 // a blocking panel) is not the joystick's, however far it then moves.
 #pragma once
-#include "engine/component_names.h"
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -30,7 +30,10 @@ class Joystick : public Behaviour<Joystick> {
   void setScreenPosition(RectTransform& rt, Vec2 p) const;
 
   static void reflect(auto& c) {
-    c.field("center", &Joystick::center)
+    // Read before anything acts on it: the avatar walks on this frame's direction.
+    // Read before anything acts on it: the avatar walks on this frame's direction.
+    c.order(kOrderInput)
+        .field("center", &Joystick::center)
         .field("knob", &Joystick::knob)
         .field("range", &Joystick::range, Range{0, 100})
         .field("direction", &Joystick::direction, Range{-1, 1})

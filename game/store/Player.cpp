@@ -12,11 +12,11 @@
 #include "game/staff/BillingDesk.h"
 #include "game/staff/HelperStationPoint.h"
 #include "game/store/BuyPoint.h"
-#include "game/store/CoinsManager.h"
-#include "game/store/Shelf.h"
-#include "game/store/Item.h"
-#include "game/store/MoneyStack.h"
-#include "game/store/CarryPile.h"
+#include "game/shell/CoinsManager.h"
+#include "game/goods/Shelf.h"
+#include "game/goods/Item.h"
+#include "game/goods/MoneyStack.h"
+#include "game/goods/CarryPile.h"
 #include "game/store/PlayerUpgrade.h"
 #include "game/store/StoreSceneLoader.h"
 
@@ -42,16 +42,16 @@ void Player::CheckUpgradeButtonsActive() {
 }
 
 void Player::IncreasePlayerCapacity() {
-  CoinsManager* coins = coinsManager.get();
   CarryPile* pile = carryPile.get();
-  if (!coins || !pile || coins->collectedMoney < playerCapacityBuyAmount) return;
+  if (!pile) return;
   // At the top the button is gone; a call by name must not raise the limit past it either.
   if (pile->maxItemPlayerCarry >= kTopCarryLimit) return;
   Engine& e = engine();
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("Upgrade");
+  Wallet wallet(e.prefs());
   // The price, the raised limit and the next price are saved together or not at all.
-  auto purchase = Wallet(e.prefs()).purchase();
-  coins->LessMoneyinBulk(playerCapacityBuyAmount);
+  auto purchase = wallet.purchase();
+  if (!wallet.trySpend(playerCapacityBuyAmount)) return;
+  if (auto* audio = AudioManager::current()) audio->Play("Upgrade");
   const std::string& scene = e.activeSceneName();
   pile->maxItemPlayerCarry += 1;
   e.prefs().setInt(keys::ofScene(scene, keys::PlayerCapacity), pile->maxItemPlayerCarry);
@@ -69,18 +69,18 @@ void showEntry(const std::vector<Ref<GameObject>>& list, size_t i, bool shown) {
 
 /// A tutorial marker: hides prompt `hide` (and `hide2`), shows prompt and marker `next`.
 void tutorialStep(size_t hide, long hide2, long next) {
-  if (Tutorial* t = Tutorial::ins.get()) {
+  if (Tutorial* t = Tutorial::current()) {
     showEntry(t->conversation, hide, false);
     if (hide2 >= 0) showEntry(t->conversation, static_cast<size_t>(hide2), false);
     if (next >= 0) showEntry(t->conversation, static_cast<size_t>(next), true);
   }
   if (next >= 0)
-    if (TutorialMarkers* m = TutorialMarkers::ins.get()) showEntry(m->colliders, static_cast<size_t>(next), true);
+    if (TutorialMarkers* m = TutorialMarkers::current()) showEntry(m->colliders, static_cast<size_t>(next), true);
 }
 }  // namespace
 
 bool Player::TutorialStepDone(const std::string& tag) const {
-  const Tutorial* t = Tutorial::ins.get();
+  const Tutorial* t = Tutorial::current();
   const std::string kind = t ? t->goodsKind : std::string();
   if (tag == tags::Shoes) {
     const CarryPile* pile = carryPile.get();
@@ -158,8 +158,8 @@ void Player::StockShelf(Collider& other) {
   if (!good) return;
 
   removedAnyFood = true;
-  if (const Tutorial* t = Tutorial::ins.get(); t && good->itemName == t->goodsKind) ++tutorialGoodsStocked;
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("ItemPlace");
+  if (const Tutorial* t = Tutorial::current(); t && good->itemName == t->goodsKind) ++tutorialGoodsStocked;
+  if (auto* audio = AudioManager::current()) audio->Play("ItemPlace");
   shelf->Stock(*good, *pile);  // one good per step
 
   if (removedAnyFood) {
@@ -167,7 +167,7 @@ void Player::StockShelf(Collider& other) {
     removedAnyFood = false;
   }
   // Stocked from the far side of the shelf, away from its marker: the step is done all the same.
-  if (TutorialMarkers* m = TutorialMarkers::ins.get())
+  if (TutorialMarkers* m = TutorialMarkers::current())
     for (Ref<GameObject>& ref : m->colliders)
       if (GameObject* marker = ref.get(); marker && marker->tag == tags::ShoesPut) TutorialMarker(*marker);
 }
@@ -177,7 +177,15 @@ void Player::CollectMoney(Collider& other) {
   if (o.tag != tags::MoneyStackCollider) return;
   MoneyStack* stack = o.get<MoneyStack>();
   if (!stack) return;
-  notesCollected += stack->Collect(gameObject().position(), coinsManager.get()) / MoneyStack::kNoteValue;
+  Ref<CoinsManager> label = coinsManager;
+  int inFlight = 0;
+  const int credited = stack->Collect(
+      gameObject().position(), [label](int coins) { if (CoinsManager* l = label.get()) l->ShowArrived(coins); }, inFlight);
+  if (CoinsManager* l = coinsManager.get()) {
+    if (inFlight) l->AddCollected(inFlight);
+    else l->ShowAndSave();
+  }
+  notesCollected += credited / MoneyStack::kNoteValue;
 }
 
 void Player::reflect(ClassBuilder<Player>& c) {

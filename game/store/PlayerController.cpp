@@ -6,6 +6,7 @@
 #include "engine/physics.h"
 #include "engine/rendering.h"
 #include "engine/time.h"
+#include "game/goods/CarryPile.h"
 #include "game/store/Joystick.h"
 
 namespace velto::game {
@@ -39,6 +40,10 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
 
 float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt) {
   return smoothDamp(current, current + deltaAngle(current, target), velocity, smoothTime, dt);
+}
+
+void PlayerController::onCreate() {
+  if (auto* pile = gameObject().get<CarryPile>()) pile->pickUpFeedback = true;
 }
 
 void PlayerController::onUpdate() {

@@ -26,6 +26,8 @@ class PlayerController : public Behaviour<PlayerController> {
   /// Angular velocity of the facing spring, degrees per second, carried between frames.
   float rotationSpeed = 0;
 
+  /// The avatar's pile gives a haptic pulse and a sound at each pick-up.
+  void onCreate() override;
   void onUpdate() override;
   /// One frame of walking and turning.
   void MovePlayer();

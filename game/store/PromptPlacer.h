@@ -5,8 +5,9 @@
 #pragma once
 #include <vector>
 
-#include "engine/component_names.h"
 #include "engine/engine.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -43,7 +44,9 @@ class PromptPlacer : public Behaviour<PromptPlacer> {
   float TryPlace(size_t k, size_t i);
 
   static void reflect(auto& c) {
-    c.field("prompts", &PromptPlacer::prompts)
+    // After the camera has moved: the labels are measured where this frame draws them.
+    c.order(kOrderView)
+        .field("prompts", &PromptPlacer::prompts)
         .field("margin", &PromptPlacer::margin)
         .op("CollectLabels", &PromptPlacer::CollectLabels);
   }

@@ -11,13 +11,13 @@
 #include "game/shell/GameFacts.h"
 #include "game/shell/HexaAudioManager.h"
 #include "game/shell/Wallet.h"
-#include "game/store/CoinsManager.h"
+#include "game/shell/CoinsManager.h"
 
 namespace velto::game {
 
 namespace {
 void play(const char* name) {
-  if (auto* audio = HexaAudioManager::Instance.get()) audio->Play(name);
+  if (auto* audio = HexaAudioManager::current()) audio->Play(name);
 }
 bool parseInt(const std::string& s, int& out) {
   const char* end = s.data() + s.size();
@@ -76,14 +76,13 @@ void SkinShop::Purchase() {
     engine().log.warning("skin shop: skin " + std::to_string(skin) + " shows no price");
     return;
   }
-  CoinsManager* coins = coinsManager.get();
-  if (!coins || coins->collectedMoney < price) {
-    if (Animator* t = toast.get()) t->setTrigger("Toast");
-    return;
-  }
   {
-    auto purchase = Wallet(engine().prefs()).purchase();  // the coins and the skin, one commit
-    coins->LessMoney(price);
+    Wallet wallet(engine().prefs());
+    auto purchase = wallet.purchase();  // the coins and the skin, one commit
+    if (!wallet.trySpend(price)) {
+      if (Animator* t = toast.get()) t->setTrigger("Toast");
+      return;
+    }
     engine().prefs().setString(std::to_string(skin), keys::SkinPurchased);
   }
   engine().destroy(pressed);  // the select button behind it becomes usable

@@ -7,8 +7,8 @@
 #include "engine/tween.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/RouteWalker.h"
-#include "game/store/Item.h"
-#include "game/store/ProductionPoint.h"
+#include "game/goods/Item.h"
+#include "game/goods/ProductionPoint.h"
 
 namespace velto::game {
 
@@ -45,6 +45,13 @@ Routine StorageCrew::CorotineMove() {
     co_await nextFrame();
   }
   co_await nextFrame();
+}
+
+void StorageCrew::onCreate() {
+  if (auto* walker = gameObject().get<RouteWalker>())
+    walker->arrivedHome = [self = Ref<StorageCrew>(this)] {
+      if (StorageCrew* crew = self.get()) crew->canMove = true;
+    };
 }
 
 void StorageCrew::onTriggerEnter(Collider& other) {

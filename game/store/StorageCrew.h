@@ -3,7 +3,7 @@
 // thrown onto it), opens the shutter on the way out and closes it on the way back.
 #pragma once
 #include "engine/engine.h"
-#include "game/store/ProductionPoint.h"
+#include "game/goods/ProductionPoint.h"
 
 namespace velto::game {
 
@@ -25,6 +25,8 @@ class StorageCrew : public Behaviour<StorageCrew> {
   /// Where the decorative boxes start (the crew's load).
   Ref<GameObject> itemSpawnPoint;
 
+  /// Rides the walker on its object: free to set out again each time it is home.
+  void onCreate() override;
   void onUpdate() override;
   void onTriggerEnter(Collider& other) override;
 

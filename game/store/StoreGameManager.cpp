@@ -13,17 +13,17 @@ namespace velto::game {
 
 namespace {
 void click() {
-  if (auto* audio = AudioManager::Instance.get()) audio->Play("Click");
+  if (auto* audio = AudioManager::current()) audio->Play("Click");
 }
 }  // namespace
 
 void StoreGameManager::onCreate() {
-  instance = this;
+  claimInstance();
   engine().time.targetFrameRate = 60;
 }
 
 void StoreGameManager::onStart() {
-  if (auto* ads = AdmobAdsManager::Instance.get()) ads->LoadRewardedVideo();
+  if (auto* ads = AdmobAdsManager::current()) ads->LoadRewardedVideo();
 }
 
 void StoreGameManager::onUpdate() {
@@ -60,12 +60,12 @@ void StoreGameManager::OpenScene(int index) {
 
 void StoreGameManager::SoundToggle() {
   click();
-  if (auto* audio = AudioManager::Instance.get()) audio->SoundToggle();
+  if (auto* audio = AudioManager::current()) audio->SoundToggle();
 }
 
 void StoreGameManager::ShowRewardVideo() {
   // Not ready: the service grants nothing and says nothing.
-  if (auto* ads = AdmobAdsManager::Instance.get()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, &StoreGameManager::Reward));
+  if (auto* ads = AdmobAdsManager::current()) ads->ShowRewardedVideo(MediationHandler::bindReward(*this, &StoreGameManager::Reward));
 }
 
 void StoreGameManager::Reward() { Wallet(engine().prefs()).add(kVideoReward); }

@@ -3,10 +3,11 @@
 // developer keys P (delete the saved progress) and R (reload).
 #pragma once
 #include "engine/engine.h"
+#include "game/shell/SingleInstance.h"
 
 namespace velto::game {
 
-class StoreGameManager : public Behaviour<StoreGameManager> {
+class StoreGameManager : public Behaviour<StoreGameManager>, public SingleInstance<StoreGameManager> {
   VELTO_CLASS_NAMED(StoreGameManager, "GameManager")
  public:
   /// Shown before the player starts.
@@ -17,7 +18,6 @@ class StoreGameManager : public Behaviour<StoreGameManager> {
   Ref<GameObject> Adbuttons;
   /// The start panel has been dismissed.
   bool isgameStarted = false;
-  static inline Ref<StoreGameManager> instance;
 
   /// Coins the rewarded video pays.
   static constexpr int kVideoReward = 120;

@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/component_names.h"
 #include "engine/engine.h"
+#include "engine/rendering.h"
 
 namespace velto::game {
 
@@ -29,7 +29,9 @@ class WallFade : public Behaviour<WallFade> {
   bool InTheWay(const MeshRenderer& wall) const;
 
   static void reflect(auto& c) {
-    c.field("walls", &WallFade::walls)
+    // After the camera has moved.
+    c.order(kOrderView)
+        .field("walls", &WallFade::walls)
         .field("target", &WallFade::target)
         .field("fadedAlpha", &WallFade::fadedAlpha)
         .field("fadeSeconds", &WallFade::fadeSeconds);

@@ -10,20 +10,13 @@
 #include "game/store/AreaLink.h"
 #include "game/store/BuyPoint.h"
 #include "game/store/CameraFollow.h"
-#include "game/store/CarryPile.h"
-#include "game/store/CoinsManager.h"
 #include "game/store/DoorSliding.h"
-#include "game/store/Item.h"
-#include "game/store/ItemSpawner.h"
 #include "game/store/Joystick.h"
-#include "game/store/MoneyStack.h"
 #include "game/store/Player.h"
 #include "game/store/PlayerController.h"
 #include "game/store/PlayerUpgrade.h"
-#include "game/store/ProductionPoint.h"
 #include "game/store/PromptPlacer.h"
 #include "game/store/Scroll.h"
-#include "game/store/Shelf.h"
 #include "game/store/SkinShop.h"
 #include "game/store/StayOnFloor.h"
 #include "game/store/StorageCrew.h"
@@ -36,20 +29,13 @@ namespace velto::game {
 VELTO_REGISTER(AreaLink)
 VELTO_REGISTER(BuyPoint)
 VELTO_REGISTER(CameraFollow)
-VELTO_REGISTER(CarryPile)
-VELTO_REGISTER(CoinsManager)
 VELTO_REGISTER(DoorSliding)
-VELTO_REGISTER(Item)
-VELTO_REGISTER(ItemSpawner)
 VELTO_REGISTER(Joystick)
-VELTO_REGISTER(MoneyStack)
 VELTO_REGISTER(Player)
 VELTO_REGISTER(PlayerController)
 VELTO_REGISTER(PlayerUpgrade)
-VELTO_REGISTER(ProductionPoint)
 VELTO_REGISTER(PromptPlacer)
 VELTO_REGISTER(Scroll)
-VELTO_REGISTER(Shelf)
 VELTO_REGISTER(SkinShop)
 VELTO_REGISTER(StayOnFloor)
 VELTO_REGISTER(StorageCrew)

@@ -1,4 +1,4 @@
-#include "game/store/CarryPile.h"
+#include "game/goods/CarryPile.h"
 
 #include "engine/animation.h"
 #include "engine/class_builder.h"
@@ -6,7 +6,7 @@
 #include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
-#include "game/store/Item.h"
+#include "game/goods/Item.h"
 
 namespace velto::game {
 
@@ -29,7 +29,7 @@ void CarryPile::onTriggerEnter(Collider& other) {
   GameObject& bin = other.gameObject();
   if (bin.tag != tags::TrashBin) return;
   for (size_t i = collectedItem.size(); i-- > 0;) {
-    if (auto* audio = AudioManager::Instance.get()) audio->Play("ItemPlace");
+    if (auto* audio = AudioManager::current()) audio->Play("ItemPlace");
     if (Item* item = collectedItem[i].get()) item->GotoTrashBin(&bin);
     collectedItem.erase(collectedItem.begin() + static_cast<std::ptrdiff_t>(i));
   }

@@ -1,4 +1,4 @@
-#include "game/store/Item.h"
+#include "game/goods/Item.h"
 
 #include "engine/class_builder.h"
 #include "engine/device.h"
@@ -6,13 +6,8 @@
 #include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
-#include "game/staff/BillingDesk.h"
-#include "game/staff/Customer.h"
-#include "game/staff/DressingRoom.h"
-#include "game/staff/Helper.h"
-#include "game/store/ItemSpawner.h"
-#include "game/store/PlayerController.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/CarryPile.h"
+#include "game/goods/ItemSpawner.h"
 
 namespace velto::game {
 
@@ -38,9 +33,7 @@ void Item::showShelfLook(bool onShelf) {
 }
 
 void Item::onStart() {
-  Engine& e = engine();
-  _BillingDesk = e.findOne<BillingDesk>();
-  if (auto* pm = e.findOne<CarryPile>()) maxItemPlayerCarry = pm->maxItemPlayerCarry;
+  if (auto* pm = engine().findOne<CarryPile>()) maxItemPlayerCarry = pm->maxItemPlayerCarry;
 }
 
 // --- Pick-up ----------------------------------------------------------------------------------
@@ -50,14 +43,14 @@ void Item::onTriggerEnter(Collider& other) {
   if (carrierObj.tag != tags::Player) return;
   CarryPile* carrier = carrierObj.get<CarryPile>();
   if (!carrier || !goToPlayer) return;
-  if (carrierObj.get<Helper>() && itemName != carrier->currentItemName) return;
+  if (carrier->fetchesOneKind && itemName != carrier->currentItemName) return;
   // The carrier's own limit: helpers and upgrades each have theirs.
   if (static_cast<int>(carrier->collectedItem.size()) >= carrier->maxItemPlayerCarry) return;
 
   GameObject& self = gameObject();
   if (isGarbageItem) {
     if (GameObject* p = self.parent())
-      if (auto* room = p->getInParent<DressingRoom>()) room->Cleaned();
+      if (auto* source = p->getInParent<GoodsListener>()) source->goodsPickedUp(*this);
   } else if (auto* slot = self.getInParent<ItemSpawner>()) {
     if (notSpawnAuto)
       slot->ReadyToSpawn();
@@ -66,9 +59,9 @@ void Item::onTriggerEnter(Collider& other) {
   }
 
   Engine& e = engine();
-  if (carrierObj.get<PlayerController>()) {
+  if (carrier->pickUpFeedback) {
     e.device.vibrate(kPickUpHapticMs);
-    if (auto* audio = AudioManager::Instance.get()) audio->Play("ItemCollect");
+    if (auto* audio = AudioManager::current()) audio->Play("ItemCollect");
   }
 
   self.setParent(&carrierObj, true);
@@ -107,7 +100,7 @@ void Item::PlaceItem(Ref<GameObject> targetPos) {
   if (GameObject* t = targetPos.get()) e.tweens.jump(&self, journey(t->position()));
 }
 
-void Item::GotoCustomer(Ref<GameObject> target, Ref<Customer> customer) {
+void Item::GotoCustomer(Ref<GameObject> target, Ref<GameObject> customer) {
   GameObject* t = target.get();
   if (!t) return;
   goToPlayer = false;
@@ -124,7 +117,8 @@ void Item::GotoCustomer(Ref<GameObject> target, Ref<Customer> customer) {
       item->gameObject().setParent(hand, true);
       item->gameObject().setPosition(hand->position());
     }
-    if (Customer* c = customer.get()) c->FoodColected();
+    if (GameObject* c = customer.get())
+      if (auto* listener = c->get<GoodsListener>()) listener->goodsLanded(*item);
   });
 }
 
@@ -136,7 +130,8 @@ void Item::GotoBillingCounterBox(Ref<GameObject> target) {
   e.tweens.jump(&gameObject(), journey(t->position())).onComplete([me] {
     Item* item = me.get();
     if (!item) return;
-    if (BillingDesk* desk = item->_BillingDesk.get()) desk->CollectFoodFromCustomer();
+    if (GameObject* desk = item->_BillingDesk.get())
+      if (auto* listener = desk->get<GoodsListener>()) listener->goodsLanded(*item);
     item->engine().destroy(&item->gameObject());
   });
 }

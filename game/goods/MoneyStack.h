@@ -5,13 +5,13 @@
 // stack by walking into it: every note is credited in one write as the collection begins,
 // and the notes that fly to the avatar are only the picture.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/engine.h"
 
 namespace velto::game {
 
-class CoinsManager;
 
 class MoneyStack : public Behaviour<MoneyStack> {
   VELTO_CLASS_NAMED(MoneyStack, "MoneyStackManager")
@@ -48,10 +48,11 @@ class MoneyStack : public Behaviour<MoneyStack> {
   void NoteLanded(Ref<GameObject> note);
   /// Notes on the stack, shown or not.
   int NoteCount() const { return static_cast<int>(money.size()) + moneyOffPile; }
-  /// Collects the whole stack for `coins` (the saved balance when none): all its notes are
-  /// credited in one write now, the shown notes fly to `to` and the label counts them in as
-  /// they land; the stack is empty for new payments at once. Returns the coins credited.
-  int Collect(Vec3 to, CoinsManager* coins);
+  /// Collects the whole stack: all its notes are credited to the saved balance in one write
+  /// now, the shown notes fly to `to` and `landed` runs as each lands with the coins it
+  /// carries (a label counts them in); the stack is empty for new payments at once. Returns
+  /// the coins credited; `inFlight` is how many of them the flying notes carry.
+  int Collect(Vec3 to, const std::function<void(int coins)>& landed, int& inFlight);
 
   static void reflect(auto& c) {
     c.field("moneyPos", &MoneyStack::moneyPos)

@@ -1,9 +1,9 @@
-#include "game/store/ProductionPoint.h"
+#include "game/goods/ProductionPoint.h"
 
 #include "engine/log.h"
 #include "engine/random.h"
-#include "game/store/Item.h"
-#include "game/store/ItemSpawner.h"
+#include "game/goods/Item.h"
+#include "game/goods/ItemSpawner.h"
 
 namespace velto::game {
 

@@ -1,7 +1,7 @@
 // A spawn slot below a production point: holds the copy of the template its point chose.
 #pragma once
 #include "engine/engine.h"
-#include "game/store/Item.h"
+#include "game/goods/Item.h"
 
 namespace velto::game {
 

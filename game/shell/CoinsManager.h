@@ -1,9 +1,10 @@
-// The store's coin balance. The saved "MoneyAmount" is the authority: it is re-read every
-// frame, and every change is shown and written back at once. Collected money is saved when
-// the collection begins; the label counts it in as the notes land (coinsInFlight).
+// The store's coin label. The balance itself has one owner, the saved "MoneyAmount" behind
+// the Wallet: the label reads it every frame (so coins written anywhere show at once) and the
+// operations below change it through the Wallet. Collected money is saved when the collection
+// begins; the label counts it in as the notes land (coinsInFlight).
 #pragma once
-#include "engine/component_names.h"
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -13,8 +14,6 @@ class CoinsManager : public Behaviour<CoinsManager> {
   /// Coins added by the developer key M.
   static constexpr int kDeveloperCoins = 50000;
 
-  /// The balance; may go below zero.
-  int collectedMoney = 0;
   /// Shows the balance as "$" and the amount.
   Ref<Text> collectedMoneyText;
   /// Coins already in the balance whose notes are still flying to the avatar: the label
@@ -25,20 +24,25 @@ class CoinsManager : public Behaviour<CoinsManager> {
 
   void onStart() override;
   void onUpdate() override;
+  /// After every change of the frame (contacts, timers, routines, tweens): the label is
+  /// true of the frame it is drawn in.
+  void onLateUpdate() override;
 
+  /// The balance (the saved key, read now); may be below zero.
+  int collectedMoney() const;
   void AddMoney(int amount);
   void LessMoney(int amount);
   void LessMoneyinBulk(int amount);
-  /// Shows the balance and writes it to the saved key.
+  /// Shows the balance (it is saved already: the saved key is the balance).
   void ShowAndSave();
   void SetMoneyText(int amount);
-  /// A collection of `amount` coins began: they are saved at once and their notes fly.
+  /// A collection of `amount` coins began and was saved: their notes fly.
   void AddCollected(int amount);
   /// A collected note landed: the `amount` it carried shows on the label.
   void ShowArrived(int amount);
 
   static void reflect(auto& c) {
-    c.field("collectedMoney", &CoinsManager::collectedMoney)
+    c.readout("collectedMoney", [](const CoinsManager& m) { return m.collectedMoney(); })
         .field("collectedMoneyText", &CoinsManager::collectedMoneyText)
         .field("coinsInFlight", &CoinsManager::coinsInFlight)
         .op("AddMoney", &CoinsManager::AddMoney)
@@ -50,7 +54,7 @@ class CoinsManager : public Behaviour<CoinsManager> {
 
  private:
   /// The balance as the label shows it.
-  int shown() const { return collectedMoney - coinsInFlight; }
+  int shown() const { return collectedMoney() - coinsInFlight; }
   double flightEnds_ = 0;
 };
 

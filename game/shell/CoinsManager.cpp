@@ -1,4 +1,4 @@
-#include "game/store/CoinsManager.h"
+#include "game/shell/CoinsManager.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,46 +7,40 @@
 #include "engine/input.h"
 #include "engine/time.h"
 #include "engine/widgets.h"
-#include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
 
 namespace velto::game {
 
-void CoinsManager::onStart() {
-  collectedMoney = Wallet(engine().prefs()).balance();
-  ShowAndSave();
-}
+int CoinsManager::collectedMoney() const { return Wallet(engine().prefs()).balance(); }
 
-// The saved key is the authority: coins written to it elsewhere show on the next frame.
+void CoinsManager::onStart() { ShowAndSave(); }
+
 void CoinsManager::onUpdate() {
   Engine& e = engine();
-  collectedMoney = Wallet(e.prefs()).balance();
   if (coinsInFlight != 0 && e.time.time >= flightEnds_) coinsInFlight = 0;
-  SetMoneyText(shown());
   if (e.input.keyDown("M")) AddMoney(kDeveloperCoins);
 }
 
+void CoinsManager::onLateUpdate() { SetMoneyText(shown()); }
+
 void CoinsManager::AddMoney(int amount) {
-  collectedMoney = Wallet(engine().prefs()).add(amount);
+  Wallet(engine().prefs()).add(amount);
   SetMoneyText(shown());
 }
 
 void CoinsManager::LessMoney(int amount) {
-  collectedMoney = Wallet(engine().prefs()).add(-static_cast<int64_t>(amount));
+  Wallet(engine().prefs()).add(-static_cast<int64_t>(amount));
   SetMoneyText(shown());
 }
 
 void CoinsManager::LessMoneyinBulk(int amount) { LessMoney(amount); }
 
-void CoinsManager::ShowAndSave() {
-  SetMoneyText(shown());
-  Wallet(engine().prefs()).set(collectedMoney);
-}
+void CoinsManager::ShowAndSave() { SetMoneyText(shown()); }
 
 void CoinsManager::AddCollected(int amount) {
   coinsInFlight += amount;
   flightEnds_ = engine().time.time + kFlightSeconds;
-  AddMoney(amount);
+  SetMoneyText(shown());
 }
 
 void CoinsManager::ShowArrived(int amount) {

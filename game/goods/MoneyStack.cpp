@@ -1,9 +1,8 @@
-#include "game/store/MoneyStack.h"
+#include "game/goods/MoneyStack.h"
 
 #include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Wallet.h"
-#include "game/store/CoinsManager.h"
 
 namespace velto::game {
 
@@ -35,7 +34,8 @@ void MoneyStack::NoteLanded(Ref<GameObject> note) {
   engine().destroy(n);
 }
 
-int MoneyStack::Collect(Vec3 to, CoinsManager* coins) {
+int MoneyStack::Collect(Vec3 to, const std::function<void(int coins)>& landed, int& inFlight) {
+  inFlight = 0;
   const int notes = NoteCount();
   if (notes <= 0) return 0;
   Engine& e = engine();
@@ -44,14 +44,12 @@ int MoneyStack::Collect(Vec3 to, CoinsManager* coins) {
   int flying = 0;
   for (const Ref<GameObject>& ref : money) flying += ref.get() != nullptr;
   // The whole stack is money the player has, from this moment: one write, before any flight.
-  if (!coins) Wallet(e.prefs()).add(credited);
-  else if (flying) coins->AddCollected(credited);
-  else coins->AddMoney(credited);
+  Wallet(e.prefs()).add(credited);
+  if (flying) inFlight = credited;
 
   // Each shown note carries its share of the coins to the label; the first also the rest.
   const int share = flying ? credited / flying : 0;
   int rest = credited - share * flying;
-  Ref<CoinsManager> label = coins;
   for (Ref<GameObject>& ref : money) {
     GameObject* note = ref.get();
     if (!note) continue;
@@ -59,9 +57,9 @@ int MoneyStack::Collect(Vec3 to, CoinsManager* coins) {
     rest = 0;
     Ref<GameObject> noteRef = note;
     e.tweens.jump(note, JumpDef{.to = to, .power = kCollectPower, .jumps = 1, .duration = kCollectSeconds})
-        .onComplete([label, noteRef, carried] {
-          if (CoinsManager* c = label.get()) c->ShowArrived(carried);
-          if (auto* audio = AudioManager::Instance.get()) audio->Play("MoneyCollect");
+        .onComplete([landed, noteRef, carried] {
+          if (landed) landed(carried);
+          if (auto* audio = AudioManager::current()) audio->Play("MoneyCollect");
           if (GameObject* n = noteRef.get())
             if (Engine* eng = Engine::current()) eng->destroy(n);
         });

@@ -1,8 +1,8 @@
-#include "game/store/ItemSpawner.h"
+#include "game/goods/ItemSpawner.h"
 
 #include "engine/log.h"
-#include "game/store/Item.h"
-#include "game/store/ProductionPoint.h"
+#include "game/goods/Item.h"
+#include "game/goods/ProductionPoint.h"
 
 namespace velto::game {
 

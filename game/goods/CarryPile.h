@@ -28,6 +28,11 @@ class CarryPile : public Behaviour<CarryPile> {
   std::string currentItemName;
   /// The carrier's animator (boolean "Carry").
   Ref<Animator> anim;
+  /// A staff helper's pile: it picks up only goods of currentItemName (set by the Helper).
+  bool fetchesOneKind = false;
+  /// The avatar's pile: a pick-up gives a haptic pulse and "ItemCollect" (set by the
+  /// PlayerController).
+  bool pickUpFeedback = false;
 
   void onStart() override;
   void onUpdate() override;

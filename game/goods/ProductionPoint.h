@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/store/Item.h"
-#include "game/store/ItemSpawner.h"
+#include "game/goods/Item.h"
+#include "game/goods/ItemSpawner.h"
 
 namespace velto::game {
 

@@ -7,8 +7,21 @@
 
 namespace velto::game {
 
-class BillingDesk;
-class Customer;
+class Item;
+
+/// A behaviour that deals with goods without the goods knowing it: a customer's hand or the
+/// billing desk a good is sent to, a dressing room whose garbage is picked up. The journeys
+/// tell the one their caller names.
+class GoodsListener {
+ public:
+  /// A good sent here has landed.
+  virtual void goodsLanded(Item&) {}
+  /// A good left here (below this object) was picked up.
+  virtual void goodsPickedUp(Item&) {}
+
+ protected:
+  ~GoodsListener() = default;
+};
 
 class Item : public Behaviour<Item> {
   VELTO_CLASS(Item)
@@ -31,8 +44,9 @@ class Item : public Behaviour<Item> {
   Ref<GameObject> targetPose;
   /// The goods kind, compared with shelves' and helpers' kinds.
   std::string itemName;
-  /// The scene's billing desk, looked up at the first frame.
-  Ref<BillingDesk> _BillingDesk;
+  /// The scene's billing desk (a GoodsListener told when the good lands in its box); set in
+  /// the scene.
+  Ref<GameObject> _BillingDesk;
   /// Carry limit of the first carry stack in the scene, copied at the first frame.
   int maxItemPlayerCarry = 0;
   /// Garbage left in a dressing room.
@@ -43,8 +57,8 @@ class Item : public Behaviour<Item> {
 
   /// From a pile to a shelf top.
   void PlaceItem(Ref<GameObject> targetPos);
-  /// From a shelf into a customer's hand.
-  void GotoCustomer(Ref<GameObject> target, Ref<Customer> customer);
+  /// From a shelf into a customer's hand; `customer` (its GoodsListener) is told when it lands.
+  void GotoCustomer(Ref<GameObject> target, Ref<GameObject> customer);
   /// From a customer into the billing desk's package box.
   void GotoBillingCounterBox(Ref<GameObject> target);
   /// From a pile into the trash bin.

@@ -1,8 +1,8 @@
-#include "game/store/Shelf.h"
+#include "game/goods/Shelf.h"
 
 #include "engine/class_builder.h"
-#include "game/store/Item.h"
-#include "game/store/CarryPile.h"
+#include "game/goods/Item.h"
+#include "game/goods/CarryPile.h"
 
 namespace velto::game {
 
