@@ -3,8 +3,14 @@
 #include <fstream>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/replay.h"
 #include "engine/ads_sdk.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 
 namespace velto {
 

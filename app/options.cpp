@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/reachability.h"
+
 namespace velto {
 
 const char* usageText() {

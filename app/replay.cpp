@@ -10,8 +10,16 @@
 #include <ostream>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "app/headless.h"
+#include "engine/field_text.h"
 #include "engine/ads_sdk.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/reachability.h"
+#include "engine/time.h"
 
 namespace velto {
 

@@ -3,7 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "engine/tween.h"
 
 using namespace velto;
 
@@ -27,6 +31,7 @@ class Spinner : public Behaviour<Spinner> {
   }
   static void reflect(ClassBuilder<Spinner>& c) { c.field("speed", &Spinner::speed); }
 };
+VELTO_REGISTER(Spinner)
 
 class Bouncer : public Behaviour<Bouncer> {
   VELTO_CLASS(Bouncer)
@@ -41,6 +46,7 @@ class Bouncer : public Behaviour<Bouncer> {
   TweenId id;
   bool up = false;
 };
+VELTO_REGISTER(Bouncer)
 
 void BM_EngineFrame(benchmark::State& state) {
   Engine e;

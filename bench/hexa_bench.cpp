@@ -5,6 +5,9 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 #include "game/hexa_board/StackDragController.h"
 #include "game/hexa_board/TileStack.h"
 #include "game/hexa_board/BoardResolver.h"

@@ -8,6 +8,8 @@
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/navigation.h"
+#include "engine/random.h"
+#include "engine/scene.h"
 
 using namespace velto;
 

@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "bench/alloc_counter.h"
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/time.h"
 
 using namespace velto;
 
@@ -28,6 +31,7 @@ class Wander : public Behaviour<Wander> {
   void onTriggerStay(Collider&) override { ++gCallbacks; }
   void onTriggerExit(Collider&) override { ++gCallbacks; }
 };
+VELTO_REGISTER(Wander)
 
 // 100 neighbour queries a frame, like placed hexa stacks.
 class Prober : public Behaviour<Prober> {
@@ -44,6 +48,7 @@ class Prober : public Behaviour<Prober> {
     }
   }
 };
+VELTO_REGISTER(Prober)
 
 void BM_PhysicsFrame(benchmark::State& state) {
   Engine e;

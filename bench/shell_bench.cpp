@@ -4,6 +4,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 
 using namespace velto;
 

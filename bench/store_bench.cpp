@@ -9,6 +9,9 @@
 #include "app/replay.h"
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 
 using namespace velto;

@@ -10,7 +10,9 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/navigation.h"
+#include "engine/prefs.h"
 #include "game/staff/Customer.h"
 #include "game/staff/CustomerPoints.h"
 #include "game/staff/CustomerSpawner.h"

@@ -4,6 +4,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "game/shell/GameFacts.h"
 #include "engine/navigation.h"
 #include "scenes/build_indices.h"

@@ -19,6 +19,9 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/BuyPoint.h"
 #include "game/goods/MoneyStack.h"

@@ -6,6 +6,8 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 

@@ -8,9 +8,21 @@
 #include <ctime>
 #include <istream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ads_sdk.h"
+#include "engine/class_builder.h"
 #include "engine/consent_command.h"
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/widgets.h"
 
 namespace velto {
 

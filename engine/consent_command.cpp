@@ -1,8 +1,11 @@
 #include "engine/consent_command.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/automation.h"
 #include "engine/consent_sdk.h"
 #include "engine/engine.h"
+#include "engine/prefs.h"
 
 namespace velto {
 

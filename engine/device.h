@@ -4,13 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "engine/reachability.h"
+
 namespace velto {
 
 class Log;
-
-enum class Reachability { None, Carrier, Local };
-const char* reachabilityName(Reachability r);
-bool parseReachability(const std::string& s, Reachability& out);
 
 class Device {
  public:

@@ -3,12 +3,38 @@
 #include <algorithm>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ads_sdk.h"
+#include "engine/field_text.h"
+#include "engine/audio.h"
 #include "engine/consent_sdk.h"
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/main_thread_queue.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/widgets.h"
 
 namespace velto {
+
+struct Engine::Services {
+  Time time;
+  Input input;
+  Log log;
+  Random random;
+  Device device;
+  Tweens tweens;
+  MainThreadQueue mainQueue;
+};
 
 namespace {
 Engine* gCurrent = nullptr;
@@ -16,7 +42,15 @@ Engine* gCurrent = nullptr;
 
 Engine* Engine::current() { return gCurrent; }
 
-Engine::Engine(EngineConfig cfg) {
+Engine::Engine(EngineConfig cfg)
+    : services_(std::make_unique<Services>()),
+      time(services_->time),
+      input(services_->input),
+      log(services_->log),
+      random(services_->random),
+      device(services_->device),
+      tweens(services_->tweens),
+      mainQueue(services_->mainQueue) {
   gCurrent = this;
   random.reseed(cfg.seed);
   screenSize = cfg.screen;

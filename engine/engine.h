@@ -13,24 +13,34 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/components.h"
-#include "engine/device.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/main_thread_queue.h"
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/reachability.h"
 #include "engine/object.h"
-#include "engine/prefs.h"
-#include "engine/random.h"
 #include "engine/registry.h"
-#include "engine/routine.h"
-#include "engine/scene.h"
-#include "engine/time.h"
-#include "engine/tween.h"
 
 namespace velto {
 
+using Json = nlohmann::json;
+
+// The services below are named here and defined in their own headers: a file includes the
+// header of each service it uses (engine/log.h for engine().log, engine/tween.h for tweens).
+struct Time;
+class Input;
+class Log;
+class Random;
+class Device;
+class Tweens;
+class MainThreadQueue;
+class Prefs;
 class Physics;
 class Navigation;
+class AudioBackend;
+class AudioSource;
+class Button;
+class Camera;
+struct OpInfo;
+struct SceneDef;
 
 /// A read-only view of the engine's live components of one class (Engine::live).
 template <class T>
@@ -69,6 +79,10 @@ struct EngineConfig {
 };
 
 class Engine {
+  // Owns the services the references below name; declared first, so it is built before them.
+  struct Services;
+  std::unique_ptr<Services> services_;
+
  public:
   explicit Engine(EngineConfig cfg = {});
   ~Engine();
@@ -79,13 +93,13 @@ class Engine {
   static Engine* current();
 
   // --- Services ----------------------------------------------------------------------------
-  Time time;
-  Input input;
-  Log log;
-  Random random;
-  Device device;
-  Tweens tweens;
-  MainThreadQueue mainQueue;
+  Time& time;
+  Input& input;
+  Log& log;
+  Random& random;
+  Device& device;
+  Tweens& tweens;
+  MainThreadQueue& mainQueue;
   Prefs& prefs() { return *prefs_; }
   Physics& physics() { return *physics_; }
   Navigation& navigation() { return *navigation_; }

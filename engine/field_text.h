@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/field_text_fwd.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -39,9 +40,6 @@ void json(const nlohmann::json& j, TextSink& out);
 void path(const Tracked* t, TextSink& out);
 }  // namespace field_text
 
-/// Writers by field type; a type without one goes through its JSON value (see fieldText).
-template <class T, class = void>
-struct FieldText;
 
 template <>
 struct FieldText<int> {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/widgets.h"
 
 namespace velto {
 

@@ -1,6 +1,8 @@
 // Navigation agents on DetourCrowd: joining and leaving, destinations, braking for the end of
 // a path, arrival, turning, and the read-outs the game sees.
+#include "engine/log.h"
 #include "engine/nav_impl.h"
+#include "engine/time.h"
 
 namespace velto {
 

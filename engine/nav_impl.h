@@ -11,7 +11,7 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
-#include "engine/components.h"
+#include "engine/rendering.h"
 #include "engine/engine.h"
 #include "engine/nav_tiles.h"
 #include "engine/navigation.h"

@@ -1,6 +1,8 @@
 // Navigation markers and the walkable mesh: floor and obstacle boxes, tiles built by Recast
 // (all at scene start, a few per frame after a marker changes) and swapped in together.
+#include "engine/log.h"
 #include "engine/nav_impl.h"
+#include "engine/rendering.h"
 
 namespace velto {
 

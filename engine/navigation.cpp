@@ -1,5 +1,6 @@
 // Navigation life cycle and mesh queries; markers and tiles are in nav_mesh.cpp, agents in
 // nav_crowd.cpp.
+#include "engine/log.h"
 #include "engine/nav_impl.h"
 
 namespace velto {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/registry.h"
 
 namespace velto {

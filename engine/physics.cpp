@@ -17,6 +17,11 @@
 // whether two shapes touch; physics_controller.cpp the character controller. Their shared
 // records are in physics_impl.h.
 #include "engine/physics_impl.h"
+#include "engine/class_builder.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
 
 namespace velto {
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/fresh.h"
-#include "engine/registry.h"
+#include "engine/class_builder.h"
 
 namespace velto {
 

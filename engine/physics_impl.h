@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/time.h"
 
 namespace velto {
 

@@ -2,7 +2,11 @@
 // from the frame (routines and invokes in its step 7, delayed destroys at its end).
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/time.h"
 
 namespace velto {
 

@@ -6,8 +6,12 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/automation.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene.h"
 
 using namespace velto;
 

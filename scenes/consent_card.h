@@ -2,6 +2,7 @@
 // menu's privacy panel: what the consent is for, CONSENT and WITHDRAW, the privacy link.
 // Each caller adds its own foot button (OK on the splash, CLOSE in the menu) at y 80.
 #pragma once
+#include "engine/component_names.h"
 #include "scenes/shell_style.h"
 
 namespace velto::scenes::shell {

@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
 #include "game/hexa_board/LandingGuide.h"
 #include "game/hexa_board/PreplacedStackSpawner.h"
 #include "game/hexa_board/HexTile.h"
@@ -138,7 +142,7 @@ void buildLandingGuide(Engine& e) {
 GameObject* buildCell(Engine& e, std::string name, GameObject* parent, Vec3 position, const MaterialPtr& look) {
   GameObject* c = e.create(std::move(name), parent);
   c->tag = game::tags::GroundTile;
-  c->setLayer(game::layers::IgnorePointer);  // its tall contact pole must not catch taps meant for stacks
+  c->setLayer(kIgnorePointerLayer);  // its tall contact pole must not catch taps meant for stacks
   c->setPosition(position);
   auto* mr = c->add<MeshRenderer>();
   mr->mesh = MeshKind::HexPrism;

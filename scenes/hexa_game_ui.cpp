@@ -1,4 +1,7 @@
 #include "scenes/hexa_game_ui.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/widgets.h"
 #include "scenes/ui_kit.h"
 
 #include "game/hexa_level/HexaLevelManager.h"

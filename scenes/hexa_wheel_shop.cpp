@@ -1,8 +1,11 @@
 #include "scenes/hexa_wheel_shop.h"
+#include "engine/widgets.h"
 #include "scenes/ui_kit.h"
 
 #include <algorithm>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "game/hexa_level/HexaLevelManager.h"
 #include "game/hexa_level/Lock.h"

@@ -3,6 +3,8 @@
 // two loading screens.
 #include "scenes/main_menu.h"
 
+#include "engine/scene.h"
+#include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/CoinsText.h"
 #include "game/shell/FillLoop.h"

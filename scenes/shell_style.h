@@ -3,6 +3,8 @@
 #pragma once
 #include <vector>
 
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "scenes/ui_kit.h"
 
 namespace velto::scenes::shell {

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 
 namespace velto::scenes {

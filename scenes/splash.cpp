@@ -2,6 +2,7 @@
 // the splash picture, the consent panel and their controller.
 #include "scenes/splash.h"
 
+#include "engine/scene.h"
 #include "game/ads/SplashController.h"
 #include "game/ads/ConsentFormFlow.h"
 #include "game/shell/GameFacts.h"

@@ -2,8 +2,11 @@
 // its queue line and money stack, and the dressing rooms with theirs.
 #include <cmath>
 
+#include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"

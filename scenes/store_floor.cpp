@@ -3,8 +3,10 @@
 // the trash bin. Scene values: store_values.h.
 #include <cmath>
 
+#include "engine/animation.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/AreaLink.h"
 #include "game/goods/Shelf.h"

@@ -1,8 +1,12 @@
 // "Velto-Store-Game Play": the area builders run in order; see store_game.h.
 #include "scenes/store_game.h"
 
+#include "engine/animation.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/widgets.h"
 #include "game/goods/MoneyStack.h"
 #include "game/goods/CarryPile.h"
 #include "game/shell/GameFacts.h"

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 class AudioManager;

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "engine/rendering.h"
+
 namespace velto::scenes::store {
 
 namespace {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
+
 namespace velto::scenes::store {
 
 namespace {

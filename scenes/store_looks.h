@@ -2,6 +2,7 @@
 // states shown as poses (limbs swinging while "Run", arms forward while "Carry", a curtain
 // drawn shut, a box's lid closed). Visual only: no game rule reads these.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::scenes::store {
@@ -15,7 +16,7 @@ class PersonPose : public Behaviour<PersonPose> {
   float phase = 0;
   void onStart() override;
   void onLateUpdate() override;
-  static void reflect(ClassBuilder<PersonPose>& c) { c.field("phase", &PersonPose::phase); }
+  static void reflect(auto& c) { c.field("phase", &PersonPose::phase); }
 
  private:
   Ref<Animator> anim_;
@@ -29,7 +30,7 @@ class CurtainPose : public Behaviour<CurtainPose> {
  public:
   float openness = 1;  ///< 1 open, 0 shut
   void onLateUpdate() override;
-  static void reflect(ClassBuilder<CurtainPose>& c) { c.field("openness", &CurtainPose::openness); }
+  static void reflect(auto& c) { c.field("openness", &CurtainPose::openness); }
 };
 
 /// Shows the child "Lid" once the box's animator is in state "Packed".
@@ -37,7 +38,7 @@ class BoxPose : public Behaviour<BoxPose> {
   VELTO_CLASS(BoxPose)
  public:
   void onLateUpdate() override;
-  static void reflect(ClassBuilder<BoxPose>&) {}
+  static void reflect(auto&) {}
 };
 
 }  // namespace velto::scenes::store

@@ -1,6 +1,9 @@
 // The player side: camera and light, the avatar with its carry stack, the interface with the
 // coin balance and the floating joystick, and the store's sound manager.
+#include "engine/animation.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/CameraFollow.h"

@@ -1,8 +1,12 @@
 // Staff and screen-level pieces: the helper stations (each opened by a buy point) with their
 // windows and the helper template, the carry-limit upgrade spot, the scene manager with its
 // start and game panels, the tutorial's prompts and floor markers, and the skin shop.
+#include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/HexaAudioManager.h"
 #include "game/shell/TutorialMarkers.h"

@@ -4,7 +4,9 @@
 #pragma once
 #include <cmath>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
+#include "engine/time.h"
 
 namespace velto::scenes::store {
 
@@ -19,7 +21,7 @@ class PanelSwitch : public Behaviour<PanelSwitch> {
   void Hide() {
     if (GameObject* p = panel.get()) p->setActive(false);
   }
-  static void reflect(ClassBuilder<PanelSwitch>& c) {
+  static void reflect(auto& c) {
     c.field("panel", &PanelSwitch::panel).op("Show", &PanelSwitch::Show).op("Hide", &PanelSwitch::Hide);
   }
 };
@@ -38,7 +40,7 @@ class ToastPose : public Behaviour<ToastPose> {
     const bool shown = a->state == "Toast";
     if (msg->activeSelf() != shown) msg->setActive(shown);
   }
-  static void reflect(ClassBuilder<ToastPose>& c) { c.field("seconds", &ToastPose::seconds); }
+  static void reflect(auto& c) { c.field("seconds", &ToastPose::seconds); }
 };
 
 /// Bobs the object up and down (a tutorial marker's arrow).
@@ -53,7 +55,7 @@ class Bob : public Behaviour<Bob> {
     const float t = static_cast<float>(engine().time.time);
     owner()->setLocalPosition(base + Vec3{0, height * 0.5f * (1 + std::sin(t * rate * 6.2831853f)), 0});
   }
-  static void reflect(ClassBuilder<Bob>& c) { c.field("base", &Bob::base); }
+  static void reflect(auto& c) { c.field("base", &Bob::base); }
 };
 
 }  // namespace velto::scenes::store

@@ -2,8 +2,12 @@
 // its next points along); while a point stands, the floor it guards is kept off the walkable
 // mesh, so customers keep out until the area appears. Also the carry-limit upgrade window on
 // the upgrade spot, and the mat that leaves for the main menu.
+#include "engine/animation.h"
+#include "engine/log.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/store/BuyPoint.h"
 #include "game/shell/CoinsManager.h"

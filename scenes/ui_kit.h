@@ -1,7 +1,11 @@
 // Small helpers the scene builders use to lay out interface widgets.
 #pragma once
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::scenes::ui {
 

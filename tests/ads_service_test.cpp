@@ -9,9 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ads_sdk.h"
 #include "engine/automation.h"
+#include "engine/class_builder.h"
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/main_thread_queue.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
 #include "game/ads/AdmobAdsManager.h"
 #include "game/ads/RewardedVideoPanel.h"
 #include "scenes/ads_service.h"
@@ -49,6 +57,7 @@ class AdRewardProbe : public Behaviour<AdRewardProbe> {
     c.field("hits", &AdRewardProbe::hits).op("Reward", &AdRewardProbe::Reward);
   }
 };
+VELTO_REGISTER(AdRewardProbe)
 
 const SceneRegistrar panelReg{{kPanelScene, 911, [](Engine& e) {
                                  scenes::addAdService(e);

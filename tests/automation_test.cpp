@@ -4,8 +4,15 @@
 #include <algorithm>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/automation.h"
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
 
 using namespace velto;
 
@@ -24,6 +31,7 @@ class Counter : public Behaviour<Counter> {
      .field("label", &Counter::label).field("link", &Counter::link).op("Add", &Counter::Add);
   }
 };
+VELTO_REGISTER(Counter)
 
 // Known to scripts by another name than its C++ one.
 class Tally : public Behaviour<Tally> {
@@ -33,6 +41,7 @@ class Tally : public Behaviour<Tally> {
   int Add(int n) { return total += n; }
   static void reflect(ClassBuilder<Tally>& c) { c.field("total", &Tally::total).op("Add", &Tally::Add); }
 };
+VELTO_REGISTER(Tally)
 
 struct AutomationFixture : ::testing::Test {
   Engine e;

@@ -1,8 +1,12 @@
 // Same seed and same inputs: the same run, frame for frame (scene state hash).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/automation.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene.h"
 #include "game/shell/GameFacts.h"
 
 using namespace velto;

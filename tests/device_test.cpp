@@ -10,7 +10,11 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 
 using namespace velto;
 

@@ -2,7 +2,16 @@
 // copies, scene loads.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/tween.h"
 
 using namespace velto;
 
@@ -33,6 +42,7 @@ class Tracer : public Behaviour<Tracer> {
      .field("count", &Tracer::count).op("Ping", &Tracer::Ping).op("Add", &Tracer::Add);
   }
 };
+VELTO_REGISTER(Tracer)
 
 class Waiter : public Behaviour<Waiter> {
   VELTO_CLASS(Waiter)
@@ -50,6 +60,7 @@ class Waiter : public Behaviour<Waiter> {
   }
   static void reflect(ClassBuilder<Waiter>&) {}
 };
+VELTO_REGISTER(Waiter)
 
 struct EngineFixture : ::testing::Test {
   std::vector<std::string> trace;
@@ -382,6 +393,7 @@ class LoudTracer : public Behaviour<LoudTracer, Tracer> {
   LoudTracer() = default;
   LoudTracer(const LoudTracer&) = default;
 };
+VELTO_REGISTER(LoudTracer)
 }  // namespace
 
 TEST_F(EngineFixture, LiveListsFollowCreationAndFreeingByClass) {
@@ -454,6 +466,7 @@ class Stepper : public Behaviour<Stepper> {
   void onLateUpdate() override { say("late"); }
   static void reflect(ClassBuilder<Stepper>&) {}
 };
+VELTO_REGISTER(Stepper)
 class InputStepper : public Behaviour<InputStepper, Stepper> {
   VELTO_CLASS(InputStepper)
  public:
@@ -461,6 +474,7 @@ class InputStepper : public Behaviour<InputStepper, Stepper> {
   InputStepper(const InputStepper&) = default;
   static void reflect(ClassBuilder<InputStepper>& c) { c.order(kOrderInput); }
 };
+VELTO_REGISTER(InputStepper)
 class FollowStepper : public Behaviour<FollowStepper, Stepper> {
   VELTO_CLASS(FollowStepper)
  public:
@@ -468,12 +482,14 @@ class FollowStepper : public Behaviour<FollowStepper, Stepper> {
   FollowStepper(const FollowStepper&) = default;
   static void reflect(ClassBuilder<FollowStepper>& c) { c.order(kOrderFollow); }
 };
+VELTO_REGISTER(FollowStepper)
 class CameraStepper : public Behaviour<CameraStepper, FollowStepper> {
   VELTO_CLASS(CameraStepper)
  public:
   CameraStepper() = default;
   CameraStepper(const CameraStepper&) = default;
 };
+VELTO_REGISTER(CameraStepper)
 
 void Stepper::onUpdate() {
   say("update");

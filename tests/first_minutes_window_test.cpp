@@ -21,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 #include "tests/window_tools.h"
 
 extern char** environ;

@@ -14,6 +14,10 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "tests/window_tools.h"
 
 namespace fs = std::filesystem;

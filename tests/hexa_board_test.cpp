@@ -2,10 +2,21 @@
 // both spawners, driven through the engine with real contacts on a small board.
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
+#include "engine/class_builder.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/tween.h"
 #include "tests/script_driver.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/automation.h"
 #include "engine/engine.h"
@@ -614,6 +625,7 @@ class LateProbe : public Behaviour<LateProbe> {
   std::function<void()> fn;
   void onLateUpdate() override { if (fn) fn(); }
 };
+VELTO_REGISTER(LateProbe)
 }  // namespace
 
 TEST_F(Board, PrePlacementPutsAStackOnEachCellOfOneGroupEveryTenthOfASecond) {

@@ -11,7 +11,13 @@
 
 #include "engine/ads_sdk.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/hexa_board/StackDragController.h"
 #include "game/hexa_board/TileStack.h"
 #include "game/hexa_board/StackOfferSpawner.h"

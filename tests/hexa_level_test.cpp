@@ -2,6 +2,13 @@
 // leaving operations, developer keys, and the saved progress they move.
 #include <gtest/gtest.h>
 
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "tests/script_driver.h"
 
 #ifndef VELTO_PLAY_SEEDS
@@ -9,6 +16,8 @@
 #endif
 
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/ads_sdk.h"
 #include "engine/automation.h"

@@ -5,6 +5,12 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/ads/AdmobAdsManager.h"
 #include "game/hexa_board/HexTile.h"
 #include "game/hexa_level/HexaLevelManager.h"

@@ -14,10 +14,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/automation.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
 #include "game/shell/GameFacts.h"
 #include "tests/odd_files.h"
 

@@ -9,9 +9,15 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/scene.h"
 
 using namespace velto;
 
@@ -60,6 +66,7 @@ class Recorder : public Behaviour<Recorder> {
   void onTriggerEnter(Collider& c) override { enters += c.owner()->get<NavAgent>() != nullptr; }
   void onTriggerExit(Collider& c) override { exits += c.owner()->get<NavAgent>() != nullptr; }
 };
+VELTO_REGISTER(Recorder)
 
 // The arrival test the store's customers use.
 bool reachedOrGaveUp(const NavAgent& a) {

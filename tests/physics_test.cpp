@@ -4,8 +4,13 @@
 
 #include <functional>
 
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
 
 using namespace velto;
 
@@ -43,6 +48,7 @@ class Rec : public Behaviour<Rec> {
     return s;
   }
 };
+VELTO_REGISTER(Rec)
 
 class Mover : public Behaviour<Mover> {
   VELTO_CLASS(Mover)
@@ -52,6 +58,7 @@ class Mover : public Behaviour<Mover> {
     owner()->setPosition(owner()->position() + velocity * static_cast<float>(engine().time.fixedDeltaTime));
   }
 };
+VELTO_REGISTER(Mover)
 
 struct PhysicsTest : ::testing::Test {
   std::unique_ptr<Engine> e;

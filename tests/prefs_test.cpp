@@ -18,6 +18,8 @@
 #include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/log.h"

@@ -11,10 +11,19 @@
 #include <limits>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/headless.h"
 #include "app/replay.h"
-#include "engine/components.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/time.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/store_values.h"
 
@@ -356,6 +365,7 @@ class FieldTextProbe : public Behaviour<FieldTextProbe> {
      .readout("half", [](const FieldTextProbe& p) { return p.i / 2; });
   }
 };
+VELTO_REGISTER(FieldTextProbe)
 
 struct StringSink final : TextSink {
   std::string text;

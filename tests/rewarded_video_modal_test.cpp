@@ -5,8 +5,14 @@
 #include <functional>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ads_sdk.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"
 

@@ -11,6 +11,7 @@
 #include "engine/ads_sdk.h"
 #include "engine/consent_sdk.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "tests/script_driver.h"
 
 namespace velto::testing {

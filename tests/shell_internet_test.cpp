@@ -3,6 +3,11 @@
 // opaque and sits where it hides nothing of any scene.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "game/hexa_board/TileStack.h"
 #include "game/shell/ConnectivityWatcher.h"
 #include "tests/shell_fixture.h"

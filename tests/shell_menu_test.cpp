@@ -2,7 +2,12 @@
 // behind the three-second loading screen (the hexa game only after its reward), a video
 // that fails or is closed early handing the menu back, the quick start's five-second bar,
 // and the hexa game's Home button landing here.
+#include <nlohmann/json.hpp>
+
+#include "engine/audio.h"
+#include "engine/prefs.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 #include "game/shell/GameFacts.h"
 #include "tests/shell_fixture.h"
 

@@ -1,6 +1,12 @@
 // The splash scene: the app's own consent panel or the splash picture, then the menu six
 // seconds later; the consent form's sequence on the simulated SDK, its errors and its
 // repeats; the privacy link; the stored choice across launches.
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/ads/SplashController.h"
 #include "game/ads/ConsentFormFlow.h"
 #include "game/shell/GameFacts.h"

@@ -2,7 +2,13 @@
 // only the music muted, and the one difference between the classes (missing clips).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/HexaAudioManager.h"
 

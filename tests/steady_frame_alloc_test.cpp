@@ -12,9 +12,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/components.h"
+#include "engine/class_builder.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELTO_COUNT_ALLOCATIONS 0  // the sanitizer owns operator new
@@ -63,6 +68,7 @@ class Poller : public Behaviour<Poller> {
     c.op("LookForSomethingToDo", &Poller::LookForSomethingToDo).op("TickWithALongName", &Poller::TickWithALongName);
   }
 };
+VELTO_REGISTER(Poller)
 
 TEST(SteadyFrames, PollingByNameAllocatesNothing) {
 #if !VELTO_COUNT_ALLOCATIONS
@@ -89,6 +95,7 @@ class Catcher : public Behaviour<Catcher> {
   void onTriggerEnter(Collider&) override { ++caught; }
   static void reflect(ClassBuilder<Catcher>&) {}
 };
+VELTO_REGISTER(Catcher)
 
 TEST(SteadyFrames, ObjectsMadeAsFastAsTheyGoAllocateNothing) {
 #if !VELTO_COUNT_ALLOCATIONS

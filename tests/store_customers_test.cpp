@@ -8,8 +8,10 @@
 #include <set>
 #include <string>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/navigation.h"
+#include "engine/physics.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"

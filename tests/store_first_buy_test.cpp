@@ -8,6 +8,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/DressingRoom.h"
 #include "game/store/BuyPoint.h"

@@ -8,9 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/TutorialMarkers.h"
 #include "game/shell/Tutorial.h"

@@ -9,8 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/animation.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/CoinsManager.h"
 #include "game/goods/Shelf.h"

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"

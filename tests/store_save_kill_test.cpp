@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/Helper.h"

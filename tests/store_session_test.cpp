@@ -8,7 +8,11 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
 #include "engine/navigation.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/BillingDesk.h"
 #include "game/staff/Customer.h"

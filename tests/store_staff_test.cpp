@@ -8,9 +8,20 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ads_sdk.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
 #include "engine/navigation.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/TutorialMarkers.h"
 #include "game/shell/Tutorial.h"

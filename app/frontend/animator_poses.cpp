@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "app/frontend/frontend_internal.h"
+#include "engine/animation.h"
+#include "engine/time.h"
 
 namespace velto::fe {
 

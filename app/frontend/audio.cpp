@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "app/frontend/frontend_internal.h"
+#include "engine/audio.h"
+#include "engine/log.h"
 
 namespace velto::fe {
 

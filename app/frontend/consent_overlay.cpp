@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/frontend/frontend_internal.h"
+#include "engine/widgets.h"
 
 namespace velto::fe {
 

@@ -16,8 +16,12 @@
 #include <epoxy/gl.h>
 
 #include "engine/ads_sdk.h"
+#include "engine/audio.h"
 #include "engine/consent_sdk.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 
 typedef struct _TTF_Font TTF_Font;
 struct Mix_Chunk;

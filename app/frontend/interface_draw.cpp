@@ -7,6 +7,9 @@
 
 #include "app/frontend/frontend_internal.h"
 #include "engine/ads_sdk.h"
+#include "engine/animation.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 
 namespace velto::fe {
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/frontend/frontend_internal.h"
+#include "engine/rendering.h"
 
 namespace velto::fe {
 

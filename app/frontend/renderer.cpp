@@ -9,7 +9,12 @@
 
 #include "app/frontend/frontend_internal.h"
 #include "engine/ads_sdk.h"
+#include "engine/animation.h"
+#include "engine/log.h"
 #include "engine/navigation.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 
 namespace velto::fe {
 

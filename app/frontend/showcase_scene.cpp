@@ -2,6 +2,8 @@
 // interface — the heaviest board the game can show, for the renderer benchmark and for
 // looking at the renderer on its own. Stacks here are scenery (no stack behaviours).
 #include "app/frontend/frontend_internal.h"
+#include "engine/rendering.h"
+#include "engine/scene.h"
 #include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"
 #include "scenes/hexa_game.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/frontend/frontend_internal.h"
+#include "engine/animation.h"
 
 namespace velto::fe {
 

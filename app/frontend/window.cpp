@@ -17,12 +17,19 @@
 #include <iostream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/frontend.h"
 #include "app/frontend/frontend_internal.h"
 #include "app/headless.h"
 #include "app/replay.h"
 #include "engine/ads_sdk.h"
 #include "engine/automation.h"
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
 
 namespace velto {
 

@@ -2,7 +2,23 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/class_builder.h"
+#include "engine/device.h"
+#include "engine/log.h"
 #include "game/ads/Logging.h"
+
+namespace velto {
+
+/// An ad request carries nothing; shown as an empty object.
+template <>
+struct FieldTraits<ads::AdRequest> {
+  static Json to(const ads::AdRequest&) { return Json::object(); }
+  static ads::AdRequest from(const Json&) { return {}; }
+};
+
+}  // namespace velto
 
 namespace velto::game {
 

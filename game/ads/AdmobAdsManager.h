@@ -13,17 +13,6 @@
 #include "game/ads/MediationHandler.h"
 #include "game/shell/SingleInstance.h"
 
-namespace velto {
-
-/// An ad request carries nothing; shown as an empty object.
-template <>
-struct FieldTraits<ads::AdRequest> {
-  static Json to(const ads::AdRequest&) { return Json::object(); }
-  static ads::AdRequest from(const Json&) { return {}; }
-};
-
-}  // namespace velto
-
 namespace velto::game {
 
 class AdmobAdsManager : public Behaviour<AdmobAdsManager, MediationHandler>, public SingleInstance<AdmobAdsManager> {

@@ -17,22 +17,12 @@ namespace velto {
 /// Inspector / automation form: {"ADMOB_REWARDED_AD_ID": "..."}.
 template <>
 struct FieldTraits<game::AdmobId> {
-  static Json to(const game::AdmobId& id) { return Json{{"ADMOB_REWARDED_AD_ID", id.ADMOB_REWARDED_AD_ID}}; }
-  static game::AdmobId from(const Json& j) {
-    if (!j.is_object()) throw std::invalid_argument("expected an object of ad-unit identifiers");
-    game::AdmobId id;
-    if (j.contains("ADMOB_REWARDED_AD_ID"))
-      id.ADMOB_REWARDED_AD_ID = FieldTraits<std::string>::from(j["ADMOB_REWARDED_AD_ID"]);
-    return id;
-  }
+  static Json to(const game::AdmobId& id);
+  static game::AdmobId from(const Json& j);
 };
 template <>
 struct FieldText<game::AdmobId> {  // the same text, written into state hashes
-  static void write(const game::AdmobId& id, TextSink& out) {
-    out.put("{\"ADMOB_REWARDED_AD_ID\":");
-    field_text::string(id.ADMOB_REWARDED_AD_ID, out);
-    out.put('}');
-  }
+  static void write(const game::AdmobId& id, TextSink& out);
 };
 
 }  // namespace velto

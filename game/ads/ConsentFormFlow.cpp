@@ -1,5 +1,7 @@
 #include "game/ads/ConsentFormFlow.h"
 
+#include "engine/log.h"
+
 namespace velto::game {
 
 using consent::ConsentStatus;

@@ -26,7 +26,7 @@ class ConsentFormFlow : public Behaviour<ConsentFormFlow> {
   void OnLoadConsentForm(std::shared_ptr<consent::ConsentForm> form, const std::optional<consent::FormError>& error);
   void OnShowForm(const std::optional<consent::FormError>& error);
 
-  static void reflect(ClassBuilder<ConsentFormFlow>& c) {
+  static void reflect(auto& c) {
     c.readout("_consentForm", [](const ConsentFormFlow& g) { return g._consentForm != nullptr; })
         .field("testDeviceHashedId", &ConsentFormFlow::testDeviceHashedId)
         .op("LoadConsentForm", &ConsentFormFlow::LoadConsentForm);

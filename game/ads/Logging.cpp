@@ -1,6 +1,7 @@
 #include "game/ads/Logging.h"
 
 #include "engine/engine.h"
+#include "engine/log.h"
 
 namespace velto::game {
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <string_view>
 
+#include "engine/log.h"
+
 namespace velto::game {
 
 class Logging {

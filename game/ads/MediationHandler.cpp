@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/class_builder.h"
+
 namespace velto::game {
 
 MediationHandler::RewardUserDelegate MediationHandler::bindReward(Component& target, std::string op) {
@@ -14,6 +18,10 @@ MediationHandler::RewardUserDelegate MediationHandler::bindReward(Component& tar
 }  // namespace velto::game
 
 namespace velto {
+
+Json FieldTraits<game::MediationHandler::RewardUserDelegate>::to(const game::MediationHandler::RewardUserDelegate& d) {
+  return static_cast<bool>(d);
+}
 
 game::MediationHandler::RewardUserDelegate FieldTraits<game::MediationHandler::RewardUserDelegate>::from(
     const Json& j) {

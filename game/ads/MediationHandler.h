@@ -49,7 +49,7 @@ namespace velto {
 /// names a registered no-argument operation of a behaviour in the scene; null is no call-back.
 template <>
 struct FieldTraits<game::MediationHandler::RewardUserDelegate> {
-  static Json to(const game::MediationHandler::RewardUserDelegate& d) { return static_cast<bool>(d); }
+  static Json to(const game::MediationHandler::RewardUserDelegate& d);
   static game::MediationHandler::RewardUserDelegate from(const Json& j);
 };
 

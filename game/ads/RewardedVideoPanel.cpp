@@ -1,5 +1,7 @@
 #include "game/ads/RewardedVideoPanel.h"
 
+#include "engine/device.h"
+#include "engine/time.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
 

@@ -24,7 +24,7 @@ class RewardedVideoPanel : public Behaviour<RewardedVideoPanel> {
   void GiveReward();
   void nobutton();
 
-  static void reflect(ClassBuilder<RewardedVideoPanel>& c) {
+  static void reflect(auto& c) {
     c.field("mediation", &RewardedVideoPanel::mediation)
         .field("Loading", &RewardedVideoPanel::Loading)
         .field("RewardType", &RewardedVideoPanel::RewardType)

@@ -1,5 +1,8 @@
 #include "game/ads/SplashController.h"
 
+#include "engine/device.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
 #include "game/shell/GameFacts.h"
 
 namespace velto::game {

@@ -30,7 +30,7 @@ class SplashController : public Behaviour<SplashController> {
   void On_consentokMainbutton();
   void PrivacyOpen();
 
-  static void reflect(ClassBuilder<SplashController>& c) {
+  static void reflect(auto& c) {
     using C = SplashController;
     c.field("userSplash", &C::userSplash)
         .field("consentadPanel", &C::consentadPanel)

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
 
 namespace velto::game {
 

@@ -1,5 +1,9 @@
 #include "game/goods/Item.h"
 
+#include "engine/class_builder.h"
+#include "engine/device.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/goods/CarryPile.h"

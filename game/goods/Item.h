@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
 
 namespace velto::game {
 

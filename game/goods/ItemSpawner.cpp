@@ -1,5 +1,6 @@
 #include "game/goods/ItemSpawner.h"
 
+#include "engine/log.h"
 #include "game/goods/Item.h"
 #include "game/goods/ProductionPoint.h"
 

@@ -20,7 +20,7 @@ class ItemSpawner : public Behaviour<ItemSpawner> {
   /// A good still stands in the slot (its copy is alive and not yet picked up).
   bool holdsGood() const;
 
-  static void reflect(ClassBuilder<ItemSpawner>& c) {
+  static void reflect(auto& c) {
     c.templateField("item", &ItemSpawner::item)
         .field("itemObj", &ItemSpawner::itemObj)
         .op("SpawnFood", &ItemSpawner::SpawnFood)

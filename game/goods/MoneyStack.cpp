@@ -1,5 +1,6 @@
 #include "game/goods/MoneyStack.h"
 
+#include "engine/tween.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Wallet.h"
 

@@ -54,7 +54,7 @@ class MoneyStack : public Behaviour<MoneyStack> {
   /// the coins credited; `inFlight` is how many of them the flying notes carry.
   int Collect(Vec3 to, const std::function<void(int coins)>& landed, int& inFlight);
 
-  static void reflect(ClassBuilder<MoneyStack>& c) {
+  static void reflect(auto& c) {
     c.field("moneyPos", &MoneyStack::moneyPos)
         .field("moneyPosCount", &MoneyStack::moneyPosCount)
         .field("money", &MoneyStack::money)

@@ -1,5 +1,7 @@
 #include "game/goods/ProductionPoint.h"
 
+#include "engine/log.h"
+#include "engine/random.h"
 #include "game/goods/Item.h"
 #include "game/goods/ItemSpawner.h"
 

@@ -26,7 +26,7 @@ class ProductionPoint : public Behaviour<ProductionPoint> {
   void SpawnInvoke();
   Routine spawnRoutine();
 
-  static void reflect(ClassBuilder<ProductionPoint>& c) {
+  static void reflect(auto& c) {
     c.field("isItemSpaceAvailable", &ProductionPoint::isItemSpaceAvailable)
         .field("itemSpawners", &ProductionPoint::itemSpawners)
         .templateField("itemPrefabs", &ProductionPoint::itemPrefabs)

@@ -1,5 +1,6 @@
 #include "game/goods/Shelf.h"
 
+#include "engine/class_builder.h"
 #include "game/goods/Item.h"
 #include "game/goods/CarryPile.h"
 

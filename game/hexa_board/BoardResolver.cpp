@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/log.h"
+#include "engine/physics.h"
 #include "game/hexa_board/StackDragController.h"
 #include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/GameFacts.h"

@@ -46,7 +46,7 @@ class BoardResolver : public Behaviour<BoardResolver>, public SingleInstance<Boa
   Routine Oru_TCheckOneTilesHolder(Ref<TileStack> _tilesHolder);
   Routine Oru_TCheckAllTilesHolder();
 
-  static void reflect(ClassBuilder<BoardResolver>& c) {
+  static void reflect(auto& c) {
     c.field("matchedTilesCount", &BoardResolver::matchedTilesCount)
         .field("tilesHolders", &BoardResolver::tilesHolders)
         .field("runCheckAllTilesHol", &BoardResolver::runCheckAllTilesHol)

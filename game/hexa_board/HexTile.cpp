@@ -1,5 +1,8 @@
 #include "game/hexa_board/HexTile.h"
 
+#include "engine/class_builder.h"
+#include "engine/rendering.h"
+#include "engine/tween.h"
 #include "game/hexa_board/TileStack.h"
 #include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/HexaAudioManager.h"

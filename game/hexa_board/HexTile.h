@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/class_builder.h"
+#include "engine/rendering.h"
 #include "game/hexa_board/StackDragController.h"
 #include "game/hexa_board/TileStack.h"
 

@@ -1,7 +1,28 @@
 #include "game/hexa_board/PreplacedStackSpawner.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/class_builder.h"
+#include "engine/random.h"
 #include "game/hexa_board/StackDragController.h"
 #include "game/hexa_board/TileStack.h"
+
+namespace velto {
+
+template <>
+struct FieldTraits<game::PreplacedStackSpawner::SpawnPointGroup> {
+  using G = game::PreplacedStackSpawner::SpawnPointGroup;
+  static Json to(const G& g) { return Json{{"spawnPoints", FieldTraits<std::vector<Ref<GameObject>>>::to(g.spawnPoints)}}; }
+  static G from(const Json& j) {
+    if (!j.is_object()) throw std::invalid_argument("expected {\"spawnPoints\": [...]}");
+    G g;
+    if (j.contains("spawnPoints")) g.spawnPoints = FieldTraits<std::vector<Ref<GameObject>>>::from(j["spawnPoints"]);
+    return g;
+  }
+  static void remap(G& g, const RemapTable& t) { FieldTraits<std::vector<Ref<GameObject>>>::remap(g.spawnPoints, t); }
+};
+
+}  // namespace velto
 
 namespace velto::game {
 
@@ -31,6 +52,11 @@ Routine PreplacedStackSpawner::Oru_TPlaceGroup(std::vector<Ref<GameObject>> grou
     if (auto* controller = stack->get<StackDragController>()) e.destroy(controller);
     if (auto* holder = stack->get<TileStack>()) holder->placeOn(*cell);
   }
+}
+
+void PreplacedStackSpawner::reflect(ClassBuilder<PreplacedStackSpawner>& c) {
+  c.field("spawnPointGroups", &PreplacedStackSpawner::spawnPointGroups)
+      .templateField("tileHolderPrefab", &PreplacedStackSpawner::tileHolderPrefab);
 }
 
 }  // namespace velto::game

@@ -30,29 +30,3 @@ class PreplacedStackSpawner : public Behaviour<PreplacedStackSpawner> {
 };
 
 }  // namespace velto::game
-
-namespace velto {
-
-template <>
-struct FieldTraits<game::PreplacedStackSpawner::SpawnPointGroup> {
-  using G = game::PreplacedStackSpawner::SpawnPointGroup;
-  static Json to(const G& g) { return Json{{"spawnPoints", FieldTraits<std::vector<Ref<GameObject>>>::to(g.spawnPoints)}}; }
-  static G from(const Json& j) {
-    if (!j.is_object()) throw std::invalid_argument("expected {\"spawnPoints\": [...]}");
-    G g;
-    if (j.contains("spawnPoints")) g.spawnPoints = FieldTraits<std::vector<Ref<GameObject>>>::from(j["spawnPoints"]);
-    return g;
-  }
-  static void remap(G& g, const RemapTable& t) { FieldTraits<std::vector<Ref<GameObject>>>::remap(g.spawnPoints, t); }
-};
-
-}  // namespace velto
-
-namespace velto::game {
-
-inline void PreplacedStackSpawner::reflect(ClassBuilder<PreplacedStackSpawner>& c) {
-  c.field("spawnPointGroups", &PreplacedStackSpawner::spawnPointGroups)
-      .templateField("tileHolderPrefab", &PreplacedStackSpawner::tileHolderPrefab);
-}
-
-}  // namespace velto::game

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/class_builder.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/rendering.h"
 #include "game/hexa_board/LandingGuide.h"
 #include "game/hexa_board/TileStack.h"
 #include "game/hexa_board/BoardResolver.h"

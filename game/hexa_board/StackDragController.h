@@ -1,8 +1,8 @@
 // Drag and drop of an offered stack onto a free ground cell. Added at run time to every
 // offered stack while the board waits for the player; removed from all of them by a drop.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
 
 namespace velto::game {
 

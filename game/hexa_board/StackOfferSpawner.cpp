@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "engine/audio.h"
+#include "engine/random.h"
+#include "engine/time.h"
 #include "game/hexa_board/StackDragController.h"
 #include "game/hexa_board/TileStack.h"
 

@@ -26,7 +26,7 @@ class StackOfferSpawner : public Behaviour<StackOfferSpawner> {
   /// One drop: at 0 the next set is spawned at once.
   void Oru_DecreaseTileHolderCount();
 
-  static void reflect(ClassBuilder<StackOfferSpawner>& c) {
+  static void reflect(auto& c) {
     c.field("spawnPoints", &StackOfferSpawner::spawnPoints)
         .templateField("tilesHolderPrefab", &StackOfferSpawner::tilesHolderPrefab)
         .field("spawTilesHolCount", &StackOfferSpawner::spawTilesHolCount, Range{0, 1000000})

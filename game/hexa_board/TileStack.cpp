@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/rendering.h"
 #include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/DeveloperKeys.h"
 #include "game/shell/GameFacts.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
 #include "game/hexa_board/HexTile.h"
 
 namespace velto::game {
@@ -69,7 +68,7 @@ class TileStack : public Behaviour<TileStack> {
   /// The hammer removal routine.
   Routine Oru_TRemoveTime();
 
-  static void reflect(ClassBuilder<TileStack>& c) {
+  static void reflect(auto& c) {
     c.field("maxTiles", &TileStack::maxTiles, Range{2, kMaxSpawnTiles})
         .field("tiles", &TileStack::tiles)
         .templateField("tilesPrefabs", &TileStack::tilesPrefabs)

@@ -4,6 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/widgets.h"
 #include "game/ads/AdmobAdsManager.h"
 #include "game/shell/DeveloperKeys.h"
 #include "game/shell/GameFacts.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
 #include "game/shell/SingleInstance.h"
 
@@ -108,7 +109,7 @@ class HexaLevelManager : public Behaviour<HexaLevelManager>, public SingleInstan
   /// One animated fill of the bar from its current value to `targetValue`.
   Routine Oru_SmoothIncreaseSlider(float targetValue);
 
-  static void reflect(ClassBuilder<HexaLevelManager>& c) {
+  static void reflect(auto& c) {
     using M = HexaLevelManager;
     // Before the tiles: they wear the texture it reads from the saved store this frame.
     c.order(kOrderInput)

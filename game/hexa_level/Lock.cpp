@@ -1,5 +1,7 @@
 #include "game/hexa_level/Lock.h"
 
+#include "engine/log.h"
+#include "engine/prefs.h"
 #include "game/shell/Wallet.h"
 
 namespace velto::game {

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
 #include "game/shell/GameFacts.h"
 
@@ -28,7 +29,7 @@ class Lock : public Behaviour<Lock> {
   /// Bound to the cover's button.
   void UnlockTile();
 
-  static void reflect(ClassBuilder<Lock>& c) {
+  static void reflect(auto& c) {
     c.field("requiredCoins", &Lock::requiredCoins)
         .field("unlockedCar", &Lock::unlockedCar)
         .field("isUnlocked", &Lock::isUnlocked)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/ads/AdmobAdsManager.h"
 #include "game/hexa_level/HexaLevelManager.h"
 #include "game/shell/Wallet.h"

@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
 #include "game/shell/SingleInstance.h"
 
@@ -65,7 +66,7 @@ class PrizeWheel : public Behaviour<PrizeWheel>, public SingleInstance<PrizeWhee
   void Reward();
   Routine Zef_no_thanks_wait();
 
-  static void reflect(ClassBuilder<PrizeWheel>& c) {
+  static void reflect(auto& c) {
     using W = PrizeWheel;
     c.field("arrow", &W::arrow)
         .field("no_thanks_btn", &W::no_thanks_btn)

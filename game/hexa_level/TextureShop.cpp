@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"
 

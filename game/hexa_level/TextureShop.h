@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -29,7 +30,7 @@ class TextureShop : public Behaviour<TextureShop> {
   /// +200 coins with no condition (a reward path; the scene's button goes through a video).
   void DoubleCoins();
 
-  static void reflect(ClassBuilder<TextureShop>& c) {
+  static void reflect(auto& c) {
     c.readout("shipcoins", [](const TextureShop& s) { return s.shipcoins(); })
         .field("textureCount", &TextureShop::textureCount)
         .field("textshipcoins", &TextureShop::textshipcoins)

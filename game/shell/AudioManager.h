@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/SingleInstance.h"
 
@@ -75,7 +79,7 @@ class SoundManager : public Behaviour<Self>, public SingleInstance<Self> {
     }
   }
 
-  static void reflect(ClassBuilder<Self>& c) {
+  static void reflect(auto& c) {
     c.field("audioClips", as(&SoundManager::audioClips))
         .field("audioSource", as(&SoundManager::audioSource))
         .field("bgAudioSource", as(&SoundManager::bgAudioSource))

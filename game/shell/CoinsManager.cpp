@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/input.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/shell/Wallet.h"
 
 namespace velto::game {

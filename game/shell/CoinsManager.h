@@ -4,6 +4,7 @@
 // begins; the label counts it in as the notes land (coinsInFlight).
 #pragma once
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -40,7 +41,7 @@ class CoinsManager : public Behaviour<CoinsManager> {
   /// A collected note landed: the `amount` it carried shows on the label.
   void ShowArrived(int amount);
 
-  static void reflect(ClassBuilder<CoinsManager>& c) {
+  static void reflect(auto& c) {
     c.readout("collectedMoney", [](const CoinsManager& m) { return m.collectedMoney(); })
         .field("collectedMoneyText", &CoinsManager::collectedMoneyText)
         .field("coinsInFlight", &CoinsManager::coinsInFlight)

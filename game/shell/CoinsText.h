@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/engine.h"
+#include "engine/widgets.h"
 #include "game/shell/Wallet.h"
 
 namespace velto::game {
@@ -23,7 +24,7 @@ class CoinsText : public Behaviour<CoinsText> {
     if (t->text.compare(0, std::string::npos, buf, static_cast<size_t>(r.ptr - buf)) != 0) t->text.assign(buf, r.ptr);
   }
 
-  static void reflect(ClassBuilder<CoinsText>& c) { c.field("label", &CoinsText::label); }
+  static void reflect(auto& c) { c.field("label", &CoinsText::label); }
 };
 
 }  // namespace velto::game

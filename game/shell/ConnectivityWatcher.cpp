@@ -1,5 +1,8 @@
 #include "game/shell/ConnectivityWatcher.h"
 
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 #include "game/shell/HexaAudioManager.h"
 
 namespace velto::game {

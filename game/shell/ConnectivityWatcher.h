@@ -23,7 +23,7 @@ class ConnectivityWatcher : public Behaviour<ConnectivityWatcher>, public Single
   /// Moves the panel to the spot a scene asked for.
   void placePanel(Vec2 anchor, Vec2 position);
 
-  static void reflect(ClassBuilder<ConnectivityWatcher>& c) {
+  static void reflect(auto& c) {
     c.readout("Instance", [](const ConnectivityWatcher&) { return Ref<ConnectivityWatcher>(current()); })
         .field("noInternetPanel", &ConnectivityWatcher::noInternetPanel)
         .field("panelAnchor", &ConnectivityWatcher::panelAnchor)

@@ -2,6 +2,8 @@
 // own frame step; the effect of a key is written once here.
 #pragma once
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/prefs.h"
 
 namespace velto::game {
 

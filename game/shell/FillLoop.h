@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/time.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -24,7 +26,7 @@ class FillLoop : public Behaviour<FillLoop> {
     img->fillAmount = static_cast<float>(t_ / p);
   }
 
-  static void reflect(ClassBuilder<FillLoop>& c) { c.field("image", &FillLoop::image).field("period", &FillLoop::period); }
+  static void reflect(auto& c) { c.field("image", &FillLoop::image).field("period", &FillLoop::period); }
 
  private:
   double t_ = 0;

@@ -3,8 +3,6 @@
 #pragma once
 #include <string>
 
-#include "engine/physics.h"
-
 namespace velto::game {
 
 /// Saved keys with their types and first-launch defaults. Key families are built by plain
@@ -61,10 +59,10 @@ inline const std::string MoneyMarker = "Money";
 inline const std::string StorageShutterDoor = "StorageShutterDoor";
 }  // namespace tags
 
-/// Layers with a meaning of their own.
+/// Layers with a meaning of their own (the one the pointer's ray passes through is the
+/// engine's, kIgnorePointerLayer).
 namespace layers {
 inline constexpr int PlacedStack = 15;                  ///< placed hexa stacks; the neighbour query looks only here
-inline constexpr int IgnorePointer = kIgnorePointerLayer; ///< colliders the pointer's ray passes through
 inline constexpr int Customers = 8;                     ///< store customers; they do not touch each other
 }  // namespace layers
 

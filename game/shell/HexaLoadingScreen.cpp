@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/time.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 
 namespace velto::game {

@@ -1,5 +1,6 @@
 // A loading screen that fills its bar for about five seconds and then opens the hexa game.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {
@@ -25,7 +26,7 @@ class HexaLoadingScreen : public Behaviour<HexaLoadingScreen> {
   void load();
   void Play();
 
-  static void reflect(ClassBuilder<HexaLoadingScreen>& c) {
+  static void reflect(auto& c) {
     c.field("MainMenu", &HexaLoadingScreen::MainMenu)
         .field("Loading", &HexaLoadingScreen::Loading)
         .field("_imaload", &HexaLoadingScreen::_imaload)

@@ -1,6 +1,8 @@
 #include "game/shell/MenuController.h"
 
 #include "engine/ads_sdk.h"
+#include "engine/log.h"
+#include "engine/time.h"
 #include "game/ads/AdmobAdsManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"

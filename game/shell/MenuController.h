@@ -44,7 +44,7 @@ class MenuController : public Behaviour<MenuController>, public SingleInstance<M
   Routine LoadGame();
   Routine LoadGame1();
 
-  static void reflect(ClassBuilder<MenuController>& c) {
+  static void reflect(auto& c) {
     using L = MenuController;
     c.field("Loading", &L::Loading)
         .field("loadingCircle", &L::loadingCircle)

@@ -1,5 +1,8 @@
 #include "game/shell/PrivacySettings.h"
 
+#include "engine/device.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 

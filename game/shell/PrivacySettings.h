@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {
@@ -34,7 +35,7 @@ class PrivacySettings : public Behaviour<PrivacySettings> {
   /// Opens the privacy policy in the browser.
   void PrivacyOpen();
 
-  static void reflect(ClassBuilder<PrivacySettings>& c) {
+  static void reflect(auto& c) {
     using P = PrivacySettings;
     c.field("panel", &P::panel)
         .field("status", &P::status)

@@ -43,7 +43,7 @@ class Tutorial : public Behaviour<Tutorial>, public SingleInstance<Tutorial> {
     if (GameObject* first = conversation[0].get(); first && firstStepOpen) first->setActive(true);
   }
 
-  static void reflect(ClassBuilder<Tutorial>& c) {
+  static void reflect(auto& c) {
     c.field("conversation", &Tutorial::conversation)
         .field("goodsKind", &Tutorial::goodsKind)
         .field("walker", &Tutorial::walker)

@@ -17,7 +17,7 @@ class TutorialMarkers : public Behaviour<TutorialMarkers>, public SingleInstance
   // first physics step (which runs before any first frame) still finds the registry.
   void onCreate() override { claimInstance(); }
 
-  static void reflect(ClassBuilder<TutorialMarkers>& c) { c.field("colliders", &TutorialMarkers::colliders); }
+  static void reflect(auto& c) { c.field("colliders", &TutorialMarkers::colliders); }
 };
 
 }  // namespace velto::game

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/class_builder.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/Customer.h"
 

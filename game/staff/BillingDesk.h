@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
 #include "game/goods/Item.h"
 #include "game/goods/MoneyStack.h"
 

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/animation.h"
+#include "engine/class_builder.h"
+#include "engine/log.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/tween.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/BillingDesk.h"
 #include "game/staff/CustomerPoints.h"

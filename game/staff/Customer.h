@@ -3,9 +3,9 @@
 #pragma once
 #include <vector>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/navigation.h"
-#include "engine/physics.h"
 #include "game/goods/Item.h"
 
 namespace velto::game {

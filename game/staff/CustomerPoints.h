@@ -11,7 +11,7 @@ class CustomerPoints : public Behaviour<CustomerPoints> {
   /// Reserved by a customer.
   bool fill = false;
 
-  static void reflect(ClassBuilder<CustomerPoints>& c) { c.field("fill", &CustomerPoints::fill); }
+  static void reflect(auto& c) { c.field("fill", &CustomerPoints::fill); }
 };
 
 }  // namespace velto::game

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/log.h"
+#include "engine/random.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/Customer.h"
 

@@ -23,7 +23,7 @@ class CustomerSpawner : public Behaviour<CustomerSpawner> {
   /// How many templates "folderPath/Customer 0", "… 1", … exist, numbered without a gap.
   int CountPrefabsInFolder(std::string folderPath);
 
-  static void reflect(ClassBuilder<CustomerSpawner>& c) {
+  static void reflect(auto& c) {
     c.field("exitTransform", &CustomerSpawner::exitTransform)
         .field("prefabCount", &CustomerSpawner::prefabCount, Range{0, 1000})
         .field("randomIndex", &CustomerSpawner::randomIndex, Range{0, 1000})

@@ -3,8 +3,8 @@
 // leaving garbage behind. The room takes nobody until the avatar has picked the garbage up
 // and walked out again.
 #pragma once
+#include "engine/animation.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
 #include "game/goods/Item.h"
 #include "game/goods/MoneyStack.h"
 

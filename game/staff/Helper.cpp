@@ -2,6 +2,12 @@
 
 #include <limits>
 
+#include "engine/animation.h"
+#include "engine/class_builder.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/HelperSpawner.h"
 #include "game/goods/Shelf.h"

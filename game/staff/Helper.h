@@ -2,9 +2,8 @@
 // itself. It picks a shelf less than half full, fetches goods of that kind from a spawn slot,
 // stocks the shelf, throws what it cannot place into the trash bin, and starts over.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/navigation.h"
-#include "engine/physics.h"
 
 namespace velto::game {
 

@@ -1,5 +1,10 @@
 #include "game/staff/HelperSpawner.h"
 
+#include "engine/animation.h"
+#include "engine/class_builder.h"
+#include "engine/navigation.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"

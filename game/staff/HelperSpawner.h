@@ -2,6 +2,7 @@
 // sells capacity and speed upgrades at prices that rise by one step per purchase. Everything
 // is saved under keys that begin with the station's number.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {

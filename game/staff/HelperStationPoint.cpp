@@ -1,5 +1,8 @@
 #include "game/staff/HelperStationPoint.h"
 
+#include "engine/class_builder.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/Helper.h"
 #include "game/staff/HelperSpawner.h"

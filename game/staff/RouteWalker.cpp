@@ -1,5 +1,8 @@
 #include "game/staff/RouteWalker.h"
 
+#include "engine/animation.h"
+#include "engine/time.h"
+
 
 namespace velto::game {
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {
@@ -43,7 +44,7 @@ class RouteWalker : public Behaviour<RouteWalker> {
   /// One frame of walking.
   void MoveToWaypoint();
 
-  static void reflect(ClassBuilder<RouteWalker>& c) {
+  static void reflect(auto& c) {
     c.field("waypoints", &RouteWalker::waypoints)
         .field("speed", &RouteWalker::speed)
         .field("currentWaypointIndex", &RouteWalker::currentWaypointIndex)

@@ -31,7 +31,7 @@ class AreaLink : public Behaviour<AreaLink> {
     }
   }
 
-  static void reflect(ClassBuilder<AreaLink>& c) {
+  static void reflect(auto& c) {
     c.field("members", &AreaLink::members).field("areas", &AreaLink::areas).op("Follow", &AreaLink::Follow);
   }
 };

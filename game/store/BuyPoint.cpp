@@ -1,6 +1,12 @@
 #include "game/store/BuyPoint.h"
 
+#include "engine/animation.h"
+#include "engine/device.h"
 #include "engine/navigation.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/tween.h"
+#include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/Wallet.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/widgets.h"
 #include "game/shell/CoinsManager.h"
 
 namespace velto::game {
@@ -56,7 +57,7 @@ class BuyPoint : public Behaviour<BuyPoint> {
   /// The label shows the remaining price.
   void ShowPurchaseAmount();
 
-  static void reflect(ClassBuilder<BuyPoint>& c) {
+  static void reflect(auto& c) {
     c.field("srNo", &BuyPoint::srNo)
         .field("purchaseAmount", &BuyPoint::purchaseAmount)
         .field("coinsManager", &BuyPoint::coinsManager)

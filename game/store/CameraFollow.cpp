@@ -1,5 +1,6 @@
 #include "game/store/CameraFollow.h"
 
+#include "engine/time.h"
 #include "game/store/PlayerController.h"
 
 namespace velto::game {

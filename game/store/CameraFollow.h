@@ -24,7 +24,7 @@ class CameraFollow : public Behaviour<CameraFollow> {
   void onStart() override;
   void onLateUpdate() override;
 
-  static void reflect(ClassBuilder<CameraFollow>& c) {
+  static void reflect(auto& c) {
     // After every mover (and StayOnFloor): the camera frames where this frame left the avatar.
     c.order(kOrderFollow)
         .field("distance", &CameraFollow::distance, Range{-1e4, 1e4})

@@ -1,5 +1,7 @@
 #include "game/store/DoorSliding.h"
 
+#include "engine/physics.h"
+#include "engine/tween.h"
 #include "game/shell/GameFacts.h"
 
 namespace velto::game {

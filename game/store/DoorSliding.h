@@ -2,7 +2,6 @@
 // volume and swing shut when one leaves (an occupant still inside opens them again).
 #pragma once
 #include "engine/engine.h"
-#include "engine/physics.h"
 
 namespace velto::game {
 
@@ -22,7 +21,7 @@ class DoorSliding : public Behaviour<DoorSliding> {
   void onTriggerStay(Collider& other) override;
   void onTriggerExit(Collider& other) override;
 
-  static void reflect(ClassBuilder<DoorSliding>& c) {
+  static void reflect(auto& c) {
     c.field("doorR", &DoorSliding::doorR).field("doorL", &DoorSliding::doorL).field("duration", &DoorSliding::duration);
   }
 

@@ -1,5 +1,8 @@
 #include "game/store/Joystick.h"
 
+#include "engine/input.h"
+#include "engine/widgets.h"
+
 namespace velto::game {
 
 namespace {

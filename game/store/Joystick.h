@@ -4,6 +4,7 @@
 // a blocking panel) is not the joystick's, however far it then moves.
 #pragma once
 #include "engine/engine.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -28,7 +29,7 @@ class Joystick : public Behaviour<Joystick> {
   Vec2 screenPosition(const RectTransform& rt) const;
   void setScreenPosition(RectTransform& rt, Vec2 p) const;
 
-  static void reflect(ClassBuilder<Joystick>& c) {
+  static void reflect(auto& c) {
     // Read before anything acts on it: the avatar walks on this frame's direction.
     // Read before anything acts on it: the avatar walks on this frame's direction.
     c.order(kOrderInput)

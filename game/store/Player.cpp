@@ -1,5 +1,9 @@
 #include "game/store/Player.h"
 
+#include "engine/class_builder.h"
+#include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/TutorialMarkers.h"

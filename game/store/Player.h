@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
 
 namespace velto::game {
 

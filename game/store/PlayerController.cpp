@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/animation.h"
+#include "engine/physics.h"
+#include "engine/rendering.h"
+#include "engine/time.h"
 #include "game/goods/CarryPile.h"
 #include "game/store/Joystick.h"
 

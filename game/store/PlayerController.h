@@ -2,8 +2,8 @@
 // the facing follows the direction with a 0.1 s critically damped spring, and the avatar
 // walks along its smoothed facing at full speed or stands.
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
 #include "game/store/Joystick.h"
 
 namespace velto::game {
@@ -32,7 +32,7 @@ class PlayerController : public Behaviour<PlayerController> {
   /// One frame of walking and turning.
   void MovePlayer();
 
-  static void reflect(ClassBuilder<PlayerController>& c) {
+  static void reflect(auto& c) {
     c.field("joystick", &PlayerController::joystick)
         .field("controller", &PlayerController::controller)
         .field("anim", &PlayerController::anim)

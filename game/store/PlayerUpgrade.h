@@ -17,7 +17,7 @@ class PlayerUpgrade : public Behaviour<PlayerUpgrade> {
     if (GameObject* w = window.get()) w->setActive(false);
   }
 
-  static void reflect(ClassBuilder<PlayerUpgrade>& c) {
+  static void reflect(auto& c) {
     c.field("window", &PlayerUpgrade::window)
         .op("OpenWindow", &PlayerUpgrade::OpenWindow)
         .op("CloseWindow", &PlayerUpgrade::CloseWindow);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/rendering.h"
+#include "engine/widgets.h"
+
 namespace velto::game {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 
 namespace velto::game {
 
@@ -41,7 +43,7 @@ class PromptPlacer : public Behaviour<PromptPlacer> {
   /// then covers.
   float TryPlace(size_t k, size_t i);
 
-  static void reflect(ClassBuilder<PromptPlacer>& c) {
+  static void reflect(auto& c) {
     // After the camera has moved: the labels are measured where this frame draws them.
     c.order(kOrderView)
         .field("prompts", &PromptPlacer::prompts)

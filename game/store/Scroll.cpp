@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/rendering.h"
+#include "engine/time.h"
+
 namespace velto::game {
 
 void Scroll::onStart() {

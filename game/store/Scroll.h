@@ -1,6 +1,7 @@
 // A surface whose texture keeps sliding along its vertical texture axis (the storage
 // conveyor).
 #pragma once
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {
@@ -20,7 +21,7 @@ class Scroll : public Behaviour<Scroll> {
   void onStart() override;
   void onUpdate() override;
 
-  static void reflect(ClassBuilder<Scroll>& c) {
+  static void reflect(auto& c) {
     c.field("scrollSpeed", &Scroll::scrollSpeed).field("rend", &Scroll::rend)
         .readout("offset", [](const Scroll& s) { return s.offset.y; });
   }

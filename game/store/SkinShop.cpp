@@ -2,6 +2,12 @@
 
 #include <charconv>
 
+#include "engine/animation.h"
+#include "engine/class_builder.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/rendering.h"
+#include "engine/widgets.h"
 #include "game/shell/GameFacts.h"
 #include "game/shell/HexaAudioManager.h"
 #include "game/shell/Wallet.h"

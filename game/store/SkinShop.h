@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/component_names.h"
 #include "engine/engine.h"
 
 namespace velto::game {

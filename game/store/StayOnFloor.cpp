@@ -1,5 +1,6 @@
 #include "game/store/StayOnFloor.h"
 
+#include "engine/log.h"
 #include "engine/navigation.h"
 
 namespace velto::game {

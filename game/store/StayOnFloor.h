@@ -20,7 +20,7 @@ class StayOnFloor : public Behaviour<StayOnFloor> {
   /// when none is within searchDistance (it is then left where it is, with a warning).
   bool BringBack();
 
-  static void reflect(ClassBuilder<StayOnFloor>& c) {
+  static void reflect(auto& c) {
     c.field("fallHeight", &StayOnFloor::fallHeight)
         .field("searchDistance", &StayOnFloor::searchDistance)
         .op("BringBack", &StayOnFloor::BringBack);

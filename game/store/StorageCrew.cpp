@@ -1,5 +1,10 @@
 #include "game/store/StorageCrew.h"
 
+#include "engine/animation.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/tween.h"
 #include "game/shell/GameFacts.h"
 #include "game/staff/RouteWalker.h"
 #include "game/goods/Item.h"

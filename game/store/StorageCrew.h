@@ -3,7 +3,6 @@
 // thrown onto it), opens the shutter on the way out and closes it on the way back.
 #pragma once
 #include "engine/engine.h"
-#include "engine/physics.h"
 #include "game/goods/ProductionPoint.h"
 
 namespace velto::game {
@@ -34,7 +33,7 @@ class StorageCrew : public Behaviour<StorageCrew> {
   /// Starts a trip when a production point wants a refill (started every frame).
   Routine CorotineMove();
 
-  static void reflect(ClassBuilder<StorageCrew>& c) {
+  static void reflect(auto& c) {
     c.field("itemSpawnerManager", &StorageCrew::productionPoint)
         .field("canMove", &StorageCrew::canMove)
         .field("myBool", &StorageCrew::myBool)

@@ -1,5 +1,8 @@
 #include "game/store/StoreGameManager.h"
 
+#include "engine/class_builder.h"
+#include "engine/device.h"
+#include "engine/time.h"
 #include "game/ads/AdmobAdsManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/DeveloperKeys.h"

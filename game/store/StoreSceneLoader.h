@@ -12,7 +12,7 @@ class StoreSceneLoader : public Behaviour<StoreSceneLoader> {
 
   void LoadScene() { engine().loadScene(sceneIndex); }
 
-  static void reflect(ClassBuilder<StoreSceneLoader>& c) {
+  static void reflect(auto& c) {
     c.field("sceneIndex", &StoreSceneLoader::sceneIndex).op("LoadScene", &StoreSceneLoader::LoadScene);
   }
 };

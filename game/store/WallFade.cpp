@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/rendering.h"
+#include "engine/time.h"
 #include "game/store/CameraFollow.h"
 
 namespace velto::game {

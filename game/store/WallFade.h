@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/rendering.h"
 
 namespace velto::game {
 
@@ -27,7 +28,7 @@ class WallFade : public Behaviour<WallFade> {
   /// Whether `wall` crosses a line from the camera to the target (its feet, chest or head).
   bool InTheWay(const MeshRenderer& wall) const;
 
-  static void reflect(ClassBuilder<WallFade>& c) {
+  static void reflect(auto& c) {
     // After the camera has moved.
     c.order(kOrderView)
         .field("walls", &WallFade::walls)
