@@ -6,7 +6,14 @@
 
 namespace velto::scenes::store {
 
-/// Swings the pivots "LegL", "LegR", "ArmL", "ArmR" of a figure after its animator.
+/// How the storage's props are drawn moving (animator motions): the shutter's leaf rolls up
+/// while "Open", the truck pulls in and back out when it enters "Move", the walking crew bobs.
+Animator::Motion shutterRoll();
+Animator::Motion truckPull();
+Animator::Motion crewBob();
+
+/// Swings the pivots "LegL", "LegR", "ArmL", "ArmR" of a figure after its animator, and has
+/// the figure drawn bobbing with its stride while "Run".
 class PersonPose : public Behaviour<PersonPose> {
   VELTO_CLASS(PersonPose)
  public:

@@ -18,6 +18,7 @@
 #include "engine/ads_sdk.h"
 #include "engine/consent_sdk.h"
 #include "engine/engine.h"
+#include "engine/textures.h"
 
 typedef struct _TTF_Font TTF_Font;
 struct Mix_Chunk;
@@ -88,11 +89,11 @@ struct Pixmap {
 /// Texture by material texture name ("tile/plain", "tile/gloss", "tile/symbols/<id>", ...);
 /// false for a name with no generator.
 bool makeTexture(const std::string& name, Pixmap& out);
-/// The store scene's textures ("store/floor", "store/storage", "store/sidewalk").
-bool makeStoreTexture(const std::string& name, Pixmap& out);
-/// World offset of a mesh's object while the walker it belongs to runs (a stride's bob):
-/// the nearest Animator on it or above it with the boolean "Run" set; zero otherwise.
-Vec3 motionOffset(const GameObject& o, double time);
+/// The pixels of a pattern a scene described; false for one too large or empty.
+bool makePattern(const TilePattern& p, Pixmap& out);
+/// World offset a mesh's object is drawn with: the motions of the nearest Animator on it or
+/// above it (zero without one).
+Vec3 drawnOffset(const GameObject& o, double time);
 
 /// Makes the textures and icons the game's scenes use on a worker thread (at the lowest
 /// priority), started before the window opens; the renderer takes each when it first needs it,
@@ -224,9 +225,6 @@ struct ConsentOverlay {
   /// The button at `p` (0 none, 1 consent, 2 decline).
   int hit(Vec2 p) const;
 };
-
-/// The world offset an animator on `o` or above it gives its meshes (identity for most).
-Mat4 animatorPose(const Engine& e, const GameObject& o);
 
 class Renderer {
  public:
