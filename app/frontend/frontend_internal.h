@@ -416,6 +416,9 @@ class MixerAudio final : public AudioBackend {
  public:
   /// Opens the audio device; false when there is none (the game then runs silently).
   bool open(Log& log);
+  /// Starts making the music loops on a worker (once the first frame is on screen: a loop
+  /// asked for before then starts when it is made).
+  void startMusic();
   ~MixerAudio() override;
   void play(const AudioSource& src, const AudioClip& clip, bool oneShot) override;
   void stop(const AudioSource& src) override;
@@ -444,8 +447,8 @@ class MixerAudio final : public AudioBackend {
   Log* log_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<Channel> channels_;
-  // The music loops take long to synthesise: a worker makes them as soon as the device opens,
-  // so no scene's first frame waits for its music.
+  // The music loops take long to synthesise: a worker makes them once the first frame is on
+  // screen, so no scene's first frame waits for its music nor shares the cores with it.
   std::thread musicWorker_;
   std::mutex musicMutex_;
   std::vector<std::pair<std::string, std::shared_ptr<const std::vector<int16_t>>>> musicMade_;  ///< guarded by musicMutex_
