@@ -1,5 +1,8 @@
 #include "engine/animation.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/time.h"
 
@@ -30,6 +33,36 @@ void Animator::onUpdate() {
       return;
     }
   }
+}
+
+void Animator::onLateUpdate() {
+  // Wall-clock pace: a paused game still shows a door finishing its move.
+  const auto step = static_cast<float>(engine().time.unscaledDeltaTime);
+  for (Motion& m : motions) {
+    if (m.kind != Motion::Kind::Ease) continue;
+    const float target = getBool(m.param) ? 1.0f : 0.0f;
+    m.eased = m.eased < target ? std::min(target, m.eased + m.rate * step) : std::max(target, m.eased - m.rate * step);
+  }
+}
+
+Vec3 Animator::motionOffset(double time) const {
+  Vec3 sum{};
+  if (!enabled()) return sum;
+  for (const Motion& m : motions) {
+    switch (m.kind) {
+      case Motion::Kind::Ease: sum = sum + m.offset * m.eased; break;
+      case Motion::Kind::Pulse:
+        if (state == m.param && stateTime < m.rate) sum = sum + m.offset * std::sin(kPi * stateTime / m.rate);
+        break;
+      case Motion::Kind::Bob:
+        if (m.param.empty() || getBool(m.param)) {
+          const auto phase = static_cast<float>(std::fmod(time * m.rate, 2 * 3.14159265358979));
+          sum = sum + m.offset * std::fabs(std::sin(phase));
+        }
+        break;
+    }
+  }
+  return sum;
 }
 
 void ParticleSystem::onUpdate() {

@@ -10,11 +10,29 @@ namespace velto {
 /// Named states with boolean and trigger parameters. A transition moves to its state when
 /// its parameter is true (a trigger is consumed by the move). The front-end shows the
 /// current state (for example a scale pop or a panel growing in); `stateTime` counts the
-/// seconds spent in it.
+/// seconds spent in it. `motions` describe how the object is drawn moving.
 class Animator : public Behaviour<Animator> {
   VELTO_CLASS(Animator)
  public:
   struct Transition { std::string from; std::string param; std::string to; };
+  /// A movement of the object's picture: the front-end draws every mesh whose nearest
+  /// animator this is shifted by the sum of its motions. Transforms, physics and the game
+  /// never see it.
+  struct Motion {
+    enum class Kind : uint8_t {
+      Ease,   ///< eases to `offset` while boolean `param` is set and back when not, `rate` of the way a second
+      Pulse,  ///< `offset` * sin(pi t / rate) over the first `rate` seconds t of state `param`: out and back
+      Bob,    ///< `offset` * |sin(rate * time)| while boolean `param` is set, or always when it is empty
+    };
+    Kind kind = Kind::Ease;
+    std::string param;
+    Vec3 offset{};
+    float rate = 1;
+    float eased = 0;  ///< Ease: how far along, 0 to 1
+  };
+  std::vector<Motion> motions;
+  /// The offset the motions give the picture at game time `time` (zero while disabled).
+  Vec3 motionOffset(double time) const;
   /// The named states (the front-end knows how to show each).
   std::vector<std::string> states{"Idle"};
   /// Checked every frame in order; the first whose parameter is set moves (an empty `from`
@@ -32,6 +50,8 @@ class Animator : public Behaviour<Animator> {
   void setTrigger(const std::string& p) { setParam(p, 1, true); }
   void resetTrigger(const std::string& p) { setParam(p, 0, true); }
   void onUpdate() override;
+  /// Moves the eased motions after the frame's updates set their parameters.
+  void onLateUpdate() override;
   static void reflect(auto& c) {
     c.field("state", &Animator::state).field("stateTime", &Animator::stateTime);
   }

@@ -19,6 +19,7 @@
 #include "game/store/StorageCrew.h"
 #include "scenes/store_game.h"
 #include "scenes/store_goods_looks.h"
+#include "scenes/store_looks.h"
 #include "scenes/store_values.h"
 
 namespace velto::scenes::store {
@@ -104,6 +105,7 @@ void buildStorage(Engine& e, StoreScene& s) {
   auto* anim = shutter->add<Animator>();
   anim->states = {"Closed", "Open"};
   anim->state = "Closed";
+  anim->motions = {shutterRoll()};
   box(e, "Leaf", shutter, {0, kWallHeight * 0.5f, 0}, {kShutterWidth, kWallHeight, 0.15f}, kShutterColor);
   s.shutter = shutter;
 
@@ -111,6 +113,7 @@ void buildStorage(Engine& e, StoreScene& s) {
   truck->setPosition(kTruckPosition);
   auto* truckAnim = truck->add<Animator>();
   truckAnim->states = {"Idle", "Move"};
+  truckAnim->motions = {truckPull()};
   box(e, "Cargo", truck, {0, 1.2f, 0}, {2.4f, 2, 4}, Color::rgb(230, 230, 236));
   box(e, "Cab", truck, {0, 0.9f, -2.7f}, {2.4f, 1.6f, 1.4f}, Color::rgb(220, 80, 70));
   s.truck = truck;
@@ -127,6 +130,7 @@ void buildStorage(Engine& e, StoreScene& s) {
   crew->add<Collider>(ColliderDef{.center = {0, 0.9f, 0}, .size = {0.8f, 1.8f, 0.8f}});  // meets the volumes
   auto* crewAnim = crew->add<Animator>();
   crewAnim->states = {"Idle", "Walk"};
+  crewAnim->motions = {crewBob()};
   box(e, "Body", crew, {0, 0.9f, 0}, {0.7f, 1.6f, 0.5f}, Color::rgb(70, 110, 170), false);
   box(e, "Load", crew, {0, 1.1f, 0.45f}, {0.6f, 0.5f, 0.4f}, kProductionColor, false);
   GameObject* load = e.create("ItemSpawnPoint", crew);

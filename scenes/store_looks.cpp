@@ -5,7 +5,9 @@
 
 #include "engine/animation.h"
 #include "engine/rendering.h"
+#include "engine/textures.h"
 #include "engine/time.h"
+#include "scenes/store_values.h"
 
 namespace velto::scenes::store {
 
@@ -17,11 +19,26 @@ const std::string kRun = "Run", kCarry = "Carry", kDressing = "Dressing";
 void pitch(GameObject* o, float deg) {
   if (o) o->setLocalRotation(Quat::euler({deg, 0, 0}));
 }
+
+using Motion = Animator::Motion;
+
+// The floors' tiles: one texture over each floor box's top face; a tile is 2 x 2 world units
+// inside, 1 x 1 on the sidewalk.
+const TextureRegistrar kShopFloor{kFloorTexture, {.cols = 20, .rows = 15, .tilePx = 32, .grout = 1.0f, .variation = 0.06f}};
+const TextureRegistrar kStorageFloor{kStorageTexture,  // large concrete slabs
+                                     {.cols = 10, .rows = 2, .tilePx = 48, .grout = 0.8f, .variation = 0.10f}};
+const TextureRegistrar kSidewalk{kSidewalkTexture, {.cols = 40, .rows = 6, .tilePx = 16, .grout = 0.8f, .variation = 0.12f}};
 }  // namespace
+
+Motion shutterRoll() { return {.kind = Motion::Kind::Ease, .param = "Open", .offset = {0, 2.3f, 0}, .rate = 2.5f}; }
+Motion truckPull() { return {.kind = Motion::Kind::Pulse, .param = "Move", .offset = {3, 0, 0}, .rate = 3}; }
+Motion crewBob() { return {.kind = Motion::Kind::Bob, .offset = {0, 0.06f, 0}, .rate = 14}; }
 
 void PersonPose::onStart() {
   GameObject& o = gameObject();
   anim_ = o.get<Animator>();
+  if (Animator* a = anim_.get(); a && a->motions.empty())
+    a->motions.push_back({.kind = Motion::Kind::Bob, .param = kRun, .offset = {0, 0.07f, 0}, .rate = 13});
   legL_ = o.findChild("LegL");
   legR_ = o.findChild("LegR");
   armL_ = o.findChild("ArmL");

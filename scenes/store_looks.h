@@ -2,12 +2,19 @@
 // states shown as poses (limbs swinging while "Run", arms forward while "Carry", a curtain
 // drawn shut, a box's lid closed). Visual only: no game rule reads these.
 #pragma once
-#include "engine/component_names.h"
+#include "engine/animation.h"
 #include "engine/engine.h"
 
 namespace velto::scenes::store {
 
-/// Swings the pivots "LegL", "LegR", "ArmL", "ArmR" of a figure after its animator.
+/// How the storage's props are drawn moving (animator motions): the shutter's leaf rolls up
+/// while "Open", the truck pulls in and back out when it enters "Move", the walking crew bobs.
+Animator::Motion shutterRoll();
+Animator::Motion truckPull();
+Animator::Motion crewBob();
+
+/// Swings the pivots "LegL", "LegR", "ArmL", "ArmR" of a figure after its animator, and has
+/// the figure drawn bobbing with its stride while "Run".
 class PersonPose : public Behaviour<PersonPose> {
   VELTO_CLASS(PersonPose)
  public:

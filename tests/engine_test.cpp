@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/animation.h"
 #include "engine/class_builder.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -371,6 +372,40 @@ TEST_F(EngineFixture, BlobShadowLiesBelowACarriedParentOnly) {
   carried->setPosition({2, 0.5f, -1});  // set down: no disc
   frames(1);
   EXPECT_FALSE(disc->enabled());
+}
+
+TEST_F(EngineFixture, AnimatorMotionsMoveOnlyThePicture) {
+  using Kind = Animator::Motion::Kind;
+  GameObject* door = e->create("Door");
+  auto* an = door->add<Animator>();
+  an->states = {"Idle", "Swing"};
+  an->motions = {{.kind = Kind::Ease, .param = "Open", .offset = {0, 2, 0}, .rate = 2},
+                 {.kind = Kind::Pulse, .param = "Swing", .offset = {4, 0, 0}, .rate = 1},
+                 {.kind = Kind::Bob, .param = "Run", .offset = {0, 0, 1}, .rate = 10}};
+  frames(1);
+  EXPECT_EQ(an->motionOffset(e->time.time), Vec3{}) << "nothing set, nothing moves";
+  an->setBool("Open", true);
+  frames(15);  // a quarter of a second at 2 of the way a second: half open
+  EXPECT_NEAR(an->motionOffset(0).y, 1.0f, 0.04f);
+  frames(30);
+  EXPECT_FLOAT_EQ(an->motionOffset(0).y, 2.0f) << "stays at its offset, no overshoot";
+  an->setBool("Open", false);
+  frames(60);
+  EXPECT_FLOAT_EQ(an->motionOffset(0).y, 0.0f) << "and back";
+
+  an->play("Swing");
+  frames(30);  // half way through the pulse: at its full reach
+  EXPECT_NEAR(an->motionOffset(0).x, 4.0f, 0.01f);
+  frames(40);
+  EXPECT_FLOAT_EQ(an->motionOffset(0).x, 0.0f) << "over once its seconds are past";
+
+  an->setBool("Run", true);
+  const double quarter = kPi / 2 / 10;  // the bob's peak
+  EXPECT_NEAR(an->motionOffset(quarter).z, 1.0f, 1e-4f);
+  EXPECT_NEAR(an->motionOffset(0).z, 0.0f, 1e-4f);
+  EXPECT_EQ(door->position(), Vec3{}) << "the object itself never moved";
+  an->setEnabled(false);
+  EXPECT_EQ(an->motionOffset(quarter), Vec3{});
 }
 
 TEST(ClassRegistry, ListsEveryClassFromStartUpUnderItsOwnName) {

@@ -143,7 +143,7 @@ bool has(const std::string& s, const char* part) { return s.find(part) != std::s
 bool makeTexture(const std::string& name, Pixmap& out) {
   const int n = 128;
   std::string l = lower(name);
-  if (l.rfind("store/", 0) == 0) return makeStoreTexture(l, out);
+  if (const TilePattern* p = TextureRegistry::find(name)) return makePattern(*p, out);
   if (l == "tile/plain" || l == "plain" || l == "white") {
     // A faint centre-bright falloff keeps flat tiles from looking like paper cut-outs.
     alloc(out, n, n, 255, 255, 255, 255);

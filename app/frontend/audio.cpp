@@ -113,7 +113,7 @@ void storeMusic(Synth& m) {
   m.s.resize(static_cast<size_t>(beat * 32 * kRate));
 }
 
-/// The music clips (made by the worker when the device opens); each name's music.
+/// The music clips (made by the worker once the first frame is shown); each name's music.
 constexpr const char* kMusicNames[] = {"Hexa_Music", "Music", "Store_Music"};
 bool isMusic(const std::string& name) {
   for (const char* m : kMusicNames)
@@ -191,6 +191,11 @@ bool MixerAudio::open(Log& log) {
   channels_.assign(24, {});
   open_ = true;
   pending_.reserve(8);
+  return true;
+}
+
+void MixerAudio::startMusic() {
+  if (!open_ || musicWorker_.joinable()) return;
   musicWorker_ = std::thread([this] {
     // Behind the window's start and first frames on a two-core machine: the music may start
     // a moment late, a frame may not.
@@ -212,7 +217,6 @@ bool MixerAudio::open(Log& log) {
     std::lock_guard<std::mutex> lock(musicMutex_);
     musicDone_ = true;
   });
-  return true;
 }
 
 bool MixerAudio::collectMusic() {

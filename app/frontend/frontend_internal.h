@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/rendering.h"
+#include "engine/textures.h"
 #include "engine/widgets.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -92,11 +93,11 @@ struct Pixmap {
 /// Texture by material texture name ("tile/plain", "tile/gloss", "tile/symbols/<id>", ...);
 /// false for a name with no generator.
 bool makeTexture(const std::string& name, Pixmap& out);
-/// The store scene's textures ("store/floor", "store/storage", "store/sidewalk").
-bool makeStoreTexture(const std::string& name, Pixmap& out);
-/// World offset of a mesh's object while the walker it belongs to runs (a stride's bob):
-/// the nearest Animator on it or above it with the boolean "Run" set; zero otherwise.
-Vec3 motionOffset(const GameObject& o, double time);
+/// The pixels of a pattern a scene described; false for one too large or empty.
+bool makePattern(const TilePattern& p, Pixmap& out);
+/// World offset a mesh's object is drawn with: the motions of the nearest Animator on it or
+/// above it (zero without one).
+Vec3 drawnOffset(const GameObject& o, double time);
 
 /// Makes the textures and icons the game's scenes use on a worker thread (at the lowest
 /// priority), started before the window opens; the renderer takes each when it first needs it,
@@ -228,9 +229,6 @@ struct ConsentOverlay {
   /// The button at `p` (0 none, 1 consent, 2 decline).
   int hit(Vec2 p) const;
 };
-
-/// The world offset an animator on `o` or above it gives its meshes (identity for most).
-Mat4 animatorPose(const Engine& e, const GameObject& o);
 
 class Renderer {
  public:
@@ -422,6 +420,9 @@ class MixerAudio final : public AudioBackend {
  public:
   /// Opens the audio device; false when there is none (the game then runs silently).
   bool open(Log& log);
+  /// Starts making the music loops on a worker (once the first frame is on screen: a loop
+  /// asked for before then starts when it is made).
+  void startMusic();
   ~MixerAudio() override;
   void play(const AudioSource& src, const AudioClip& clip, bool oneShot) override;
   void stop(const AudioSource& src) override;
@@ -450,8 +451,8 @@ class MixerAudio final : public AudioBackend {
   Log* log_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<Channel> channels_;
-  // The music loops take long to synthesise: a worker makes them as soon as the device opens,
-  // so no scene's first frame waits for its music.
+  // The music loops take long to synthesise: a worker makes them once the first frame is on
+  // screen, so no scene's first frame waits for its music nor shares the cores with it.
   std::thread musicWorker_;
   std::mutex musicMutex_;
   std::vector<std::pair<std::string, std::shared_ptr<const std::vector<int16_t>>>> musicMade_;  ///< guarded by musicMutex_

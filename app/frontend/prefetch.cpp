@@ -13,13 +13,12 @@ namespace velto::fe {
 namespace {
 
 // In the order they are first needed: the interface's icons (splash, menu, both games), the
-// hexa game's textures, then the store's large floors.
+// hexa game's textures, then the patterns scenes describe (large floors).
 constexpr const char* kIcons[] = {"check", "sound_on", "sound_off", "coin",  "play",  "home", "store", "shop", "wifi",
                                   "close", "hammer",   "tiles",     "retry", "star",  "lock", "wheel", "arrow", "hand"};
 constexpr const char* kTextures[] = {"tile/plain",     "tile/gloss",     "tile/stripes",   "tile/symbols/0",
                                      "tile/symbols/1", "tile/symbols/2", "tile/symbols/3", "tile/symbols/4",
-                                     "tile/symbols/5", "ground/hex",     "store/floor",    "store/storage",
-                                     "store/sidewalk"};
+                                     "tile/symbols/5", "ground/hex"};
 
 }  // namespace
 
@@ -30,6 +29,7 @@ void PictureWorker::make(Item& it) {
 void PictureWorker::start() {
   for (const char* k : kIcons) items_.push_back({k, true});
   for (const char* t : kTextures) items_.push_back({t, false});
+  for (std::string& t : TextureRegistry::names()) items_.push_back({std::move(t), false});
   worker_ = std::thread([this] {
     // Behind the main thread: on two busy cores the first frame must not wait for pictures
     // it does not show.

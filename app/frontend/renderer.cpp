@@ -332,7 +332,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
         if (!mr->enabled() || mr->mesh == MeshKind::None) continue;
         const Material& mat = mr->sharedMaterial ? *mr->sharedMaterial : kDefault;
         DrawItem it;
-        it.model = animatorPose(e, *o) * scaleTranslate(motionOffset(*o, e.time.time), Vec3::one()) *
+        it.model = scaleTranslate(drawnOffset(*o, e.time.time), Vec3::one()) *
                    o->localToWorld() * scaleTranslate(mr->center, meshScale(*mr));
         it.color = mat.color;
         it.params[0] = mat.textureOffset.x;

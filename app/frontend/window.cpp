@@ -46,6 +46,16 @@ double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+/// VELTO_TRACE_START=1: the start-up's steps with their times on standard error, to see what
+/// the first frame waits for.
+const bool kTraceStart = [] {
+  const char* v = std::getenv("VELTO_TRACE_START");
+  return v && std::strcmp(v, "1") == 0;
+}();
+void traceStart(Clock::time_point start, const char* step) {
+  if (kTraceStart) std::fprintf(stderr, "velto: start %7.1f ms %s\n", msSince(start), step);
+}
+
 /// Resident memory of this process and the part of it that is the GL stack's code (the
 /// software renderer and LLVM mapped from their libraries), kB; false without /proc.
 bool residentKb(double& total, double& glCode) {
@@ -133,6 +143,7 @@ bool Frontend::openWindow(bool hidden) {
     std::fprintf(stderr, "velto: cannot start SDL video: %s\n", SDL_GetError());
     return false;
   }
+  traceStart(start_, "SDL video started");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -145,7 +156,9 @@ bool Frontend::openWindow(bool hidden) {
     std::fprintf(stderr, "velto: cannot open a window: %s\n", SDL_GetError());
     return false;
   }
+  traceStart(start_, "window made");
   gl_ = SDL_GL_CreateContext(window_);
+  traceStart(start_, "GL context made");
   if (!gl_) {
     std::fprintf(stderr, "velto: cannot create an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return false;
@@ -162,6 +175,7 @@ bool Frontend::openWindow(bool hidden) {
     std::fprintf(stderr, "velto: renderer: %s\n", error.c_str());
     return false;
   }
+  traceStart(start_, "renderer ready");
   return true;
 }
 
@@ -273,7 +287,9 @@ void Frontend::drawFrame() {
   float s = static_cast<float>(dh) / 960.0f;
   ad_.closeRect = {dw - 88 * s, dh - 88 * s, 64 * s, 64 * s};
   consent_.layout({static_cast<float>(dw), static_cast<float>(dh)});
+  if (!drawnOnce_) traceStart(start_, "first frame: game updated");
   renderer_->draw(*engine_, dw, dh, &ad_);
+  if (!drawnOnce_) traceStart(start_, "first frame: drawing issued");
   if (!hidden_) {
     renderer_->present(dw, dh);
     SDL_GL_SwapWindow(window_);
@@ -284,6 +300,8 @@ void Frontend::drawFrame() {
     // On screen when shown: the swap has been handed to the display.
     if (o_.frames > 0)
       std::fprintf(stderr, "velto: first frame %s after %.1f ms\n", hidden_ ? "drawn" : "shown", msSince(start_));
+    // Synthesising the loops is a third of a second of work: not beside the first frame.
+    if (audioOpen_) audio_.startMusic();
   }
 }
 
@@ -364,6 +382,7 @@ int Frontend::run() {
     std::fprintf(stderr, "velto: %s\n", error.c_str());
     return 2;
   }
+  traceStart(start_, "scene loaded");
   Engine& e = *engine_;
   auto syncScreen = [&] {
     int dw = 0, dh = 0;
