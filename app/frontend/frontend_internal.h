@@ -70,12 +70,17 @@ struct GpuMesh {
 /// Unit meshes: hex prism (corner radius 1, height 1, corners at 0, 60, ... degrees about y),
 /// box 1x1x1, cylinder (diameter 1, height 1), capsule (diameter 1, height 2), sphere
 /// (diameter 1), quad (1x1 in the xy plane, facing -z), plane (1x1 in the xz plane, facing +y).
-/// All centred on the origin.
+/// All centred on the origin. The closed ones (all but quad and plane) wind every triangle
+/// counter-clockwise seen from outside, so their back faces can be culled.
 std::vector<Vertex> buildMesh(MeshKind kind);
-/// A sphere or capsule (`kind`) of few corners, for ones drawn a few pixels across.
-std::vector<Vertex> buildCoarseRound(MeshKind kind);
-/// Renderer mesh slots past the MeshKind values: the coarse sphere and capsule.
-inline constexpr int kCoarseSphere = 8, kCoarseCapsule = 9, kMeshSlots = 10;
+/// A sphere or capsule (`kind`) of fewer corners (`level` 1 to kRoundLevels), for ones drawn
+/// smaller on screen; the same winding as buildMesh.
+std::vector<Vertex> buildCoarseRound(MeshKind kind, int level);
+/// True for the meshes that enclose a volume (their back faces are never seen from outside).
+bool closedMesh(MeshKind kind);
+/// Coarser levels of the sphere and capsule, and the renderer's mesh slots past the MeshKind
+/// values: slot kRoundSlot + 2 * (level - 1) is the sphere of that level, the next the capsule.
+inline constexpr int kRoundLevels = 3, kRoundSlot = 8, kMeshSlots = kRoundSlot + 2 * kRoundLevels;
 
 // ---------------------------------------------------------------------------------------------
 // Procedural textures and sprites
@@ -268,6 +273,7 @@ class Renderer {
     GLuint tex;
     int mesh;
     bool transparent, castShadow, visible;
+    bool mirrored;  ///< the matrix turns the winding round
   };
   /// What one instance of a unit mesh gets: its columns, colour and parameters.
   struct Instance {
@@ -281,6 +287,7 @@ class Renderer {
     GLuint tex;
     GLint first;
     GLsizei count;
+    bool mirrored;
   };
   struct UiCtx {
     Vec2 screen;
@@ -303,12 +310,14 @@ class Renderer {
   /// Appends the items of `order` to the instance list as batches of one mesh and texture.
   void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly);
   void uploadInstances();
-  void drawBatches(const std::vector<Batch>& batches, bool textured);
+  /// Draws batches; `cull` leaves out the back faces of closed meshes, seen through `viewProj`.
+  void drawBatches(const std::vector<Batch>& batches, bool textured, bool cull, const Mat4& viewProj);
   /// The lit scene: shadow map (when its casters changed), opaque meshes, sky, blended meshes.
   void drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec3 lightDir, const Light* light, Vec3 lo,
                  Vec3 hi);
   uint64_t shadowHash(const Mat4& lightVP) const;
-  void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light);
+  void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light,
+                       bool shadowOn);
   void drawNavDebug(Engine& e, const Mat4& viewProj);
   void drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen);
   void drawCanvases(Engine& e, Vec2 screen);
@@ -330,6 +339,8 @@ class Renderer {
   void warnOnce(Engine& e, const std::string& what);
 
   GLuint meshProg_ = 0, shadowProg_ = 0, bgProg_ = 0;
+  /// The mesh program without the texture fetch, for materials with no texture.
+  GLuint plainMeshProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
   /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
@@ -389,9 +400,9 @@ class Renderer {
   uint64_t frame_ = 0;
   int drawCalls_ = 0;
   // Cached uniform locations.
-  struct {
+  struct MeshUniforms {
     GLint viewProj, lightVP, lightDir, lightColor, ambient, camPos, tex, shadow, shadowOn;
-  } mu_{};
+  } mu_{}, plainMu_{};
   struct { GLint lightVP; } su_{};
   struct { GLint top, bottom; } bu_{};
   // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent

@@ -40,8 +40,22 @@ Vec3 meshScale(const MeshRenderer& mr) {
 constexpr float kShadowMargin = 3.0f;
 // Casters larger than this (world radius) do not set the shadow map's extent.
 constexpr float kShadowFitRadius = 8.0f;
-// Projected radius, pixels, below which spheres and capsules are drawn coarse.
-constexpr float kCoarseBelowPx = 14.0f;
+// Radius on screen, pixels, below which spheres and capsules take each coarser level: a
+// software rasteriser pays for every corner and every small triangle, the silhouette stays
+// within about half a pixel of the full mesh's.
+constexpr float kRoundBelowPx[kRoundLevels] = {32.0f, 14.0f, 6.0f};
+
+// Negative for a matrix that mirrors what it maps (its points' winding turns round).
+float determinant(const Mat4& m) {
+  auto a = [&](int r, int c) { return m.at(r, c); };
+  const float s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1), s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
+  const float s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3), s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
+  const float s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3), s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
+  const float c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3), c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
+  const float c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2), c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
+  const float c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2), c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
+  return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+}
 
 uint32_t hash32(uint32_t x) {
   x ^= x >> 16; x *= 0x7feb352dU; x ^= x >> 15; x *= 0x846ca68bU; x ^= x >> 16;
@@ -51,8 +65,13 @@ uint32_t hash32(uint32_t x) {
 }  // namespace
 
 bool Renderer::init(std::string& error) {
-  meshProg_ = buildProgram(shaders::kMeshVs, shaders::kMeshFs, error);
-  shadowProg_ = meshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
+  // Built twice: with the texture fetch, and without it for materials that have no texture
+  // (a software rasteriser runs the fetch for every pixel even from a white texel).
+  const std::string meshFs = std::string("#version 330 core\n#define TEXTURED 1\n") + shaders::kMeshFs;
+  const std::string plainFs = std::string("#version 330 core\n#define TEXTURED 0\n") + shaders::kMeshFs;
+  meshProg_ = buildProgram(shaders::kMeshVs, meshFs.c_str(), error);
+  plainMeshProg_ = meshProg_ ? buildProgram(shaders::kMeshVs, plainFs.c_str(), error) : 0;
+  shadowProg_ = plainMeshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
   GLuint uiOk = shadowProg_;
   for (int k = 0; k < kUiKinds && uiOk; ++k) {
     const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
@@ -63,9 +82,12 @@ bool Renderer::init(std::string& error) {
   navProg_ = bgProg_ ? buildProgram(shaders::kNavVs, shaders::kNavFs, error) : 0;
   if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  mu_ = {L(meshProg_, "uViewProj"), L(meshProg_, "uLightVP"), L(meshProg_, "uLightDir"), L(meshProg_, "uLightColor"),
-         L(meshProg_, "uAmbient"), L(meshProg_, "uCamPos"), L(meshProg_, "uTex"), L(meshProg_, "uShadow"),
-         L(meshProg_, "uShadowOn")};
+  auto meshUniforms = [&](GLuint p) {
+    return MeshUniforms{L(p, "uViewProj"), L(p, "uLightVP"), L(p, "uLightDir"), L(p, "uLightColor"), L(p, "uAmbient"),
+                        L(p, "uCamPos"), L(p, "uTex"), L(p, "uShadow"), L(p, "uShadowOn")};
+  };
+  mu_ = meshUniforms(meshProg_);
+  plainMu_ = meshUniforms(plainMeshProg_);
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
   for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
@@ -73,9 +95,10 @@ bool Renderer::init(std::string& error) {
 
   glGenBuffers(1, &instanceVbo_);
   for (int k = 1; k < kMeshSlots; ++k) {
-    std::vector<Vertex> corners = k == kCoarseSphere    ? buildCoarseRound(MeshKind::Sphere)
-                                  : k == kCoarseCapsule ? buildCoarseRound(MeshKind::Capsule)
-                                                        : buildMesh(static_cast<MeshKind>(k));
+    const int level = k >= kRoundSlot ? (k - kRoundSlot) / 2 + 1 : 0;
+    std::vector<Vertex> corners =
+        level ? buildCoarseRound((k - kRoundSlot) % 2 ? MeshKind::Capsule : MeshKind::Sphere, level)
+              : buildMesh(static_cast<MeshKind>(k));
     // Shared corners drawn by index: a software rasteriser then shades each corner once.
     std::vector<Vertex> v;
     std::vector<uint16_t> index;
@@ -187,7 +210,7 @@ Renderer::~Renderer() {
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
   for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_}) if (b) glDeleteBuffers(1, &b);
   for (GLuint a : {navTriVao_, navPathVao_, uiVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
-  GLuint progs[] = {meshProg_, shadowProg_, bgProg_, navProg_};
+  GLuint progs[] = {meshProg_, plainMeshProg_, shadowProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
   for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -319,6 +342,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   Mat4 viewProj = proj * view;
   // Sphere test in clip space: a world radius is at most this many clip units per unit of w.
   const float clipScale = std::max(std::fabs(proj.at(0, 0)), std::fabs(proj.at(1, 1))) * 1.1f;
+  // Pixels a world unit at w = 1 covers on screen (vertically).
+  const float pxPerUnit = std::fabs(proj.at(1, 1)) * screen_.y * 0.5f;
   static const Material kDefault{};
   for (GameObject* o : e.objects()) {
     if (!o->activeInHierarchy()) continue;
@@ -337,6 +362,13 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
         it.tex = texture(mat.texture);
         it.mesh = static_cast<int>(mr->mesh);
         it.transparent = mat.color.a < 0.999f;
+        // A mirrored matrix turns the corners' winding round.
+        {
+          const Vec3 a{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
+          const Vec3 b{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
+          const Vec3 c{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
+          it.mirrored = dot(a, cross(b, c)) < 0;
+        }
         it.castShadow = mr->castShadow && !it.transparent;
         const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
         it.depth = view.transformPoint(centre).z;
@@ -349,11 +381,20 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
         const float reach = r * clipScale;
         it.visible = clip.w > -r && clip.x >= -clip.w - reach && clip.x <= clip.w + reach &&
                      clip.y >= -clip.w - reach && clip.y <= clip.w + reach;
-        // Round parts a few pixels across (eyes, far heads) take the coarse mesh: a crowd's
-        // corners are what a software rasteriser spends its time on.
-        if ((it.mesh == static_cast<int>(MeshKind::Sphere) || it.mesh == static_cast<int>(MeshKind::Capsule)) &&
-            clip.w > 0 && reach / clip.w * screen_.y * 0.5f < kCoarseBelowPx)
-          it.mesh = it.mesh == static_cast<int>(MeshKind::Sphere) ? kCoarseSphere : kCoarseCapsule;
+        // Round parts take fewer corners the smaller they are drawn (far heads, eyes): a crowd's
+        // corners and small triangles are what a software rasteriser spends its time on.
+        const bool capsule = it.mesh == static_cast<int>(MeshKind::Capsule);
+        if ((capsule || it.mesh == static_cast<int>(MeshKind::Sphere)) && clip.w > 0) {
+          // The round radius: half the widest of the axes across (a capsule's length aside).
+          const float across = std::max(Vec3{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)}.length(),
+                                        Vec3{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)}.length());
+          const float radiusPx = (capsule ? across : r / 1.2f) * 0.5f * pxPerUnit / clip.w;
+          for (int level = kRoundLevels; level >= 1; --level)
+            if (radiusPx < kRoundBelowPx[level - 1]) {
+              it.mesh = kRoundSlot + 2 * (level - 1) + (capsule ? 1 : 0);
+              break;
+            }
+        }
         items_.push_back(it);
         // The box of the casters in view, floor-sized ones aside (they would only stretch it).
         if (it.castShadow && it.visible && r < kShadowFitRadius) {
@@ -400,11 +441,15 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   // Plain sorts with the creation order as the last key: stable without the buffer a stable
   // sort would allocate every frame.
   auto byMesh = [this](uint32_t a, uint32_t b) {
-    return items_[a].mesh != items_[b].mesh ? items_[a].mesh < items_[b].mesh : a < b;
+    const DrawItem &x = items_[a], &y = items_[b];
+    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    if (x.mirrored != y.mirrored) return y.mirrored;
+    return a < b;
   };
   auto byMeshTex = [this](uint32_t a, uint32_t b) {
     const DrawItem &x = items_[a], &y = items_[b];
     if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    if (x.mirrored != y.mirrored) return y.mirrored;
     if (x.tex != y.tex) return x.tex < y.tex;
     if (x.depth != y.depth) return x.depth < y.depth;  // near first: the depth test spares the shading behind
     return a < b;
@@ -466,7 +511,7 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
       glDepthFunc(GL_LESS);
       glUseProgram(shadowProg_);
       glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
-      drawBatches(shadowBatches_, false);
+      drawBatches(shadowBatches_, false, true, lightVP);
     }
   }
   // Cleared after the shadow pass: the frame's drawing then runs without a break.
@@ -476,22 +521,19 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
-  glUseProgram(meshProg_);
-  glUniform1i(mu_.shadowOn, haveShadow ? 1 : 0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  setMeshLighting(viewProj, lightVP, camPos, lightDir, light);
-  drawBatches(opaqueBatches_, true);
-  drawBatches(particleBatches_, true);
+  setMeshLighting(viewProj, lightVP, camPos, lightDir, light, haveShadow);
+  drawBatches(opaqueBatches_, true, true, viewProj);
+  drawBatches(particleBatches_, true, true, viewProj);
   // After the opaque scene, so the depth test leaves only the uncovered sky to shade.
   drawBackground(cam ? cam->background : Color::rgb(200, 225, 245));
-  glUseProgram(meshProg_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawBatches(clearBatches_, true);
+  drawBatches(clearBatches_, true, false, viewProj);
   if (navDebug) drawNavDebug(e, viewProj);
   glDepthMask(GL_TRUE);
 }
@@ -555,8 +597,8 @@ void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out
   for (uint32_t i : order) {
     const DrawItem& it = items_[i];
     const GLuint tex = byMeshOnly ? 0 : it.tex;
-    if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex)
-      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0});
+    if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex || out.back().mirrored != it.mirrored)
+      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored});
     ++out.back().count;
     Instance& in = instances_.emplace_back();
     std::memcpy(in.m, it.model.m, sizeof in.m);
@@ -578,8 +620,12 @@ void Renderer::uploadInstances() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
 }
 
-void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured) {
-  GLuint boundTex = 0;
+void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, bool cull, const Mat4& viewProj) {
+  // Corners counter-clockwise seen from outside are clockwise on screen through a view that
+  // keeps the world's handedness (the engine's is the other one than GL's).
+  const bool viewMirrors = determinant(viewProj) < 0;
+  GLuint boundTex = 0, boundProg = 0;
+  bool culling = false;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   for (const Batch& b : batches) {
     const GpuMesh& m = meshes_[b.mesh];
@@ -590,6 +636,18 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured) {
                             reinterpret_cast<void*>(base + offsetof(Instance, m) + a * 4 * sizeof(float)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    // Back faces of closed meshes lie behind their front faces: leaving them out spares their
+    // set-up and, drawn before the front, their shading.
+    const bool cullThis = cull && (b.mesh >= kRoundSlot || closedMesh(static_cast<MeshKind>(b.mesh)));
+    if (cullThis != culling) {
+      culling = cullThis;
+      if (culling) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    }
+    if (culling) glFrontFace(b.mirrored != viewMirrors ? GL_CCW : GL_CW);
+    if (textured) {
+      const GLuint prog = b.tex == white_ ? plainMeshProg_ : meshProg_;
+      if (prog != boundProg) glUseProgram(boundProg = prog);
+    }
     if (textured && b.tex != boundTex) {
       glBindTexture(GL_TEXTURE_2D, b.tex);
       boundTex = b.tex;
@@ -597,23 +655,28 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured) {
     glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, b.count);
     ++drawCalls_;
   }
+  if (culling) glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glBindVertexArray(0);
 }
 
 void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir,
-                               const Light* light) {
-  glUseProgram(meshProg_);
-  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(mu_.lightVP, 1, GL_FALSE, lightVP.m);
-  glUniform3f(mu_.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  Color lc = light ? light->color : Color::white();
-  float li = light ? light->intensity : 1.0f;
-  glUniform3f(mu_.lightColor, lc.r * li * 0.75f, lc.g * li * 0.75f, lc.b * li * 0.75f);
-  Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
-  glUniform3f(mu_.ambient, amb.r * 0.85f, amb.g * 0.85f, amb.b * 0.85f);
-  glUniform3f(mu_.camPos, camPos.x, camPos.y, camPos.z);
-  glUniform1i(mu_.tex, 0);
-  glUniform1i(mu_.shadow, 1);
+                               const Light* light, bool shadowOn) {
+  const Color lc = light ? light->color : Color::white();
+  const float li = light ? light->intensity : 1.0f;
+  const Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
+  for (auto [prog, u] : {std::pair{meshProg_, mu_}, std::pair{plainMeshProg_, plainMu_}}) {
+    glUseProgram(prog);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, lightVP.m);
+    glUniform3f(u.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(u.lightColor, lc.r * li * 0.75f, lc.g * li * 0.75f, lc.b * li * 0.75f);
+    glUniform3f(u.ambient, amb.r * 0.85f, amb.g * 0.85f, amb.b * 0.85f);
+    glUniform3f(u.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform1i(u.tex, 0);
+    glUniform1i(u.shadow, 1);
+    glUniform1i(u.shadowOn, shadowOn ? 1 : 0);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
@@ -641,7 +704,7 @@ void Renderer::collectParticles(Engine& e) {
       it.tex = white_;
       it.mesh = static_cast<int>(MeshKind::Sphere);
       it.depth = 0;
-      it.transparent = it.castShadow = false;
+      it.transparent = it.castShadow = it.mirrored = false;
       it.visible = true;
       items_.push_back(it);
     }

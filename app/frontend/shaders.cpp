@@ -30,7 +30,8 @@ void main() {
   gl_Position = uViewProj * w;
 })";
 
-const char* const kMeshFs = R"(#version 330 core
+// Built after "#version 330 core" and "#define TEXTURED 0 or 1".
+const char* const kMeshFs = R"(
 in vec3 vN; in vec2 vUv; in float vEdge; in vec4 vLightPos; in vec3 vWorld;
 flat in vec4 vColor; flat in vec2 vParams;
 uniform sampler2D uTex; uniform sampler2DShadow uShadow; uniform int uShadowOn;
@@ -47,7 +48,11 @@ float shadowAt() {
 void main() {
   vec4 uColor = vColor;
   float uEmission = vParams.x, uEdgeAmount = vParams.y;
+#if TEXTURED
   vec4 t = texture(uTex, vUv);
+#else
+  const vec4 t = vec4(1.0);
+#endif
   // Texture alpha below 1 is a white decal over the material colour (tile symbols, stripes).
   vec4 base = vec4(mix(t.rgb, uColor.rgb * t.rgb, t.a), uColor.a);
   vec3 n = normalize(vN);
@@ -57,7 +62,9 @@ void main() {
   vec3 lit = base.rgb * (amb + uLightColor * ndl * mix(0.35, 1.0, sh));
   vec3 v = normalize(uCamPos - vWorld);
   vec3 h = normalize(v - uLightDir);
-  lit += uLightColor * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * sh;
+  // The 40th power by squaring: pow is a log and an exp per pixel on a software rasteriser.
+  float s = max(dot(n, h), 0.0), s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  lit += uLightColor * (s16 * s16 * s8) * 0.18 * sh;
   // Light upper rim and dark lower rim: stacked tiles read as separate tiles.
   float top = smoothstep(0.78, 1.0, vEdge) * uEdgeAmount;
   float bottom = smoothstep(-0.7, -1.0, vEdge) * uEdgeAmount;
