@@ -274,6 +274,14 @@ class Renderer {
     int mesh;
     bool transparent, castShadow, visible;
     bool mirrored;  ///< the matrix turns the winding round
+    bool still;     ///< a shadow caster whose matrix has not changed for a while
+  };
+  /// What the renderer remembers of a shadow caster between frames (by its component).
+  struct Track {
+    const void* source = nullptr;
+    uint64_t seen = 0;  ///< frame it was last drawn
+    uint32_t stillFor = 0;  ///< frames its matrix stayed the same
+    float m[16] = {};
   };
   /// What one instance of a unit mesh gets: its columns, colour and parameters.
   struct Instance {
@@ -315,7 +323,12 @@ class Renderer {
   /// The lit scene: shadow map (when its casters changed), opaque meshes, sky, blended meshes.
   void drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec3 lightDir, const Light* light, Vec3 lo,
                  Vec3 hi);
-  uint64_t shadowHash(const Mat4& lightVP) const;
+  uint64_t shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const;
+  /// Frames the caster `source` has kept the matrix `m` (0 when it changed or is new).
+  uint32_t stillFor(const void* source, const Mat4& m);
+  /// Whether the frame's shadow map holds still casters only (their map cached) or also the
+  /// moving ones (drawn over a copy of it).
+  void drawShadowMaps(const Mat4& lightVP);
   void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light,
                        bool shadowOn);
   void drawNavDebug(Engine& e, const Mat4& viewProj);
@@ -345,6 +358,14 @@ class Renderer {
   int shadowSize_ = 1024;
   /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
   uint64_t shadowKey_ = 0;
+  /// Still casters' shadow map, kept while they and the light's box stay; the map above is then
+  /// a copy of it with the moving casters drawn over (copied in memory: no pass).
+  GLuint stillFbo_ = 0, stillTex_ = 0;
+  uint64_t stillKey_ = 0;
+  GLuint shownShadow_ = 0;  ///< the map the frame samples
+  bool splitShadows_ = false;  ///< the driver copies textures (ARB_copy_image)
+  std::vector<Track> tracks_, tracksSpare_;
+  size_t trackCount_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;
   GpuMesh meshes_[kMeshSlots];
   GLuint white_ = 0;
@@ -389,9 +410,9 @@ class Renderer {
   std::vector<UiQuad> uiSorted_;
   Target target_;
   std::vector<DrawItem> items_;
-  std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_;
+  std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_, movingShadowOrder_;
   std::vector<Instance> instances_;
-  std::vector<Batch> shadowBatches_, opaqueBatches_, clearBatches_, particleBatches_;
+  std::vector<Batch> shadowBatches_, opaqueBatches_, clearBatches_, particleBatches_, movingShadowBatches_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;  ///< instance buffer size in instances
   std::vector<Canvas*> canvases_;

@@ -44,6 +44,11 @@ constexpr float kShadowFitRadius = 8.0f;
 // software rasteriser pays for every corner and every small triangle, the silhouette stays
 // within about half a pixel of the full mesh's.
 constexpr float kRoundBelowPx[kRoundLevels] = {32.0f, 14.0f, 6.0f};
+// Frames a caster's matrix must stay the same before it joins the cached still shadow map
+// (each caster joining or leaving redraws that map).
+constexpr uint32_t kStillFrames = 30;
+// World grid the shadow box snaps out to: casters moving inside it keep the still map.
+constexpr float kShadowGrid = 1.0f;
 
 // Negative for a matrix that mirrors what it maps (its points' winding turns round).
 float determinant(const Mat4& m) {
@@ -161,21 +166,28 @@ bool Renderer::init(std::string& error) {
   const uint8_t whitePx[4] = {255, 255, 255, 255};
   white_ = uploadRgba(1, 1, whitePx);
 
-  glGenTextures(1, &shadowTex_);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
+  for (auto [tex, fbo] : {std::pair{&shadowTex_, &shadowFbo_}, std::pair{&stillTex_, &stillFbo_}}) {
+    glGenTextures(1, tex);
+    glBindTexture(GL_TEXTURE_2D, *tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shownShadow_ = stillTex_;
+  splitShadows_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+  if (const char* v = std::getenv("VELTO_SPLIT_SHADOWS")) splitShadows_ = splitShadows_ && std::atoi(v) != 0;
+  tracks_.resize(4096);
+  tracksSpare_.reserve(4096);
 
   if (!atlas_.init()) {
     error = "cannot make the interface atlas";
@@ -186,9 +198,9 @@ bool Renderer::init(std::string& error) {
     return false;
   }
   items_.reserve(4096);
-  for (auto* v : {&shadowOrder_, &opaqueOrder_, &clearOrder_, &particleOrder_}) v->reserve(4096);
+  for (auto* v : {&shadowOrder_, &movingShadowOrder_, &opaqueOrder_, &clearOrder_, &particleOrder_}) v->reserve(4096);
   instances_.reserve(8192);
-  for (auto* b : {&shadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
+  for (auto* b : {&shadowBatches_, &movingShadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
   uiQuads_.reserve(2048);
   uiSorted_.reserve(2048);
   uiBatchOf_.reserve(2048);
@@ -213,8 +225,8 @@ Renderer::~Renderer() {
   GLuint progs[] = {meshProg_, plainMeshProg_, shadowProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
   for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
-  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  for (GLuint f : {shadowFbo_, stillFbo_}) if (f) glDeleteFramebuffers(1, &f);
+  for (GLuint t : {shadowTex_, stillTex_}) if (t) glDeleteTextures(1, &t);
   if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
   if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
   if (target_.msColor) glDeleteRenderbuffers(1, &target_.msColor);
@@ -370,6 +382,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
           it.mirrored = dot(a, cross(b, c)) < 0;
         }
         it.castShadow = mr->castShadow && !it.transparent;
+        it.still = it.castShadow && stillFor(mr, it.model) >= kStillFrames;
         const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
         it.depth = view.transformPoint(centre).z;
         // Bounding sphere of the unit mesh (radius under 1.2 for every kind) after the matrix.
@@ -415,7 +428,14 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   Vec3 lightDir = light && light->enabled() ? light->owner()->forward().normalized() : Vec3{0.35f, -1, 0.45f}.normalized();
   if (lightDir.y > -0.2f) lightDir = (lightDir + Vec3{0, -0.6f, 0}).normalized();  // keep shadows on the ground
   // Shadows fall along the light: casters out of view throw them into it only from the side
-  // the light comes from, so the box of the seen casters grows that way alone.
+  // the light comes from, so the box of the seen casters grows that way alone. Snapped out to a
+  // grid, so casters moving inside it leave the light's box and the still casters' map as they are.
+  if (lo.x <= hi.x) {
+    lo = {std::floor(lo.x / kShadowGrid) * kShadowGrid, std::floor(lo.y / kShadowGrid) * kShadowGrid,
+          std::floor(lo.z / kShadowGrid) * kShadowGrid};
+    hi = {std::ceil(hi.x / kShadowGrid) * kShadowGrid, std::ceil(hi.y / kShadowGrid) * kShadowGrid,
+          std::ceil(hi.z / kShadowGrid) * kShadowGrid};
+  }
   {
     Vec3 up{-lightDir.x, 0, -lightDir.z};
     const float len = up.length();
@@ -425,6 +445,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   }
   // Instance lists: shadow casters by mesh, opaque by mesh and texture, blended far to near.
   shadowOrder_.clear();
+  movingShadowOrder_.clear();
   opaqueOrder_.clear();
   clearOrder_.clear();
   particleOrder_.clear();
@@ -433,7 +454,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     if (i >= meshItems) { particleOrder_.push_back(i); continue; }
     if (it.castShadow) {
       const float x = it.model.at(0, 3), z = it.model.at(2, 3);
-      if (it.visible || (x >= lo.x && x <= hi.x && z >= lo.z && z <= hi.z)) shadowOrder_.push_back(i);
+      if (it.visible || (x >= lo.x && x <= hi.x && z >= lo.z && z <= hi.z))
+        (it.still || !splitShadows_ ? shadowOrder_ : movingShadowOrder_).push_back(i);
     }
     if (!it.visible) continue;
     (it.transparent ? clearOrder_ : opaqueOrder_).push_back(i);
@@ -455,12 +477,14 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     return a < b;
   };
   std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
+  std::sort(movingShadowOrder_.begin(), movingShadowOrder_.end(), byMesh);
   std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), byMeshTex);
   std::sort(clearOrder_.begin(), clearOrder_.end(), [this](uint32_t a, uint32_t b) {
     return items_[a].depth != items_[b].depth ? items_[a].depth > items_[b].depth : a < b;
   });
   instances_.clear();
   batch(shadowOrder_, shadowBatches_, true);
+  batch(movingShadowOrder_, movingShadowBatches_, true);
   batch(opaqueOrder_, opaqueBatches_, false);
   batch(particleOrder_, particleBatches_, false);
   batch(clearOrder_, clearBatches_, false);
@@ -500,19 +524,7 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
     float radius = std::clamp((hi - lo).length() * 0.5f + 2.0f, 3.0f, 60.0f);
     Mat4 lv = Mat4::view(center - lightDir * (radius * 2), lookRotation(lightDir));
     lightVP = Mat4::ortho(radius, 1, 0.1f, radius * 4) * lv;
-    // The map is drawn again only when its casters or the light's box changed.
-    const uint64_t key = shadowHash(lightVP);
-    if (key != shadowKey_) {
-      shadowKey_ = key;
-      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-      glViewport(0, 0, shadowSize_, shadowSize_);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LESS);
-      glUseProgram(shadowProg_);
-      glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
-      drawBatches(shadowBatches_, false, true, lightVP);
-    }
+    drawShadowMaps(lightVP);
   }
   // Cleared after the shadow pass: the frame's drawing then runs without a break.
   glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
@@ -522,12 +534,15 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
 
   Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  // Strictly nearer: of surfaces at the very same depth (a crowd standing on one spot) only
+  // the first drawn is shaded.
+  glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   setMeshLighting(viewProj, lightVP, camPos, lightDir, light, haveShadow);
   drawBatches(opaqueBatches_, true, true, viewProj);
   drawBatches(particleBatches_, true, true, viewProj);
+  glDepthFunc(GL_LEQUAL);
   // After the opaque scene, so the depth test leaves only the uncovered sky to shade.
   drawBackground(cam ? cam->background : Color::rgb(200, 225, 245));
   glEnable(GL_BLEND);
@@ -538,7 +553,77 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
   glDepthMask(GL_TRUE);
 }
 
-uint64_t Renderer::shadowHash(const Mat4& lightVP) const {
+void Renderer::drawShadowMaps(const Mat4& lightVP) {
+  auto pass = [&](GLuint fbo, const std::vector<Batch>& batches, bool clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glUseProgram(shadowProg_);
+    glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
+    drawBatches(batches, false, true, lightVP);
+  };
+  // Each map is drawn again only when its casters or the light's box changed.
+  const uint64_t stillKey = shadowHash(lightVP, shadowBatches_);
+  const bool stillChanged = stillKey != stillKey_;
+  if (stillChanged) {
+    stillKey_ = stillKey;
+    pass(stillFbo_, shadowBatches_, true);
+  }
+  shownShadow_ = stillTex_;
+  if (movingShadowBatches_.empty()) return;
+  const uint64_t key = shadowHash(lightVP, movingShadowBatches_) ^ (stillKey * 0x9e3779b97f4a7c15ull);
+  if (key != shadowKey_ || stillChanged) {
+    shadowKey_ = key;
+    glCopyImageSubData(stillTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
+                       shadowSize_, 1);
+    pass(shadowFbo_, movingShadowBatches_, false);
+  }
+  shownShadow_ = shadowTex_;
+}
+
+uint32_t Renderer::stillFor(const void* source, const Mat4& m) {
+  // Open addressing by the component's address; entries not drawn in the last frame are
+  // dropped when the table is rebuilt (only when it grows: no allocation in steady frames).
+  if ((trackCount_ + 1) * 2 > tracks_.size()) {
+    size_t live = 0;
+    for (const Track& t : tracks_) live += t.source && t.seen + 1 >= frame_;
+    size_t size = tracks_.size();
+    while ((live + 1) * 4 > size) size *= 2;
+    tracksSpare_.assign(size, Track{});
+    trackCount_ = 0;
+    for (const Track& t : tracks_) {
+      if (!t.source || t.seen + 1 < frame_) continue;
+      size_t j = (reinterpret_cast<uintptr_t>(t.source) * 0x9e3779b97f4a7c15ull >> 32) & (size - 1);
+      while (tracksSpare_[j].source) j = (j + 1) & (size - 1);
+      tracksSpare_[j] = t;
+      ++trackCount_;
+    }
+    tracks_.swap(tracksSpare_);
+  }
+  const size_t mask = tracks_.size() - 1;
+  for (size_t i = (reinterpret_cast<uintptr_t>(source) * 0x9e3779b97f4a7c15ull >> 32) & mask;; i = (i + 1) & mask) {
+    Track& t = tracks_[i];
+    if (t.source == source) {
+      const bool same = t.seen + 1 == frame_ && std::memcmp(t.m, m.m, sizeof t.m) == 0;
+      t.stillFor = same ? t.stillFor + 1 : 0;
+      t.seen = frame_;
+      std::memcpy(t.m, m.m, sizeof t.m);
+      return t.stillFor;
+    }
+    if (!t.source) {
+      t.source = source;
+      t.seen = frame_;
+      t.stillFor = 0;
+      std::memcpy(t.m, m.m, sizeof t.m);
+      ++trackCount_;
+      return 0;
+    }
+  }
+}
+
+uint64_t Renderer::shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const {
   // FNV-1a over the casters' matrices (the first instances, in drawing order) and the light.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const void* data, size_t bytes) {
@@ -546,7 +631,7 @@ uint64_t Renderer::shadowHash(const Mat4& lightVP) const {
     for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
   };
   mix(lightVP.m, sizeof lightVP.m);
-  for (const Batch& b : shadowBatches_) {
+  for (const Batch& b : batches) {
     mix(&b.mesh, sizeof b.mesh);
     for (GLint i = b.first; i < b.first + b.count; ++i) mix(instances_[static_cast<size_t>(i)].m, sizeof(float) * 16);
   }
@@ -678,7 +763,7 @@ void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 c
     glUniform1i(u.shadowOn, shadowOn ? 1 : 0);
   }
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shownShadow_);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -704,7 +789,7 @@ void Renderer::collectParticles(Engine& e) {
       it.tex = white_;
       it.mesh = static_cast<int>(MeshKind::Sphere);
       it.depth = 0;
-      it.transparent = it.castShadow = it.mirrored = false;
+      it.transparent = it.castShadow = it.mirrored = it.still = false;
       it.visible = true;
       items_.push_back(it);
     }
