@@ -377,6 +377,12 @@ class Renderer {
   std::unordered_map<std::string, Icon> icons_;
   std::unordered_map<std::string, Icon> pictures_;
   std::unordered_set<std::string> warned_;
+  /// How each sprite name is drawn, classified once (the names are few and steady).
+  struct SpriteLook {
+    SpriteShape shape = SpriteShape::Rect;
+    std::string key;
+  };
+  std::unordered_map<std::string, SpriteLook> spriteLooks_;
   UiAtlas atlas_;
   TextCache textCache_;
   /// One interface rectangle as the interface program takes it (one instance each).

@@ -228,10 +228,15 @@ void Renderer::drawUiNode(GameObject* o, const UiCtx& parentCtx) {
     Color c = img->color;
     if (btn && btn->enabled())
       c = mul(c, !btn->interactable ? btn->disabledColor : btn->pressed ? btn->pressedColor : btn->normalColor);
-    SpriteShape shape = SpriteShape::Rect;
-    std::string key;
-    if (!classifySprite(img->sprite, shape, key))
-      if (Engine* e = Engine::current()) warnOnce(*e, "renderer: no sprite named \"" + img->sprite + "\"; drawn as a rectangle");
+    auto look = spriteLooks_.find(img->sprite);
+    if (look == spriteLooks_.end()) {
+      SpriteLook l;
+      if (!classifySprite(img->sprite, l.shape, l.key))
+        if (Engine* e = Engine::current()) warnOnce(*e, "renderer: no sprite named \"" + img->sprite + "\"; drawn as a rectangle");
+      look = spriteLooks_.emplace(img->sprite, std::move(l)).first;
+    }
+    const SpriteShape shape = look->second.shape;
+    const std::string& key = look->second.key;
     int fm = img->fillAmount < 0.999f ? static_cast<int>(img->fillMethod) : -1;
     float fill = clamp01(img->fillAmount);
     float minSide = std::min(std::fabs(dr.z), std::fabs(dr.w));
