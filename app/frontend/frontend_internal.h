@@ -401,8 +401,10 @@ class Renderer {
   GLuint uiInstVbo_ = 0;
   size_t uiCapacity_ = 0;  ///< interface instance buffer size in quads
   /// Interface programs by kind: plain shapes, plain images, everything else (fills, shape
-  /// over image), flat colour.
-  static constexpr int kUiKinds = 4;
+  /// over image), flat colour, plain labels (images without mip levels).
+  static constexpr int kUiKinds = 5;
+  /// Samples the atlas's top level alone (labels), bound beside the atlas on unit 1.
+  GLuint labelSampler_ = 0;
   GLuint uiProgs_[kUiKinds] = {};
   struct { GLint screen, atlas; } uu_[kUiKinds]{};
   /// The frame's rectangles regrouped by program, in an order that draws the same picture.

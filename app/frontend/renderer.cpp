@@ -96,6 +96,11 @@ bool Renderer::init(std::string& error) {
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
   for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
+  glGenSamplers(1, &labelSampler_);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   nu_ = {L(navProg_, "uViewProj"), L(navProg_, "uOffset"), L(navProg_, "uColor"), L(navProg_, "uPoint")};
 
   glGenBuffers(1, &instanceVbo_);
@@ -233,6 +238,7 @@ Renderer::~Renderer() {
   if (target_.msDepth) glDeleteRenderbuffers(1, &target_.msDepth);
   if (target_.color) glDeleteTextures(1, &target_.color);
   if (white_) glDeleteTextures(1, &white_);
+  if (labelSampler_) glDeleteSamplers(1, &labelSampler_);
 }
 
 void Renderer::warnOnce(Engine& e, const std::string& what) {

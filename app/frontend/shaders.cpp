@@ -101,9 +101,10 @@ void main() {
 // Modes: 0 shape (rounded rectangle by distance), 1 image tinted by the colour, 2 the same for a
 // full-colour image, 3 shape with an image under the colour (alpha below 1: white decal).
 // Fills cut the rectangle: 0 horizontal, 1 vertical, 2 radial (clockwise from the top).
-// Built four times after "#version 330 core" and "#define KIND k": 0 plain shapes, 1 plain
+// Built five times after "#version 330 core" and "#define KIND k": 0 plain shapes, 1 plain
 // images, 2 everything, 3 flat colour (rectangles whose edges lie off the screen, such as
-// dimmers); a software rasteriser runs every branch of a program, so most rectangles take a
+// dimmers), 4 plain labels (one bilinear fetch from the top level through a sampler without
+// mip levels); a software rasteriser runs every branch of a program, so most rectangles take a
 // program without the work they do not need.
 const char* const kUiFs = R"(
 in vec2 vLocal;
@@ -128,6 +129,9 @@ void main() {
   }
 #endif
   vec4 c = vColor;
+#if KIND == 4
+  c *= texture(uAtlas, mix(vUv.xy, vUv.zw, vec2(vLocal.x, 1.0 - vLocal.y)));
+#endif
 #if KIND == 0 || KIND == 2
   if (mode == 0 || mode == 3) {
     float radius = vShape.x;
