@@ -316,7 +316,9 @@ class Renderer {
   void prepare();
   void collectParticles(Engine& e);
   /// Appends the items of `order` to the instance list as batches of one mesh and texture.
-  void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly);
+  /// `hidden`: an item of the same mesh and matrix as the one before it is left out (drawn
+  /// with the strict depth test it would change no pixel).
+  void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly, bool hidden = false);
   void uploadInstances();
   /// Draws batches; `cull` leaves out the back faces of closed meshes, seen through `viewProj`.
   void drawBatches(const std::vector<Batch>& batches, bool textured, bool cull, const Mat4& viewProj);

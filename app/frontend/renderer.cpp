@@ -472,6 +472,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     const DrawItem &x = items_[a], &y = items_[b];
     if (x.mesh != y.mesh) return x.mesh < y.mesh;
     if (x.mirrored != y.mirrored) return y.mirrored;
+    if (x.depth != y.depth) return x.depth < y.depth;  // copies on one spot side by side
     return a < b;
   };
   auto byMeshTex = [this](uint32_t a, uint32_t b) {
@@ -489,9 +490,9 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     return items_[a].depth != items_[b].depth ? items_[a].depth > items_[b].depth : a < b;
   });
   instances_.clear();
-  batch(shadowOrder_, shadowBatches_, true);
-  batch(movingShadowOrder_, movingShadowBatches_, true);
-  batch(opaqueOrder_, opaqueBatches_, false);
+  batch(shadowOrder_, shadowBatches_, true, true);
+  batch(movingShadowOrder_, movingShadowBatches_, true, true);
+  batch(opaqueOrder_, opaqueBatches_, false, true);
   batch(particleOrder_, particleBatches_, false);
   batch(clearOrder_, clearBatches_, false);
 
@@ -683,10 +684,17 @@ void Renderer::drawBackground(Color bg) {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly) {
+void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly, bool hidden) {
   out.clear();
+  const DrawItem* last = nullptr;
   for (uint32_t i : order) {
     const DrawItem& it = items_[i];
+    // A crowd waiting on one spot: copies of one part lie on each other exactly, sorted side
+    // by side; only the first can be seen (depth and shadow passes draw strictly nearer only).
+    if (hidden && last && last->mesh == it.mesh && last->depth == it.depth &&
+        std::memcmp(last->model.m, it.model.m, sizeof it.model.m) == 0)
+      continue;
+    last = &it;
     const GLuint tex = byMeshOnly ? 0 : it.tex;
     if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex || out.back().mirrored != it.mirrored)
       out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored});
