@@ -328,8 +328,8 @@ class Renderer {
   uint64_t shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const;
   /// Frames the caster `source` has kept the matrix `m` (0 when it changed or is new).
   uint32_t stillFor(const void* source, const Mat4& m);
-  /// Whether the frame's shadow map holds still casters only (their map cached) or also the
-  /// moving ones (drawn over a copy of it).
+  /// Draws the shadow maps whose casters changed: the still casters' (kept between frames) and,
+  /// while casters move, a copy of it with them drawn over; sets the map the frame samples.
   void drawShadowMaps(const Mat4& lightVP);
   void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light,
                        bool shadowOn);
