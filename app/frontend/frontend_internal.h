@@ -75,12 +75,17 @@ struct GpuMesh {
 /// Unit meshes: hex prism (corner radius 1, height 1, corners at 0, 60, ... degrees about y),
 /// box 1x1x1, cylinder (diameter 1, height 1), capsule (diameter 1, height 2), sphere
 /// (diameter 1), quad (1x1 in the xy plane, facing -z), plane (1x1 in the xz plane, facing +y).
-/// All centred on the origin.
+/// All centred on the origin. The closed ones (all but quad and plane) wind every triangle
+/// counter-clockwise seen from outside, so their back faces can be culled.
 std::vector<Vertex> buildMesh(MeshKind kind);
-/// A sphere or capsule (`kind`) of few corners, for ones drawn a few pixels across.
-std::vector<Vertex> buildCoarseRound(MeshKind kind);
-/// Renderer mesh slots past the MeshKind values: the coarse sphere and capsule.
-inline constexpr int kCoarseSphere = 8, kCoarseCapsule = 9, kMeshSlots = 10;
+/// A sphere or capsule (`kind`) of fewer corners (`level` 1 to kRoundLevels), for ones drawn
+/// smaller on screen; the same winding as buildMesh.
+std::vector<Vertex> buildCoarseRound(MeshKind kind, int level);
+/// True for the meshes that enclose a volume (their back faces are never seen from outside).
+bool closedMesh(MeshKind kind);
+/// Coarser levels of the sphere and capsule, and the renderer's mesh slots past the MeshKind
+/// values: slot kRoundSlot + 2 * (level - 1) is the sphere of that level, the next the capsule.
+inline constexpr int kRoundLevels = 3, kRoundSlot = 8, kMeshSlots = kRoundSlot + 2 * kRoundLevels;
 
 // ---------------------------------------------------------------------------------------------
 // Procedural textures and sprites
@@ -270,6 +275,15 @@ class Renderer {
     GLuint tex;
     int mesh;
     bool transparent, castShadow, visible;
+    bool mirrored;  ///< the matrix turns the winding round
+    bool still;     ///< a shadow caster whose matrix has not changed for a while
+  };
+  /// What the renderer remembers of a shadow caster between frames (by its component).
+  struct Track {
+    const void* source = nullptr;
+    uint64_t seen = 0;  ///< frame it was last drawn
+    uint32_t stillFor = 0;  ///< frames its matrix stayed the same
+    float m[16] = {};
   };
   /// What one instance of a unit mesh gets: its columns, colour and parameters.
   struct Instance {
@@ -283,6 +297,7 @@ class Renderer {
     GLuint tex;
     GLint first;
     GLsizei count;
+    bool mirrored;
   };
   struct UiCtx {
     Vec2 screen;
@@ -303,14 +318,23 @@ class Renderer {
   void prepare();
   void collectParticles(Engine& e);
   /// Appends the items of `order` to the instance list as batches of one mesh and texture.
-  void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly);
+  /// `hidden`: an item of the same mesh and matrix as the one before it is left out (drawn
+  /// with the strict depth test it would change no pixel).
+  void batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly, bool hidden = false);
   void uploadInstances();
-  void drawBatches(const std::vector<Batch>& batches, bool textured);
+  /// Draws batches; `cull` leaves out the back faces of closed meshes, seen through `viewProj`.
+  void drawBatches(const std::vector<Batch>& batches, bool textured, bool cull, const Mat4& viewProj);
   /// The lit scene: shadow map (when its casters changed), opaque meshes, sky, blended meshes.
   void drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec3 lightDir, const Light* light, Vec3 lo,
                  Vec3 hi);
-  uint64_t shadowHash(const Mat4& lightVP) const;
-  void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light);
+  uint64_t shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const;
+  /// Frames the caster `source` has kept the matrix `m` (0 when it changed or is new).
+  uint32_t stillFor(const void* source, const Mat4& m);
+  /// Draws the shadow maps whose casters changed: the still casters' (kept between frames) and,
+  /// while casters move, a copy of it with them drawn over; sets the map the frame samples.
+  void drawShadowMaps(const Mat4& lightVP);
+  void setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir, const Light* light,
+                       bool shadowOn);
   void drawNavDebug(Engine& e, const Mat4& viewProj);
   void drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen);
   void drawCanvases(Engine& e, Vec2 screen);
@@ -332,10 +356,20 @@ class Renderer {
   void warnOnce(Engine& e, const std::string& what);
 
   GLuint meshProg_ = 0, shadowProg_ = 0, bgProg_ = 0;
+  /// The mesh program without the texture fetch, for materials with no texture.
+  GLuint plainMeshProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
   /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
   uint64_t shadowKey_ = 0;
+  /// Still casters' shadow map, kept while they and the light's box stay; the map above is then
+  /// a copy of it with the moving casters drawn over (copied in memory: no pass).
+  GLuint stillFbo_ = 0, stillTex_ = 0;
+  uint64_t stillKey_ = 0;
+  GLuint shownShadow_ = 0;  ///< the map the frame samples
+  bool splitShadows_ = false;  ///< the driver copies textures (ARB_copy_image)
+  std::vector<Track> tracks_, tracksSpare_;
+  size_t trackCount_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;
   GpuMesh meshes_[kMeshSlots];
   GLuint white_ = 0;
@@ -347,6 +381,12 @@ class Renderer {
   std::unordered_map<std::string, Icon> icons_;
   std::unordered_map<std::string, Icon> pictures_;
   std::unordered_set<std::string> warned_;
+  /// How each sprite name is drawn, classified once (the names are few and steady).
+  struct SpriteLook {
+    SpriteShape shape = SpriteShape::Rect;
+    std::string key;
+  };
+  std::unordered_map<std::string, SpriteLook> spriteLooks_;
   UiAtlas atlas_;
   TextCache textCache_;
   /// One interface rectangle as the interface program takes it (one instance each).
@@ -365,8 +405,10 @@ class Renderer {
   GLuint uiInstVbo_ = 0;
   size_t uiCapacity_ = 0;  ///< interface instance buffer size in quads
   /// Interface programs by kind: plain shapes, plain images, everything else (fills, shape
-  /// over image), flat colour.
-  static constexpr int kUiKinds = 4;
+  /// over image), flat colour, plain labels (images without mip levels).
+  static constexpr int kUiKinds = 5;
+  /// Samples the atlas's top level alone (labels), bound beside the atlas on unit 1.
+  GLuint labelSampler_ = 0;
   GLuint uiProgs_[kUiKinds] = {};
   struct { GLint screen, atlas; } uu_[kUiKinds]{};
   /// The frame's rectangles regrouped by program, in an order that draws the same picture.
@@ -380,9 +422,9 @@ class Renderer {
   std::vector<UiQuad> uiSorted_;
   Target target_;
   std::vector<DrawItem> items_;
-  std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_;
+  std::vector<uint32_t> shadowOrder_, opaqueOrder_, clearOrder_, particleOrder_, movingShadowOrder_;
   std::vector<Instance> instances_;
-  std::vector<Batch> shadowBatches_, opaqueBatches_, clearBatches_, particleBatches_;
+  std::vector<Batch> shadowBatches_, opaqueBatches_, clearBatches_, particleBatches_, movingShadowBatches_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;  ///< instance buffer size in instances
   std::vector<Canvas*> canvases_;
@@ -391,9 +433,9 @@ class Renderer {
   uint64_t frame_ = 0;
   int drawCalls_ = 0;
   // Cached uniform locations.
-  struct {
+  struct MeshUniforms {
     GLint viewProj, lightVP, lightDir, lightColor, ambient, camPos, tex, shadow, shadowOn;
-  } mu_{};
+  } mu_{}, plainMu_{};
   struct { GLint lightVP; } su_{};
   struct { GLint top, bottom; } bu_{};
   // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent

@@ -122,7 +122,9 @@ void Renderer::drawUi(size_t first) {
     const bool plainFill = q.mode[1] < 0;
     const float x0 = q.rect[0], y0 = q.rect[1], x1 = q.rect[0] + q.rect[2], y1 = q.rect[1] + q.rect[3];
     const bool offEdges = x0 <= 0 && y0 <= 0 && x1 >= screen_.x && y1 >= screen_.y && q.shape[0] < 0.5f;
-    const int kind = plainFill && mode == 0 ? (offEdges ? 3 : 0) : plainFill && (mode == 1 || mode == 2) ? 1 : 2;
+    const int kind = plainFill && mode == 0                   ? (offEdges ? 3 : 0)
+                     : plainFill && (mode == 1 || mode == 2) ? (q.mode[2] <= 0 ? 4 : 1)
+                                                             : 2;
     size_t target = uiBatches_.size();
     for (size_t j = uiBatches_.size(); j > 0 && uiBatches_.size() - j < kLookBack; --j) {
       const UiBatch& b = uiBatches_[j - 1];
@@ -147,6 +149,9 @@ void Renderer::drawUi(size_t first) {
     uiSorted_[b.first + b.count++] = uiQuads_[i];
   }
 
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
+  glBindSampler(1, labelSampler_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_.texture());
   glBindVertexArray(uiVao_);
@@ -165,7 +170,7 @@ void Renderer::drawUi(size_t first) {
       if (!set[bound]) {
         set[bound] = true;
         glUniform2f(uu_[bound].screen, screen_.x, screen_.y);
-        glUniform1i(uu_[bound].atlas, 0);
+        glUniform1i(uu_[bound].atlas, bound == 4 ? 1 : 0);
       }
     }
     const size_t base = b.first * sizeof(UiQuad);
@@ -176,6 +181,10 @@ void Renderer::drawUi(size_t first) {
   }
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindSampler(1, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen) {
@@ -231,10 +240,15 @@ void Renderer::drawUiNode(GameObject* o, const UiCtx& parentCtx) {
     Color c = img->color;
     if (btn && btn->enabled())
       c = mul(c, !btn->interactable ? btn->disabledColor : btn->pressed ? btn->pressedColor : btn->normalColor);
-    SpriteShape shape = SpriteShape::Rect;
-    std::string key;
-    if (!classifySprite(img->sprite, shape, key))
-      if (Engine* e = Engine::current()) warnOnce(*e, "renderer: no sprite named \"" + img->sprite + "\"; drawn as a rectangle");
+    auto look = spriteLooks_.find(img->sprite);
+    if (look == spriteLooks_.end()) {
+      SpriteLook l;
+      if (!classifySprite(img->sprite, l.shape, l.key))
+        if (Engine* e = Engine::current()) warnOnce(*e, "renderer: no sprite named \"" + img->sprite + "\"; drawn as a rectangle");
+      look = spriteLooks_.emplace(img->sprite, std::move(l)).first;
+    }
+    const SpriteShape shape = look->second.shape;
+    const std::string& key = look->second.key;
     int fm = img->fillAmount < 0.999f ? static_cast<int>(img->fillMethod) : -1;
     float fill = clamp01(img->fillAmount);
     float minSide = std::min(std::fabs(dr.z), std::fabs(dr.w));

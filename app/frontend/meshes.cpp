@@ -1,4 +1,5 @@
 // Unit meshes made in code. Sizes and centres of MeshRenderer scale and move them.
+#include <algorithm>
 #include <cmath>
 
 #include "app/frontend/frontend_internal.h"
@@ -99,11 +100,36 @@ void sphere(std::vector<Vertex>& v, float stretch, int rings = 10, int segs = 18
   }
 }
 
+// Every triangle counter-clockwise seen from outside (the meshes are convex and centred on the
+// origin); triangles of no area (the poles of a sphere) are dropped.
+void windOutwards(std::vector<Vertex>& v) {
+  size_t out = 0;
+  for (size_t i = 0; i + 2 < v.size(); i += 3) {
+    auto at = [&](size_t k) { return Vec3{v[k].p[0], v[k].p[1], v[k].p[2]}; };
+    const Vec3 a = at(i), b = at(i + 1), c = at(i + 2);
+    const Vec3 n = cross(b - a, c - a);
+    if (n.length() < 1e-9f) continue;
+    v[out] = v[i];
+    v[out + 1] = v[i + 1];
+    v[out + 2] = v[i + 2];
+    if (dot(n, a + b + c) < 0) std::swap(v[out + 1], v[out + 2]);
+    out += 3;
+  }
+  v.resize(out);
+}
+
 }  // namespace
 
-std::vector<Vertex> buildCoarseRound(MeshKind kind) {
+bool closedMesh(MeshKind kind) { return kind != MeshKind::Quad && kind != MeshKind::Plane && kind != MeshKind::None; }
+
+std::vector<Vertex> buildCoarseRound(MeshKind kind, int level) {
+  // Rings and segments by level: the silhouette stays within about half a pixel of a true
+  // circle at the sizes the renderer picks each level for.
+  static constexpr int kRings[kRoundLevels] = {8, 6, 4}, kSegs[kRoundLevels] = {14, 10, 8};
+  level = std::clamp(level, 1, kRoundLevels);
   std::vector<Vertex> v;
-  sphere(v, kind == MeshKind::Capsule ? 0.5f : 0.0f, 6, 10);
+  sphere(v, kind == MeshKind::Capsule ? 0.5f : 0.0f, kRings[level - 1], kSegs[level - 1]);
+  windOutwards(v);
   return v;
 }
 
@@ -119,6 +145,7 @@ std::vector<Vertex> buildMesh(MeshKind kind) {
     case MeshKind::Plane: quad(v, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0}); break;
     case MeshKind::None: break;
   }
+  if (closedMesh(kind)) windOutwards(v);
   return v;
 }
 

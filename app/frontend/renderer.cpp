@@ -45,8 +45,27 @@ Vec3 meshScale(const MeshRenderer& mr) {
 constexpr float kShadowMargin = 3.0f;
 // Casters larger than this (world radius) do not set the shadow map's extent.
 constexpr float kShadowFitRadius = 8.0f;
-// Projected radius, pixels, below which spheres and capsules are drawn coarse.
-constexpr float kCoarseBelowPx = 14.0f;
+// Radius on screen, pixels, below which spheres and capsules take each coarser level: a
+// software rasteriser pays for every corner and every small triangle, the silhouette stays
+// within about half a pixel of the full mesh's.
+constexpr float kRoundBelowPx[kRoundLevels] = {32.0f, 14.0f, 6.0f};
+// Frames a caster's matrix must stay the same before it joins the cached still shadow map
+// (each caster joining or leaving redraws that map).
+constexpr uint32_t kStillFrames = 30;
+// World grid the shadow box snaps out to: casters moving inside it keep the still map.
+constexpr float kShadowGrid = 1.0f;
+
+// Negative for a matrix that mirrors what it maps (its points' winding turns round).
+float determinant(const Mat4& m) {
+  auto a = [&](int r, int c) { return m.at(r, c); };
+  const float s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1), s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
+  const float s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3), s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
+  const float s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3), s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
+  const float c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3), c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
+  const float c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2), c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
+  const float c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2), c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
+  return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+}
 
 uint32_t hash32(uint32_t x) {
   x ^= x >> 16; x *= 0x7feb352dU; x ^= x >> 15; x *= 0x846ca68bU; x ^= x >> 16;
@@ -56,8 +75,13 @@ uint32_t hash32(uint32_t x) {
 }  // namespace
 
 bool Renderer::init(std::string& error) {
-  meshProg_ = buildProgram(shaders::kMeshVs, shaders::kMeshFs, error);
-  shadowProg_ = meshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
+  // Built twice: with the texture fetch, and without it for materials that have no texture
+  // (a software rasteriser runs the fetch for every pixel even from a white texel).
+  const std::string meshFs = std::string("#version 330 core\n#define TEXTURED 1\n") + shaders::kMeshFs;
+  const std::string plainFs = std::string("#version 330 core\n#define TEXTURED 0\n") + shaders::kMeshFs;
+  meshProg_ = buildProgram(shaders::kMeshVs, meshFs.c_str(), error);
+  plainMeshProg_ = meshProg_ ? buildProgram(shaders::kMeshVs, plainFs.c_str(), error) : 0;
+  shadowProg_ = plainMeshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
   GLuint uiOk = shadowProg_;
   for (int k = 0; k < kUiKinds && uiOk; ++k) {
     const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
@@ -68,19 +92,28 @@ bool Renderer::init(std::string& error) {
   navProg_ = bgProg_ ? buildProgram(shaders::kNavVs, shaders::kNavFs, error) : 0;
   if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  mu_ = {L(meshProg_, "uViewProj"), L(meshProg_, "uLightVP"), L(meshProg_, "uLightDir"), L(meshProg_, "uLightColor"),
-         L(meshProg_, "uAmbient"), L(meshProg_, "uCamPos"), L(meshProg_, "uTex"), L(meshProg_, "uShadow"),
-         L(meshProg_, "uShadowOn")};
+  auto meshUniforms = [&](GLuint p) {
+    return MeshUniforms{L(p, "uViewProj"), L(p, "uLightVP"), L(p, "uLightDir"), L(p, "uLightColor"), L(p, "uAmbient"),
+                        L(p, "uCamPos"), L(p, "uTex"), L(p, "uShadow"), L(p, "uShadowOn")};
+  };
+  mu_ = meshUniforms(meshProg_);
+  plainMu_ = meshUniforms(plainMeshProg_);
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
   for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
+  glGenSamplers(1, &labelSampler_);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(labelSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   nu_ = {L(navProg_, "uViewProj"), L(navProg_, "uOffset"), L(navProg_, "uColor"), L(navProg_, "uPoint")};
 
   glGenBuffers(1, &instanceVbo_);
   for (int k = 1; k < kMeshSlots; ++k) {
-    std::vector<Vertex> corners = k == kCoarseSphere    ? buildCoarseRound(MeshKind::Sphere)
-                                  : k == kCoarseCapsule ? buildCoarseRound(MeshKind::Capsule)
-                                                        : buildMesh(static_cast<MeshKind>(k));
+    const int level = k >= kRoundSlot ? (k - kRoundSlot) / 2 + 1 : 0;
+    std::vector<Vertex> corners =
+        level ? buildCoarseRound((k - kRoundSlot) % 2 ? MeshKind::Capsule : MeshKind::Sphere, level)
+              : buildMesh(static_cast<MeshKind>(k));
     // Shared corners drawn by index: a software rasteriser then shades each corner once.
     std::vector<Vertex> v;
     std::vector<uint16_t> index;
@@ -143,21 +176,28 @@ bool Renderer::init(std::string& error) {
   const uint8_t whitePx[4] = {255, 255, 255, 255};
   white_ = uploadRgba(1, 1, whitePx);
 
-  glGenTextures(1, &shadowTex_);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
+  for (auto [tex, fbo] : {std::pair{&shadowTex_, &shadowFbo_}, std::pair{&stillTex_, &stillFbo_}}) {
+    glGenTextures(1, tex);
+    glBindTexture(GL_TEXTURE_2D, *tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shownShadow_ = stillTex_;
+  splitShadows_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+  if (const char* v = std::getenv("VELTO_SPLIT_SHADOWS")) splitShadows_ = splitShadows_ && std::atoi(v) != 0;
+  tracks_.resize(4096);
+  tracksSpare_.reserve(4096);
 
   if (!atlas_.init()) {
     error = "cannot make the interface atlas";
@@ -168,9 +208,9 @@ bool Renderer::init(std::string& error) {
     return false;
   }
   items_.reserve(4096);
-  for (auto* v : {&shadowOrder_, &opaqueOrder_, &clearOrder_, &particleOrder_}) v->reserve(4096);
+  for (auto* v : {&shadowOrder_, &movingShadowOrder_, &opaqueOrder_, &clearOrder_, &particleOrder_}) v->reserve(4096);
   instances_.reserve(8192);
-  for (auto* b : {&shadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
+  for (auto* b : {&shadowBatches_, &movingShadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
   uiQuads_.reserve(2048);
   uiSorted_.reserve(2048);
   uiBatchOf_.reserve(2048);
@@ -192,17 +232,18 @@ Renderer::~Renderer() {
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
   for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_}) if (b) glDeleteBuffers(1, &b);
   for (GLuint a : {navTriVao_, navPathVao_, uiVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
-  GLuint progs[] = {meshProg_, shadowProg_, bgProg_, navProg_};
+  GLuint progs[] = {meshProg_, plainMeshProg_, shadowProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
   for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
-  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  for (GLuint f : {shadowFbo_, stillFbo_}) if (f) glDeleteFramebuffers(1, &f);
+  for (GLuint t : {shadowTex_, stillTex_}) if (t) glDeleteTextures(1, &t);
   if (target_.msFbo) glDeleteFramebuffers(1, &target_.msFbo);
   if (target_.fbo) glDeleteFramebuffers(1, &target_.fbo);
   if (target_.msColor) glDeleteRenderbuffers(1, &target_.msColor);
   if (target_.msDepth) glDeleteRenderbuffers(1, &target_.msDepth);
   if (target_.color) glDeleteTextures(1, &target_.color);
   if (white_) glDeleteTextures(1, &white_);
+  if (labelSampler_) glDeleteSamplers(1, &labelSampler_);
 }
 
 void Renderer::warnOnce(Engine& e, const std::string& what) {
@@ -324,6 +365,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   Mat4 viewProj = proj * view;
   // Sphere test in clip space: a world radius is at most this many clip units per unit of w.
   const float clipScale = std::max(std::fabs(proj.at(0, 0)), std::fabs(proj.at(1, 1))) * 1.1f;
+  // Pixels a world unit at w = 1 covers on screen (vertically).
+  const float pxPerUnit = std::fabs(proj.at(1, 1)) * screen_.y * 0.5f;
   static const Material kDefault{};
   for (GameObject* o : e.objects()) {
     if (!o->activeInHierarchy()) continue;
@@ -342,7 +385,15 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
         it.tex = texture(mat.texture);
         it.mesh = static_cast<int>(mr->mesh);
         it.transparent = mat.color.a < 0.999f;
+        // A mirrored matrix turns the corners' winding round.
+        {
+          const Vec3 a{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
+          const Vec3 b{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
+          const Vec3 c{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
+          it.mirrored = dot(a, cross(b, c)) < 0;
+        }
         it.castShadow = mr->castShadow && !it.transparent;
+        it.still = it.castShadow && stillFor(mr, it.model) >= kStillFrames;
         const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
         it.depth = view.transformPoint(centre).z;
         // Bounding sphere of the unit mesh (radius under 1.2 for every kind) after the matrix.
@@ -354,11 +405,20 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
         const float reach = r * clipScale;
         it.visible = clip.w > -r && clip.x >= -clip.w - reach && clip.x <= clip.w + reach &&
                      clip.y >= -clip.w - reach && clip.y <= clip.w + reach;
-        // Round parts a few pixels across (eyes, far heads) take the coarse mesh: a crowd's
-        // corners are what a software rasteriser spends its time on.
-        if ((it.mesh == static_cast<int>(MeshKind::Sphere) || it.mesh == static_cast<int>(MeshKind::Capsule)) &&
-            clip.w > 0 && reach / clip.w * screen_.y * 0.5f < kCoarseBelowPx)
-          it.mesh = it.mesh == static_cast<int>(MeshKind::Sphere) ? kCoarseSphere : kCoarseCapsule;
+        // Round parts take fewer corners the smaller they are drawn (far heads, eyes): a crowd's
+        // corners and small triangles are what a software rasteriser spends its time on.
+        const bool capsule = it.mesh == static_cast<int>(MeshKind::Capsule);
+        if ((capsule || it.mesh == static_cast<int>(MeshKind::Sphere)) && clip.w > 0) {
+          // The round radius: half the widest of the axes across (a capsule's length aside).
+          const float across = std::max(Vec3{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)}.length(),
+                                        Vec3{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)}.length());
+          const float radiusPx = (capsule ? across : r / 1.2f) * 0.5f * pxPerUnit / clip.w;
+          for (int level = kRoundLevels; level >= 1; --level)
+            if (radiusPx < kRoundBelowPx[level - 1]) {
+              it.mesh = kRoundSlot + 2 * (level - 1) + (capsule ? 1 : 0);
+              break;
+            }
+        }
         items_.push_back(it);
         // The box of the casters in view, floor-sized ones aside (they would only stretch it).
         if (it.castShadow && it.visible && r < kShadowFitRadius) {
@@ -379,7 +439,14 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   Vec3 lightDir = light && light->enabled() ? light->owner()->forward().normalized() : Vec3{0.35f, -1, 0.45f}.normalized();
   if (lightDir.y > -0.2f) lightDir = (lightDir + Vec3{0, -0.6f, 0}).normalized();  // keep shadows on the ground
   // Shadows fall along the light: casters out of view throw them into it only from the side
-  // the light comes from, so the box of the seen casters grows that way alone.
+  // the light comes from, so the box of the seen casters grows that way alone. Snapped out to a
+  // grid, so casters moving inside it leave the light's box and the still casters' map as they are.
+  if (lo.x <= hi.x) {
+    lo = {std::floor(lo.x / kShadowGrid) * kShadowGrid, std::floor(lo.y / kShadowGrid) * kShadowGrid,
+          std::floor(lo.z / kShadowGrid) * kShadowGrid};
+    hi = {std::ceil(hi.x / kShadowGrid) * kShadowGrid, std::ceil(hi.y / kShadowGrid) * kShadowGrid,
+          std::ceil(hi.z / kShadowGrid) * kShadowGrid};
+  }
   {
     Vec3 up{-lightDir.x, 0, -lightDir.z};
     const float len = up.length();
@@ -389,6 +456,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   }
   // Instance lists: shadow casters by mesh, opaque by mesh and texture, blended far to near.
   shadowOrder_.clear();
+  movingShadowOrder_.clear();
   opaqueOrder_.clear();
   clearOrder_.clear();
   particleOrder_.clear();
@@ -397,7 +465,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     if (i >= meshItems) { particleOrder_.push_back(i); continue; }
     if (it.castShadow) {
       const float x = it.model.at(0, 3), z = it.model.at(2, 3);
-      if (it.visible || (x >= lo.x && x <= hi.x && z >= lo.z && z <= hi.z)) shadowOrder_.push_back(i);
+      if (it.visible || (x >= lo.x && x <= hi.x && z >= lo.z && z <= hi.z))
+        (it.still || !splitShadows_ ? shadowOrder_ : movingShadowOrder_).push_back(i);
     }
     if (!it.visible) continue;
     (it.transparent ? clearOrder_ : opaqueOrder_).push_back(i);
@@ -405,23 +474,30 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   // Plain sorts with the creation order as the last key: stable without the buffer a stable
   // sort would allocate every frame.
   auto byMesh = [this](uint32_t a, uint32_t b) {
-    return items_[a].mesh != items_[b].mesh ? items_[a].mesh < items_[b].mesh : a < b;
+    const DrawItem &x = items_[a], &y = items_[b];
+    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    if (x.mirrored != y.mirrored) return y.mirrored;
+    if (x.depth != y.depth) return x.depth < y.depth;  // copies on one spot side by side
+    return a < b;
   };
   auto byMeshTex = [this](uint32_t a, uint32_t b) {
     const DrawItem &x = items_[a], &y = items_[b];
     if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    if (x.mirrored != y.mirrored) return y.mirrored;
     if (x.tex != y.tex) return x.tex < y.tex;
     if (x.depth != y.depth) return x.depth < y.depth;  // near first: the depth test spares the shading behind
     return a < b;
   };
   std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
+  std::sort(movingShadowOrder_.begin(), movingShadowOrder_.end(), byMesh);
   std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), byMeshTex);
   std::sort(clearOrder_.begin(), clearOrder_.end(), [this](uint32_t a, uint32_t b) {
     return items_[a].depth != items_[b].depth ? items_[a].depth > items_[b].depth : a < b;
   });
   instances_.clear();
-  batch(shadowOrder_, shadowBatches_, true);
-  batch(opaqueOrder_, opaqueBatches_, false);
+  batch(shadowOrder_, shadowBatches_, true, true);
+  batch(movingShadowOrder_, movingShadowBatches_, true, true);
+  batch(opaqueOrder_, opaqueBatches_, false, true);
   batch(particleOrder_, particleBatches_, false);
   batch(clearOrder_, clearBatches_, false);
 
@@ -460,19 +536,7 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
     float radius = std::clamp((hi - lo).length() * 0.5f + 2.0f, 3.0f, 60.0f);
     Mat4 lv = Mat4::view(center - lightDir * (radius * 2), lookRotation(lightDir));
     lightVP = Mat4::ortho(radius, 1, 0.1f, radius * 4) * lv;
-    // The map is drawn again only when its casters or the light's box changed.
-    const uint64_t key = shadowHash(lightVP);
-    if (key != shadowKey_) {
-      shadowKey_ = key;
-      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-      glViewport(0, 0, shadowSize_, shadowSize_);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LESS);
-      glUseProgram(shadowProg_);
-      glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
-      drawBatches(shadowBatches_, false);
-    }
+    drawShadowMaps(lightVP);
   }
   // Cleared after the shadow pass: the frame's drawing then runs without a break.
   glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo);
@@ -481,27 +545,97 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
-  glUseProgram(meshProg_);
-  glUniform1i(mu_.shadowOn, haveShadow ? 1 : 0);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  // Strictly nearer: of surfaces at the very same depth (a crowd standing on one spot) only
+  // the first drawn is shaded.
+  glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  setMeshLighting(viewProj, lightVP, camPos, lightDir, light);
-  drawBatches(opaqueBatches_, true);
-  drawBatches(particleBatches_, true);
+  setMeshLighting(viewProj, lightVP, camPos, lightDir, light, haveShadow);
+  drawBatches(opaqueBatches_, true, true, viewProj);
+  drawBatches(particleBatches_, true, true, viewProj);
+  glDepthFunc(GL_LEQUAL);
   // After the opaque scene, so the depth test leaves only the uncovered sky to shade.
   drawBackground(cam ? cam->background : Color::rgb(200, 225, 245));
-  glUseProgram(meshProg_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawBatches(clearBatches_, true);
+  drawBatches(clearBatches_, true, false, viewProj);
   if (navDebug) drawNavDebug(e, viewProj);
   glDepthMask(GL_TRUE);
 }
 
-uint64_t Renderer::shadowHash(const Mat4& lightVP) const {
+void Renderer::drawShadowMaps(const Mat4& lightVP) {
+  auto pass = [&](GLuint fbo, const std::vector<Batch>& batches, bool clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glUseProgram(shadowProg_);
+    glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
+    drawBatches(batches, false, true, lightVP);
+  };
+  // Each map is drawn again only when its casters or the light's box changed.
+  const uint64_t stillKey = shadowHash(lightVP, shadowBatches_);
+  const bool stillChanged = stillKey != stillKey_;
+  if (stillChanged) {
+    stillKey_ = stillKey;
+    pass(stillFbo_, shadowBatches_, true);
+  }
+  shownShadow_ = stillTex_;
+  if (movingShadowBatches_.empty()) return;
+  const uint64_t key = shadowHash(lightVP, movingShadowBatches_) ^ (stillKey * 0x9e3779b97f4a7c15ull);
+  if (key != shadowKey_ || stillChanged) {
+    shadowKey_ = key;
+    glCopyImageSubData(stillTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
+                       shadowSize_, 1);
+    pass(shadowFbo_, movingShadowBatches_, false);
+  }
+  shownShadow_ = shadowTex_;
+}
+
+uint32_t Renderer::stillFor(const void* source, const Mat4& m) {
+  // Open addressing by the component's address; entries not drawn in the last frame are
+  // dropped when the table is rebuilt (only when it grows: no allocation in steady frames).
+  if ((trackCount_ + 1) * 2 > tracks_.size()) {
+    size_t live = 0;
+    for (const Track& t : tracks_) live += t.source && t.seen + 1 >= frame_;
+    size_t size = tracks_.size();
+    while ((live + 1) * 4 > size) size *= 2;
+    tracksSpare_.assign(size, Track{});
+    trackCount_ = 0;
+    for (const Track& t : tracks_) {
+      if (!t.source || t.seen + 1 < frame_) continue;
+      size_t j = (reinterpret_cast<uintptr_t>(t.source) * 0x9e3779b97f4a7c15ull >> 32) & (size - 1);
+      while (tracksSpare_[j].source) j = (j + 1) & (size - 1);
+      tracksSpare_[j] = t;
+      ++trackCount_;
+    }
+    tracks_.swap(tracksSpare_);
+  }
+  const size_t mask = tracks_.size() - 1;
+  for (size_t i = (reinterpret_cast<uintptr_t>(source) * 0x9e3779b97f4a7c15ull >> 32) & mask;; i = (i + 1) & mask) {
+    Track& t = tracks_[i];
+    if (t.source == source) {
+      const bool same = t.seen + 1 == frame_ && std::memcmp(t.m, m.m, sizeof t.m) == 0;
+      t.stillFor = same ? t.stillFor + 1 : 0;
+      t.seen = frame_;
+      std::memcpy(t.m, m.m, sizeof t.m);
+      return t.stillFor;
+    }
+    if (!t.source) {
+      t.source = source;
+      t.seen = frame_;
+      t.stillFor = 0;
+      std::memcpy(t.m, m.m, sizeof t.m);
+      ++trackCount_;
+      return 0;
+    }
+  }
+}
+
+uint64_t Renderer::shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const {
   // FNV-1a over the casters' matrices (the first instances, in drawing order) and the light.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const void* data, size_t bytes) {
@@ -509,7 +643,7 @@ uint64_t Renderer::shadowHash(const Mat4& lightVP) const {
     for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
   };
   mix(lightVP.m, sizeof lightVP.m);
-  for (const Batch& b : shadowBatches_) {
+  for (const Batch& b : batches) {
     mix(&b.mesh, sizeof b.mesh);
     for (GLint i = b.first; i < b.first + b.count; ++i) mix(instances_[static_cast<size_t>(i)].m, sizeof(float) * 16);
   }
@@ -555,13 +689,20 @@ void Renderer::drawBackground(Color bg) {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly) {
+void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly, bool hidden) {
   out.clear();
+  const DrawItem* last = nullptr;
   for (uint32_t i : order) {
     const DrawItem& it = items_[i];
+    // A crowd waiting on one spot: copies of one part lie on each other exactly, sorted side
+    // by side; only the first can be seen (depth and shadow passes draw strictly nearer only).
+    if (hidden && last && last->mesh == it.mesh && last->depth == it.depth &&
+        std::memcmp(last->model.m, it.model.m, sizeof it.model.m) == 0)
+      continue;
+    last = &it;
     const GLuint tex = byMeshOnly ? 0 : it.tex;
-    if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex)
-      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0});
+    if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex || out.back().mirrored != it.mirrored)
+      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored});
     ++out.back().count;
     Instance& in = instances_.emplace_back();
     std::memcpy(in.m, it.model.m, sizeof in.m);
@@ -583,8 +724,12 @@ void Renderer::uploadInstances() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
 }
 
-void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured) {
-  GLuint boundTex = 0;
+void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, bool cull, const Mat4& viewProj) {
+  // Corners counter-clockwise seen from outside are clockwise on screen through a view that
+  // keeps the world's handedness (the engine's is the other one than GL's).
+  const bool viewMirrors = determinant(viewProj) < 0;
+  GLuint boundTex = 0, boundProg = 0;
+  bool culling = false;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   for (const Batch& b : batches) {
     const GpuMesh& m = meshes_[b.mesh];
@@ -595,6 +740,18 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured) {
                             reinterpret_cast<void*>(base + offsetof(Instance, m) + a * 4 * sizeof(float)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    // Back faces of closed meshes lie behind their front faces: leaving them out spares their
+    // set-up and, drawn before the front, their shading.
+    const bool cullThis = cull && (b.mesh >= kRoundSlot || closedMesh(static_cast<MeshKind>(b.mesh)));
+    if (cullThis != culling) {
+      culling = cullThis;
+      if (culling) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    }
+    if (culling) glFrontFace(b.mirrored != viewMirrors ? GL_CCW : GL_CW);
+    if (textured) {
+      const GLuint prog = b.tex == white_ ? plainMeshProg_ : meshProg_;
+      if (prog != boundProg) glUseProgram(boundProg = prog);
+    }
     if (textured && b.tex != boundTex) {
       glBindTexture(GL_TEXTURE_2D, b.tex);
       boundTex = b.tex;
@@ -602,25 +759,30 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured) {
     glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, b.count);
     ++drawCalls_;
   }
+  if (culling) glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glBindVertexArray(0);
 }
 
 void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 camPos, Vec3 lightDir,
-                               const Light* light) {
-  glUseProgram(meshProg_);
-  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(mu_.lightVP, 1, GL_FALSE, lightVP.m);
-  glUniform3f(mu_.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  Color lc = light ? light->color : Color::white();
-  float li = light ? light->intensity : 1.0f;
-  glUniform3f(mu_.lightColor, lc.r * li * 0.75f, lc.g * li * 0.75f, lc.b * li * 0.75f);
-  Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
-  glUniform3f(mu_.ambient, amb.r * 0.85f, amb.g * 0.85f, amb.b * 0.85f);
-  glUniform3f(mu_.camPos, camPos.x, camPos.y, camPos.z);
-  glUniform1i(mu_.tex, 0);
-  glUniform1i(mu_.shadow, 1);
+                               const Light* light, bool shadowOn) {
+  const Color lc = light ? light->color : Color::white();
+  const float li = light ? light->intensity : 1.0f;
+  const Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
+  for (auto [prog, u] : {std::pair{meshProg_, mu_}, std::pair{plainMeshProg_, plainMu_}}) {
+    glUseProgram(prog);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, lightVP.m);
+    glUniform3f(u.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(u.lightColor, lc.r * li * 0.75f, lc.g * li * 0.75f, lc.b * li * 0.75f);
+    glUniform3f(u.ambient, amb.r * 0.85f, amb.g * 0.85f, amb.b * 0.85f);
+    glUniform3f(u.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform1i(u.tex, 0);
+    glUniform1i(u.shadow, 1);
+    glUniform1i(u.shadowOn, shadowOn ? 1 : 0);
+  }
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shownShadow_);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -646,7 +808,7 @@ void Renderer::collectParticles(Engine& e) {
       it.tex = white_;
       it.mesh = static_cast<int>(MeshKind::Sphere);
       it.depth = 0;
-      it.transparent = it.castShadow = false;
+      it.transparent = it.castShadow = it.mirrored = it.still = false;
       it.visible = true;
       items_.push_back(it);
     }

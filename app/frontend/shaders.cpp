@@ -30,7 +30,8 @@ void main() {
   gl_Position = uViewProj * w;
 })";
 
-const char* const kMeshFs = R"(#version 330 core
+// Built after "#version 330 core" and "#define TEXTURED 0 or 1".
+const char* const kMeshFs = R"(
 in vec3 vN; in vec2 vUv; in float vEdge; in vec4 vLightPos; in vec3 vWorld;
 flat in vec4 vColor; flat in vec2 vParams;
 uniform sampler2D uTex; uniform sampler2DShadow uShadow; uniform int uShadowOn;
@@ -47,7 +48,11 @@ float shadowAt() {
 void main() {
   vec4 uColor = vColor;
   float uEmission = vParams.x, uEdgeAmount = vParams.y;
+#if TEXTURED
   vec4 t = texture(uTex, vUv);
+#else
+  const vec4 t = vec4(1.0);
+#endif
   // Texture alpha below 1 is a white decal over the material colour (tile symbols, stripes).
   vec4 base = vec4(mix(t.rgb, uColor.rgb * t.rgb, t.a), uColor.a);
   vec3 n = normalize(vN);
@@ -57,7 +62,9 @@ void main() {
   vec3 lit = base.rgb * (amb + uLightColor * ndl * mix(0.35, 1.0, sh));
   vec3 v = normalize(uCamPos - vWorld);
   vec3 h = normalize(v - uLightDir);
-  lit += uLightColor * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * sh;
+  // The 40th power by squaring: pow is a log and an exp per pixel on a software rasteriser.
+  float s = max(dot(n, h), 0.0), s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  lit += uLightColor * (s16 * s16 * s8) * 0.18 * sh;
   // Light upper rim and dark lower rim: stacked tiles read as separate tiles.
   float top = smoothstep(0.78, 1.0, vEdge) * uEdgeAmount;
   float bottom = smoothstep(-0.7, -1.0, vEdge) * uEdgeAmount;
@@ -94,9 +101,10 @@ void main() {
 // Modes: 0 shape (rounded rectangle by distance), 1 image tinted by the colour, 2 the same for a
 // full-colour image, 3 shape with an image under the colour (alpha below 1: white decal).
 // Fills cut the rectangle: 0 horizontal, 1 vertical, 2 radial (clockwise from the top).
-// Built four times after "#version 330 core" and "#define KIND k": 0 plain shapes, 1 plain
+// Built five times after "#version 330 core" and "#define KIND k": 0 plain shapes, 1 plain
 // images, 2 everything, 3 flat colour (rectangles whose edges lie off the screen, such as
-// dimmers); a software rasteriser runs every branch of a program, so most rectangles take a
+// dimmers), 4 plain labels (one bilinear fetch from the top level through a sampler without
+// mip levels); a software rasteriser runs every branch of a program, so most rectangles take a
 // program without the work they do not need.
 const char* const kUiFs = R"(
 in vec2 vLocal;
@@ -121,6 +129,9 @@ void main() {
   }
 #endif
   vec4 c = vColor;
+#if KIND == 4
+  c *= texture(uAtlas, mix(vUv.xy, vUv.zw, vec2(vLocal.x, 1.0 - vLocal.y)));
+#endif
 #if KIND == 0 || KIND == 2
   if (mode == 0 || mode == 3) {
     float radius = vShape.x;
