@@ -58,6 +58,15 @@ void integer(long long v, TextSink& out) {
   out.write(buf, static_cast<size_t>(r.ptr - buf));
 }
 
+void numbers(std::initializer_list<float> v, TextSink& out) {
+  out.put('[');
+  for (const float* x = v.begin(); x != v.end(); ++x) {
+    if (x != v.begin()) out.put(',');
+    number(*x, out);
+  }
+  out.put(']');
+}
+
 void string(std::string_view s, TextSink& out) {
   // Text the library would refuse goes through it, so that it fails the same way.
   if (!validUtf8(s)) return json(nlohmann::json(std::string(s)), out);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,6 +33,8 @@ class TextSink {
 namespace field_text {
 void number(double v, TextSink& out);
 void integer(long long v, TextSink& out);
+/// A JSON array of numbers, as vectors and colours are written.
+void numbers(std::initializer_list<float> v, TextSink& out);
 /// A string literal: quoted and escaped as the JSON library escapes it.
 void string(std::string_view s, TextSink& out);
 /// Any value through the JSON library's own writer (types without a writer here).
@@ -63,39 +66,15 @@ struct FieldText<std::string> {
 };
 template <>
 struct FieldText<Vec3> {
-  static void write(Vec3 v, TextSink& out) {
-    out.put('[');
-    field_text::number(v.x, out);
-    out.put(',');
-    field_text::number(v.y, out);
-    out.put(',');
-    field_text::number(v.z, out);
-    out.put(']');
-  }
+  static void write(Vec3 v, TextSink& out) { field_text::numbers({v.x, v.y, v.z}, out); }
 };
 template <>
 struct FieldText<Vec2> {
-  static void write(Vec2 v, TextSink& out) {
-    out.put('[');
-    field_text::number(v.x, out);
-    out.put(',');
-    field_text::number(v.y, out);
-    out.put(']');
-  }
+  static void write(Vec2 v, TextSink& out) { field_text::numbers({v.x, v.y}, out); }
 };
 template <>
 struct FieldText<Color> {
-  static void write(Color c, TextSink& out) {
-    out.put('[');
-    field_text::number(c.r, out);
-    out.put(',');
-    field_text::number(c.g, out);
-    out.put(',');
-    field_text::number(c.b, out);
-    out.put(',');
-    field_text::number(c.a, out);
-    out.put(']');
-  }
+  static void write(Color c, TextSink& out) { field_text::numbers({c.r, c.g, c.b, c.a}, out); }
 };
 template <class E>
 struct FieldText<E, std::enable_if_t<std::is_enum_v<E>>> {
