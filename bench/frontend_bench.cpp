@@ -244,22 +244,18 @@ void frontend(benchmark::State& state, const std::string& scene, const std::stri
       state.SkipWithError("the windowed run failed (no front-end in this build?)");
       return;
     }
+  auto report = [&](const std::string& prefix, const Run& x) {
+    state.counters[prefix + "fps"] = x.fps;
+    state.counters[prefix + "draw_calls"] = x.draws;
+    state.counters[prefix + "first_frame_ms"] = x.firstMs;
+    state.counters[prefix + "exec_to_shown_ms"] = x.startToShownMs;
+    state.counters[prefix + "rss_mb"] = x.rssMb;
+  };
   const Run r = median(runs);
-  state.counters["fps"] = r.fps;
-  state.counters["draw_calls"] = r.draws;
-  state.counters["first_frame_ms"] = r.firstMs;
-  state.counters["exec_to_shown_ms"] = r.startToShownMs;
-  state.counters["rss_mb"] = r.rssMb;
+  report("", r);
   state.counters["gl_code_mb"] = r.driverMb;
   state.counters["headless_rss_mb"] = headlessRssMb(scene, script);
-  if (!baseRuns.empty()) {
-    const Run b = median(baseRuns);
-    state.counters["baseline_fps"] = b.fps;
-    state.counters["baseline_draw_calls"] = b.draws;
-    state.counters["baseline_first_frame_ms"] = b.firstMs;
-    state.counters["baseline_exec_to_shown_ms"] = b.startToShownMs;
-    state.counters["baseline_rss_mb"] = b.rssMb;
-  }
+  if (!baseRuns.empty()) report("baseline_", median(baseRuns));
 }
 
 void BM_FrontendSplash(benchmark::State& s) { frontend(s, "Splash", ""); }

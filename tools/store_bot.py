@@ -626,8 +626,16 @@ class StoreBot:
         urgent = [s for s in shelves if s["count"] == 0 and self.waited_at(s)]
         # Likewise a purchase the bot can pay for: a queue that never empties must not keep
         # the store from growing.
-        growth = self.last_task == "serve" and (self.buy_offer(coins) or self.hire_offer(coins))
-        if queue >= 1 and not ((urgent or growth) and self.last_task == "serve"):
+        offers = None  # (buy point, hire), read once a decision
+
+        def growth():
+            nonlocal offers
+            if offers is None:
+                bp = self.buy_offer(coins)
+                offers = (bp, None if bp else self.hire_offer(coins))
+            return offers
+
+        if queue >= 1 and not (self.last_task == "serve" and (urgent or any(growth()))):
             self.last_task = "serve"
             self.serve()
             for s in self.money_stacks():
@@ -636,11 +644,10 @@ class StoreBot:
             return
         self.last_task = "other"
         # Growing the store first: it brings customers and staff.
-        bp = self.buy_offer(coins)
+        bp, offer = growth()
         if bp:
             self.buy(bp)
             return
-        offer = self.hire_offer(coins)
         if offer:
             self.hire(*offer)
             return
