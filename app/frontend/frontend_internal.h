@@ -355,9 +355,11 @@ class Renderer {
             float scale = 1);
   void warnOnce(Engine& e, const std::string& what);
 
-  GLuint meshProg_ = 0, shadowProg_ = 0, bgProg_ = 0;
-  /// The mesh program without the texture fetch, for materials with no texture.
-  GLuint plainMeshProg_ = 0;
+  /// The mesh programs by variant: bit kMeshTextured fetches the material's texture, bit
+  /// kMeshEdges draws the tile rims (hex prisms only).
+  static constexpr int kMeshTextured = 1, kMeshEdges = 2, kMeshVariants = 4;
+  GLuint meshProgs_[kMeshVariants] = {};
+  GLuint shadowProg_ = 0, bgProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
   /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
@@ -435,7 +437,7 @@ class Renderer {
   // Cached uniform locations.
   struct MeshUniforms {
     GLint viewProj, lightVP, lightDir, lightColor, ambient, camPos, tex, shadow, shadowOn;
-  } mu_{}, plainMu_{};
+  } meshUs_[kMeshVariants]{};
   struct { GLint lightVP; } su_{};
   struct { GLint top, bottom; } bu_{};
   // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent

@@ -75,13 +75,14 @@ uint32_t hash32(uint32_t x) {
 }  // namespace
 
 bool Renderer::init(std::string& error) {
-  // Built twice: with the texture fetch, and without it for materials that have no texture
-  // (a software rasteriser runs the fetch for every pixel even from a white texel).
-  const std::string meshFs = std::string("#version 330 core\n#define TEXTURED 1\n") + shaders::kMeshFs;
-  const std::string plainFs = std::string("#version 330 core\n#define TEXTURED 0\n") + shaders::kMeshFs;
-  meshProg_ = buildProgram(shaders::kMeshVs, meshFs.c_str(), error);
-  plainMeshProg_ = meshProg_ ? buildProgram(shaders::kMeshVs, plainFs.c_str(), error) : 0;
-  shadowProg_ = plainMeshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
+  // Built four times: with and without the texture fetch, with and without the tile rims.
+  GLuint meshOk = 1;
+  for (int v = 0; v < kMeshVariants && meshOk; ++v) {
+    const std::string head = std::string("#version 330 core\n#define TEXTURED ") + ((v & kMeshTextured) ? "1" : "0") +
+                             "\n#define EDGES " + ((v & kMeshEdges) ? "1" : "0") + "\n";
+    meshOk = meshProgs_[v] = buildProgram((head + shaders::kMeshVs).c_str(), (head + shaders::kMeshFs).c_str(), error);
+  }
+  shadowProg_ = meshOk ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
   GLuint uiOk = shadowProg_;
   for (int k = 0; k < kUiKinds && uiOk; ++k) {
     const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
@@ -96,8 +97,7 @@ bool Renderer::init(std::string& error) {
     return MeshUniforms{L(p, "uViewProj"), L(p, "uLightVP"), L(p, "uLightDir"), L(p, "uLightColor"), L(p, "uAmbient"),
                         L(p, "uCamPos"), L(p, "uTex"), L(p, "uShadow"), L(p, "uShadowOn")};
   };
-  mu_ = meshUniforms(meshProg_);
-  plainMu_ = meshUniforms(plainMeshProg_);
+  for (int v = 0; v < kMeshVariants; ++v) meshUs_[v] = meshUniforms(meshProgs_[v]);
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
   for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
@@ -182,8 +182,11 @@ bool Renderer::init(std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Beyond the map lies the far depth: a lookup there compares lit.
+    const float farDepth[4] = {1, 1, 1, 1};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, fbo);
@@ -232,8 +235,9 @@ Renderer::~Renderer() {
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
   for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_}) if (b) glDeleteBuffers(1, &b);
   for (GLuint a : {navTriVao_, navPathVao_, uiVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
-  GLuint progs[] = {meshProg_, plainMeshProg_, shadowProg_, bgProg_, navProg_};
+  GLuint progs[] = {shadowProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
+  for (GLuint p : meshProgs_) if (p) glDeleteProgram(p);
   for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
   for (GLuint f : {shadowFbo_, stillFbo_}) if (f) glDeleteFramebuffers(1, &f);
   for (GLuint t : {shadowTex_, stillTex_}) if (t) glDeleteTextures(1, &t);
@@ -749,8 +753,9 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, boo
     }
     if (culling) glFrontFace(b.mirrored != viewMirrors ? GL_CCW : GL_CW);
     if (textured) {
-      const GLuint prog = b.tex == white_ ? plainMeshProg_ : meshProg_;
-      if (prog != boundProg) glUseProgram(boundProg = prog);
+      const int variant = (b.tex == white_ ? 0 : kMeshTextured) |
+                          (b.mesh == static_cast<int>(MeshKind::HexPrism) ? kMeshEdges : 0);
+      if (meshProgs_[variant] != boundProg) glUseProgram(boundProg = meshProgs_[variant]);
     }
     if (textured && b.tex != boundTex) {
       glBindTexture(GL_TEXTURE_2D, b.tex);
@@ -769,8 +774,9 @@ void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 c
   const Color lc = light ? light->color : Color::white();
   const float li = light ? light->intensity : 1.0f;
   const Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
-  for (auto [prog, u] : {std::pair{meshProg_, mu_}, std::pair{plainMeshProg_, plainMu_}}) {
-    glUseProgram(prog);
+  for (int v = 0; v < kMeshVariants; ++v) {
+    const MeshUniforms& u = meshUs_[v];
+    glUseProgram(meshProgs_[v]);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, lightVP.m);
     glUniform3f(u.lightDir, lightDir.x, lightDir.y, lightDir.z);
