@@ -395,9 +395,9 @@ class Renderer {
   struct UiQuad {
     float rect[4];    ///< screen pixels: x, y (bottom-left), width, height
     float color[4];
-    float uv[4];      ///< atlas region: u0, v0 (top), u1, v1
+    float uv[4];      ///< atlas region: u0, v0 (top), u1, v1; for shapes, the piece drawn (0..1 of the rect)
     float shape[4];   ///< corner radius, edge softness, fill amount, unused
-    float mode[4];    ///< mode, fill method (-1 none), highest mip level, unused
+    float mode[4];    ///< mode, fill method (-1 none), highest mip level, 1 for a shape's solid inside
   };
   std::vector<UiQuad> uiQuads_;
   size_t uiCover_ = 0;     ///< first quad drawn: the one after the last opaque one covering the screen, or 0
@@ -409,6 +409,8 @@ class Renderer {
   /// Interface programs by kind: plain shapes, plain images, everything else (fills, shape
   /// over image), flat colour, plain labels (images without mip levels).
   static constexpr int kUiKinds = 5;
+  /// Shapes whose solid inside is at least this many pixels are drawn in pieces (see rect()).
+  static constexpr float kSolidInsideMinArea = 48 * 48;
   /// Samples the atlas's top level alone (labels), bound beside the atlas on unit 1.
   GLuint labelSampler_ = 0;
   GLuint uiProgs_[kUiKinds] = {};

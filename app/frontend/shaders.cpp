@@ -117,6 +117,9 @@ out vec2 vLocal;
 flat out vec4 vColor, vUv, vShape, vMode; flat out vec2 vSize;
 void main() {
   vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  // A shape may be drawn in pieces: iUv holds the piece's corners in the rectangle's 0..1
+  // frame, picked (not interpolated) so that neighbouring pieces share their edges exactly.
+  if (int(iMode.x) == 0) corner = vec2(corner.x > 0.5 ? iUv.z : iUv.x, corner.y > 0.5 ? iUv.w : iUv.y);
   vLocal = corner;
   vColor = iColor; vUv = iUv; vShape = iShape; vMode = iMode; vSize = iRect.zw;
   vec2 p = iRect.xy + corner * iRect.zw;
