@@ -410,7 +410,7 @@ class Renderer {
   /// over image), flat colour, plain labels (images without mip levels).
   static constexpr int kUiKinds = 5;
   /// Shapes whose solid inside is at least this many pixels are drawn in pieces (see rect()).
-  static constexpr float kSolidInsideMinArea = 48 * 48;
+  static constexpr float kSolidInsideMinArea = 200 * 200;
   /// Samples the atlas's top level alone (labels), bound beside the atlas on unit 1.
   GLuint labelSampler_ = 0;
   GLuint uiProgs_[kUiKinds] = {};
