@@ -98,6 +98,11 @@ struct Pixmap {
 /// Texture by material texture name ("tile/plain", "tile/gloss", "tile/symbols/<id>", ...);
 /// false for a name with no generator.
 bool makeTexture(const std::string& name, Pixmap& out);
+/// Levels (of 255) the plain tile look darkens from its centre to its rim.
+inline constexpr float kCentreShadeLevels = 22;
+/// For a texture that is only that falloff ("tile/plain"), how much it darkens (0..1): the mesh
+/// program computes it instead of fetching it. 0 for every other texture.
+float centreShade(const std::string& name);
 /// The pixels of a pattern a scene described; false for one too large or empty.
 bool makePattern(const TilePattern& p, Pixmap& out);
 /// World offset a mesh's object is drawn with: the motions of the nearest Animator on it or
@@ -355,10 +360,18 @@ class Renderer {
             float scale = 1);
   void warnOnce(Engine& e, const std::string& what);
 
-  /// The mesh programs by variant: bit kMeshTextured fetches the material's texture, bit
-  /// kMeshEdges draws the tile rims (hex prisms only).
-  static constexpr int kMeshTextured = 1, kMeshEdges = 2, kMeshVariants = 4;
+  /// The mesh programs by variant: the material's look (kMeshPlain: none, kMeshFetched: its
+  /// texture, kMeshShaded: the plain tile falloff computed), plus kMeshEdges for the tile rims
+  /// (hex prisms only). Built when a frame first needs them.
+  static constexpr int kMeshPlain = 0, kMeshFetched = 1, kMeshShaded = 2, kMeshEdges = 3, kMeshVariants = 6;
   GLuint meshProgs_[kMeshVariants] = {};
+  bool meshProgFailed_[kMeshVariants] = {};
+  std::string meshProgError_;
+  /// Textures drawn by the kMeshShaded programs (centreShade above 0).
+  std::vector<GLuint> shadedTex_;
+  int meshVariant(const Batch& b) const;
+  /// Builds the programs `needed` (a bit per variant) that are not built yet.
+  void buildMeshPrograms(unsigned needed);
   GLuint shadowProg_ = 0, bgProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;

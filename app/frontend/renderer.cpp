@@ -74,15 +74,45 @@ uint32_t hash32(uint32_t x) {
 
 }  // namespace
 
-bool Renderer::init(std::string& error) {
-  // Built four times: with and without the texture fetch, with and without the tile rims.
-  GLuint meshOk = 1;
-  for (int v = 0; v < kMeshVariants && meshOk; ++v) {
-    const std::string head = std::string("#version 330 core\n#define TEXTURED ") + ((v & kMeshTextured) ? "1" : "0") +
-                             "\n#define EDGES " + ((v & kMeshEdges) ? "1" : "0") + "\n";
-    meshOk = meshProgs_[v] = buildProgram((head + shaders::kMeshVs).c_str(), (head + shaders::kMeshFs).c_str(), error);
+void Renderer::buildMeshPrograms(unsigned needed) {
+  for (int v = 0; v < kMeshVariants; ++v) {
+    if (!(needed & (1u << v)) || meshProgs_[v] || meshProgFailed_[v]) continue;
+    const int look = v % kMeshEdges;
+    const std::string head = "#version 330 core\n#define LOOK " + std::to_string(look) + "\n#define EDGES " +
+                             (v >= kMeshEdges ? "1" : "0") + "\n#define CENTRE_SHADE (" +
+                             std::to_string(static_cast<int>(kCentreShadeLevels)) + ".0 / 255.0)\n";
+    std::string error;
+    const GLuint p = buildProgram((head + shaders::kMeshVs).c_str(), (head + shaders::kMeshFs).c_str(), error);
+    if (!p) {
+      // Parts needing it are left out; the rest of the frame is drawn.
+      meshProgFailed_[v] = true;
+      meshProgError_ = error;
+      if (Engine* e = Engine::current()) warnOnce(*e, "renderer: mesh program " + std::to_string(v) + ": " + error);
+      continue;
+    }
+    meshProgs_[v] = p;
+    auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
+    meshUs_[v] = {L("uViewProj"), L("uLightVP"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
+                  L("uCamPos"),   L("uTex"),     L("uShadow"),   L("uShadowOn")};
   }
-  shadowProg_ = meshOk ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
+}
+
+int Renderer::meshVariant(const Batch& b) const {
+  const int look = b.tex == white_ ? kMeshPlain
+                   : std::find(shadedTex_.begin(), shadedTex_.end(), b.tex) != shadedTex_.end() ? kMeshShaded
+                                                                                              : kMeshFetched;
+  return look + (b.mesh == static_cast<int>(MeshKind::HexPrism) ? kMeshEdges : 0);
+}
+
+bool Renderer::init(std::string& error) {
+  // The mesh programs are built as frames need them; the plain one now, so that a driver that
+  // cannot build them is found at start.
+  buildMeshPrograms(1u << kMeshPlain);
+  if (!meshProgs_[kMeshPlain]) {
+    error = "mesh program: " + meshProgError_;
+    return false;
+  }
+  shadowProg_ = buildProgram(shaders::kShadowVs, shaders::kShadowFs, error);
   GLuint uiOk = shadowProg_;
   for (int k = 0; k < kUiKinds && uiOk; ++k) {
     const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
@@ -93,11 +123,6 @@ bool Renderer::init(std::string& error) {
   navProg_ = bgProg_ ? buildProgram(shaders::kNavVs, shaders::kNavFs, error) : 0;
   if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  auto meshUniforms = [&](GLuint p) {
-    return MeshUniforms{L(p, "uViewProj"), L(p, "uLightVP"), L(p, "uLightDir"), L(p, "uLightColor"), L(p, "uAmbient"),
-                        L(p, "uCamPos"), L(p, "uTex"), L(p, "uShadow"), L(p, "uShadowOn")};
-  };
-  for (int v = 0; v < kMeshVariants; ++v) meshUs_[v] = meshUniforms(meshProgs_[v]);
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
   for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
@@ -265,6 +290,7 @@ GLuint Renderer::texture(const std::string& name) {
   if (ahead || makeTexture(name, p)) {
     const Pixmap& px = ahead ? *ahead : p;
     t = uploadRgba(px.w, px.h, px.rgba.data());
+    if (centreShade(name) > 0) shadedTex_.push_back(t);
     // Tile looks are also shown as interface previews (picture()); the rest is done with.
     if (ahead && name.rfind("tile/", 0) != 0) pictures->release(name, false);
   } else if (Engine* e = Engine::current()) {
@@ -753,9 +779,9 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, boo
     }
     if (culling) glFrontFace(b.mirrored != viewMirrors ? GL_CCW : GL_CW);
     if (textured) {
-      const int variant = (b.tex == white_ ? 0 : kMeshTextured) |
-                          (b.mesh == static_cast<int>(MeshKind::HexPrism) ? kMeshEdges : 0);
-      if (meshProgs_[variant] != boundProg) glUseProgram(boundProg = meshProgs_[variant]);
+      const GLuint prog = meshProgs_[meshVariant(b)];
+      if (!prog) continue;
+      if (prog != boundProg) glUseProgram(boundProg = prog);
     }
     if (textured && b.tex != boundTex) {
       glBindTexture(GL_TEXTURE_2D, b.tex);
@@ -774,7 +800,12 @@ void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 c
   const Color lc = light ? light->color : Color::white();
   const float li = light ? light->intensity : 1.0f;
   const Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
+  unsigned needed = 0;
+  for (const std::vector<Batch>* list : {&opaqueBatches_, &particleBatches_, &clearBatches_})
+    for (const Batch& b : *list) needed |= 1u << meshVariant(b);
+  buildMeshPrograms(needed);
   for (int v = 0; v < kMeshVariants; ++v) {
+    if (!(needed & (1u << v)) || !meshProgs_[v]) continue;
     const MeshUniforms& u = meshUs_[v];
     glUseProgram(meshProgs_[v]);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);

@@ -9,9 +9,11 @@ namespace velto::fe {
 
 namespace shaders {
 
-// Both mesh stages are built after "#version 330 core", "#define TEXTURED 0 or 1" and
-// "#define EDGES 0 or 1": a software rasteriser runs every line of a program for every pixel,
-// so materials without a texture and meshes without tile rims take programs without that work.
+// Both mesh stages are built after "#version 330 core", "#define LOOK 0, 1 or 2" (no texture,
+// the texture fetched, the plain tile's centre shade computed), "#define EDGES 0 or 1" and
+// "#define CENTRE_SHADE <how much the plain tile darkens at its rim>": a software rasteriser
+// runs every line of a program for every pixel, so each material takes a program without the
+// work it does not need.
 const char* const kMeshVs = R"(
 layout(location=0) in vec3 aPos; layout(location=1) in vec3 aNrm; layout(location=2) in vec2 aUv;
 layout(location=3) in float aEdge;
@@ -21,7 +23,7 @@ layout(location=7) in vec4 iM3; layout(location=8) in vec4 iColor; layout(locati
 uniform mat4 uViewProj, uLightVP;
 uniform vec3 uLightDir, uCamPos;
 out vec3 vN; out vec3 vH; out vec3 vShadow;
-#if TEXTURED
+#if LOOK != 0
 out vec2 vUv;
 #endif
 #if EDGES
@@ -40,7 +42,7 @@ void main() {
   // The light's projection is orthographic, so the map coordinate interpolates exactly; the
   // small offset keeps lit surfaces from shadowing themselves.
   vShadow = (uLightVP * w).xyz * 0.5 + vec3(0.5, 0.5, 0.5 - 0.0025);
-#if TEXTURED
+#if LOOK != 0
   vUv = aUv + iParams.xy;
 #endif
 #if EDGES
@@ -52,7 +54,7 @@ void main() {
 
 const char* const kMeshFs = R"(
 in vec3 vN; in vec3 vH; in vec3 vShadow;
-#if TEXTURED
+#if LOOK != 0
 in vec2 vUv;
 #endif
 #if EDGES
@@ -71,10 +73,15 @@ float shadowAt() {
 void main() {
   vec4 uColor = vColor;
   float uEmission = vParams.x;
-#if TEXTURED
+#if LOOK == 1
   vec4 t = texture(uTex, vUv);
   // Texture alpha below 1 is a white decal over the material colour (tile symbols, stripes).
   vec4 base = vec4(mix(t.rgb, uColor.rgb * t.rgb, t.a), uColor.a);
+#elif LOOK == 2
+  // The plain tile's texture, computed: darker from the centre of each repeat to its rim (a
+  // texture fetch is a good part of a pixel's cost on a software rasteriser).
+  vec2 d = fract(vUv) - 0.5;
+  vec4 base = vec4(uColor.rgb * (1.0 - min(1.0, dot(d, d) * 4.0) * CENTRE_SHADE), uColor.a);
 #else
   vec4 base = uColor;
 #endif
