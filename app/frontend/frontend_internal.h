@@ -46,6 +46,7 @@ void forEachMipLevel(int w, int h, const uint8_t* pixels,
 namespace shaders {
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
+extern const char* const kOccluderVs;
 extern const char* const kShadowVs;
 extern const char* const kShadowFs;
 extern const char* const kUiVs;
@@ -413,6 +414,14 @@ class Renderer {
     float mode[4];    ///< mode, fill method (-1 none), highest mip level, 1 for a shape's solid inside
   };
   std::vector<UiQuad> uiQuads_;
+  /// Solid insides of opaque interface shapes (x, y, width, height): the scene under them is hidden.
+  std::vector<Vec4> uiOccluders_;
+  GLuint occluderProg_ = 0, occluderVao_ = 0, occluderVbo_ = 0;
+  GLint occluderScreen_ = -1;
+  size_t occluderCapacity_ = 0;
+  /// Occluders smaller than this (pixels) are not worth a place in the depth pass.
+  static constexpr float kOccluderMinArea = 32 * 32;
+  void drawUiOccluders();
   size_t uiCover_ = 0;     ///< first quad drawn: the one after the last opaque one covering the screen, or 0
   bool uiCovered_ = false; ///< an opaque quad hides the scene; the frame is cleared to its colour
   Color uiCoverColor_{};

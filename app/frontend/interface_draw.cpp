@@ -56,6 +56,8 @@ void Renderer::rect(Vec4 r, Color c, float radius, int mode, const AtlasRegion* 
   // A large shape is drawn as its solid inside, by the flat program, and the border around it
   // by the shape program: the pieces meet on exactly shared edges, so each pixel is drawn once.
   const float m = rad + std::max(1.0f, softness) + 1, insideW = r.z - 2 * m, insideH = r.w - 2 * m;
+  if (shape && c.a >= 0.999f && insideW > 0 && insideH > 0 && insideW * insideH >= kOccluderMinArea)
+    uiOccluders_.push_back({r.x + m, r.y + m, insideW, insideH});
   if (shape && insideW > 0 && insideH > 0 && insideW * insideH >= kSolidInsideMinArea) {
     const float a = m / r.z, b = m / r.w, a1 = 1 - a, b1 = 1 - b;
     push(a, b, a1, b1, true);
@@ -117,6 +119,7 @@ void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign a
 void Renderer::buildUi(Engine& e, const Camera* cam, const AdOverlay* ad) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     uiQuads_.clear();
+    uiOccluders_.clear();
     uiCover_ = 0;
     uiCovered_ = false;
     atlasFull_ = false;
@@ -129,6 +132,25 @@ void Renderer::buildUi(Engine& e, const Camera* cam, const AdOverlay* ad) {
     atlas_.clearLabels();
     textCache_.clear();
   }
+}
+
+void Renderer::drawUiOccluders() {
+  if (uiOccluders_.empty()) return;
+  glUseProgram(occluderProg_);
+  glUniform2f(occluderScreen_, screen_.x, screen_.y);
+  glBindVertexArray(occluderVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, occluderVbo_);
+  if (uiOccluders_.size() > occluderCapacity_) {
+    occluderCapacity_ = std::max<size_t>(64, uiOccluders_.size() * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(occluderCapacity_ * sizeof(Vec4)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uiOccluders_.size() * sizeof(Vec4)), uiOccluders_.data());
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthFunc(GL_ALWAYS);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(uiOccluders_.size()));
+  ++drawCalls_;
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindVertexArray(0);
 }
 
 void Renderer::drawUi(size_t first) {

@@ -113,7 +113,8 @@ bool Renderer::init(std::string& error) {
     return false;
   }
   shadowProg_ = buildProgram(shaders::kShadowVs, shaders::kShadowFs, error);
-  GLuint uiOk = shadowProg_;
+  occluderProg_ = shadowProg_ ? buildProgram(shaders::kOccluderVs, shaders::kShadowFs, error) : 0;
+  GLuint uiOk = occluderProg_;
   for (int k = 0; k < kUiKinds && uiOk; ++k) {
     const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
     uiOk = uiProgs_[k] = buildProgram(shaders::kUiVs, fs.c_str(), error);
@@ -125,6 +126,7 @@ bool Renderer::init(std::string& error) {
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
+  occluderScreen_ = L(occluderProg_, "uScreen");
   for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
   glGenSamplers(1, &labelSampler_);
   glSamplerParameteri(labelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -186,6 +188,13 @@ bool Renderer::init(std::string& error) {
     glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiQuad), reinterpret_cast<void*>(a * 4 * sizeof(float)));
     glVertexAttribDivisor(a, 1);
   }
+  glGenVertexArrays(1, &occluderVao_);
+  glGenBuffers(1, &occluderVbo_);
+  glBindVertexArray(occluderVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, occluderVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+  glVertexAttribDivisor(0, 1);
   glGenVertexArrays(1, &emptyVao_);
   GLuint* navBuffers[2][2] = {{&navTriVao_, &navTriVbo_}, {&navPathVao_, &navPathVbo_}};
   for (auto& [vao, vbo] : navBuffers) {
@@ -258,9 +267,9 @@ Renderer::~Renderer() {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
   }
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
-  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_}) if (b) glDeleteBuffers(1, &b);
-  for (GLuint a : {navTriVao_, navPathVao_, uiVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
-  GLuint progs[] = {shadowProg_, bgProg_, navProg_};
+  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_, occluderVbo_}) if (b) glDeleteBuffers(1, &b);
+  for (GLuint a : {navTriVao_, navPathVao_, uiVao_, occluderVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
+  GLuint progs[] = {shadowProg_, occluderProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
   for (GLuint p : meshProgs_) if (p) glDeleteProgram(p);
   for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
@@ -576,6 +585,7 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
 
   Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
   glEnable(GL_DEPTH_TEST);
+  drawUiOccluders();
   // Strictly nearer: of surfaces at the very same depth (a crowd standing on one spot) only
   // the first drawn is shaded.
   glDepthFunc(GL_LESS);

@@ -115,6 +115,16 @@ void main() { gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.
 const char* const kShadowFs = R"(#version 330 core
 void main() {})";
 
+// Depth only, nearest: the solid insides of opaque interface shapes, drawn before the scene so
+// that nothing the interface hides is shaded (one instance per rectangle, as kUiVs).
+const char* const kOccluderVs = R"(#version 330 core
+layout(location=0) in vec4 iRect;
+uniform vec2 uScreen;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  gl_Position = vec4((iRect.xy + corner * iRect.zw) / uScreen * 2.0 - 1.0, -1.0, 1.0);
+})";
+
 // The interface: one instance per rectangle, its corner from the vertex index (a strip of 4).
 const char* const kUiVs = R"(#version 330 core
 layout(location=0) in vec4 iRect; layout(location=1) in vec4 iColor; layout(location=2) in vec4 iUv;
