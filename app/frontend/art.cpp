@@ -140,17 +140,23 @@ bool has(const std::string& s, const char* part) { return s.find(part) != std::s
 
 }  // namespace
 
+float centreShade(const std::string& name) {
+  if (TextureRegistry::find(name)) return 0;
+  const std::string l = lower(name);
+  return l == "tile/plain" || l == "plain" || l == "white" ? kCentreShadeLevels / 255.0f : 0;
+}
+
 bool makeTexture(const std::string& name, Pixmap& out) {
   const int n = 128;
   std::string l = lower(name);
   if (const TilePattern* p = TextureRegistry::find(name)) return makePattern(*p, out);
-  if (l == "tile/plain" || l == "plain" || l == "white") {
+  if (centreShade(name) > 0) {
     // A faint centre-bright falloff keeps flat tiles from looking like paper cut-outs.
     alloc(out, n, n, 255, 255, 255, 255);
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) {
         float dx = (x + 0.5f) / n - 0.5f, dy = (y + 0.5f) / n - 0.5f;
-        auto v = static_cast<uint8_t>(255 - std::min(1.0f, (dx * dx + dy * dy) * 4) * 22);
+        auto v = static_cast<uint8_t>(255 - std::min(1.0f, (dx * dx + dy * dy) * 4) * kCentreShadeLevels);
         uint8_t* d = &out.rgba[(static_cast<size_t>(y) * n + x) * 4];
         d[0] = d[1] = d[2] = v;
       }

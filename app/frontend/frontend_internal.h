@@ -46,6 +46,7 @@ void forEachMipLevel(int w, int h, const uint8_t* pixels,
 namespace shaders {
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
+extern const char* const kOccluderVs;
 extern const char* const kShadowVs;
 extern const char* const kShadowFs;
 extern const char* const kUiVs;
@@ -98,6 +99,11 @@ struct Pixmap {
 /// Texture by material texture name ("tile/plain", "tile/gloss", "tile/symbols/<id>", ...);
 /// false for a name with no generator.
 bool makeTexture(const std::string& name, Pixmap& out);
+/// Levels (of 255) the plain tile look darkens from its centre to its rim.
+inline constexpr float kCentreShadeLevels = 22;
+/// For a texture that is only that falloff ("tile/plain"), how much it darkens (0..1): the mesh
+/// program computes it instead of fetching it. 0 for every other texture.
+float centreShade(const std::string& name);
 /// The pixels of a pattern a scene described; false for one too large or empty.
 bool makePattern(const TilePattern& p, Pixmap& out);
 /// World offset a mesh's object is drawn with: the motions of the nearest Animator on it or
@@ -355,9 +361,19 @@ class Renderer {
             float scale = 1);
   void warnOnce(Engine& e, const std::string& what);
 
-  GLuint meshProg_ = 0, shadowProg_ = 0, bgProg_ = 0;
-  /// The mesh program without the texture fetch, for materials with no texture.
-  GLuint plainMeshProg_ = 0;
+  /// The mesh programs by variant: the material's look (kMeshPlain: none, kMeshFetched: its
+  /// texture, kMeshShaded: the plain tile falloff computed), plus kMeshEdges for the tile rims
+  /// (hex prisms only). Built when a frame first needs them.
+  static constexpr int kMeshPlain = 0, kMeshFetched = 1, kMeshShaded = 2, kMeshEdges = 3, kMeshVariants = 6;
+  GLuint meshProgs_[kMeshVariants] = {};
+  bool meshProgFailed_[kMeshVariants] = {};
+  std::string meshProgError_;
+  /// Textures drawn by the kMeshShaded programs (centreShade above 0).
+  std::vector<GLuint> shadedTex_;
+  int meshVariant(const Batch& b) const;
+  /// Builds the programs `needed` (a bit per variant) that are not built yet.
+  void buildMeshPrograms(unsigned needed);
+  GLuint shadowProg_ = 0, bgProg_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 1024;
   /// What the shadow map holds: a hash of its casters and the light's box (redrawn on change).
@@ -393,11 +409,19 @@ class Renderer {
   struct UiQuad {
     float rect[4];    ///< screen pixels: x, y (bottom-left), width, height
     float color[4];
-    float uv[4];      ///< atlas region: u0, v0 (top), u1, v1
+    float uv[4];      ///< atlas region: u0, v0 (top), u1, v1; for shapes, the piece drawn (0..1 of the rect)
     float shape[4];   ///< corner radius, edge softness, fill amount, unused
-    float mode[4];    ///< mode, fill method (-1 none), highest mip level, unused
+    float mode[4];    ///< mode, fill method (-1 none), highest mip level, 1 for a shape's solid inside
   };
   std::vector<UiQuad> uiQuads_;
+  /// Solid insides of opaque interface shapes (x, y, width, height): the scene under them is hidden.
+  std::vector<Vec4> uiOccluders_;
+  GLuint occluderProg_ = 0, occluderVao_ = 0, occluderVbo_ = 0;
+  GLint occluderScreen_ = -1;
+  size_t occluderCapacity_ = 0;
+  /// Occluders smaller than this (pixels) are not worth a place in the depth pass.
+  static constexpr float kOccluderMinArea = 32 * 32;
+  void drawUiOccluders();
   size_t uiCover_ = 0;     ///< first quad drawn: the one after the last opaque one covering the screen, or 0
   bool uiCovered_ = false; ///< an opaque quad hides the scene; the frame is cleared to its colour
   Color uiCoverColor_{};
@@ -407,6 +431,8 @@ class Renderer {
   /// Interface programs by kind: plain shapes, plain images, everything else (fills, shape
   /// over image), flat colour, plain labels (images without mip levels).
   static constexpr int kUiKinds = 5;
+  /// Shapes whose solid inside is at least this many pixels are drawn in pieces (see rect()).
+  static constexpr float kSolidInsideMinArea = 200 * 200;
   /// Samples the atlas's top level alone (labels), bound beside the atlas on unit 1.
   GLuint labelSampler_ = 0;
   GLuint uiProgs_[kUiKinds] = {};
@@ -435,7 +461,7 @@ class Renderer {
   // Cached uniform locations.
   struct MeshUniforms {
     GLint viewProj, lightVP, lightDir, lightColor, ambient, camPos, tex, shadow, shadowOn;
-  } mu_{}, plainMu_{};
+  } meshUs_[kMeshVariants]{};
   struct { GLint lightVP; } su_{};
   struct { GLint top, bottom; } bu_{};
   // Navigation debug view. The mesh buffer follows the engine's triangle list and is re-sent

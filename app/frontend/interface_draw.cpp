@@ -33,18 +33,42 @@ void Renderer::rect(Vec4 r, Color c, float radius, int mode, const AtlasRegion* 
   if (r.z < 0) { r.x += r.z; r.z = -r.z; }
   if (r.w < 0) { r.y += r.w; r.w = -r.w; }
   const float rad = std::min(radius, std::min(r.z, r.w) * 0.5f);
-  UiQuad& q = uiQuads_.emplace_back();
-  q = {{r.x, r.y, r.z, r.w},
-       {c.r, c.g, c.b, c.a},
-       {img ? img->u0 : 0, img ? img->v0 : 0, img ? img->u1 : 0, img ? img->v1 : 0},
-       {rad, softness, fill, 0},
-       {static_cast<float>(mode), static_cast<float>(std::clamp(fillMethod, -1, 2)), img ? img->maxLod : 0, 0}};
-  // An opaque plain rectangle over the whole screen hides everything drawn before it.
-  if (mode == 0 && fillMethod < 0 && c.a >= 0.999f && rad < 0.5f && r.x <= 0 && r.y <= 0 &&
-      r.x + r.z >= screen_.x && r.y + r.w >= screen_.y) {
-    uiCover_ = uiQuads_.size();  // drawn as the frame's clear colour
-    uiCovered_ = true;
-    uiCoverColor_ = c;
+  auto push = [&](float u0, float v0, float u1, float v1, bool solid) {
+    UiQuad& q = uiQuads_.emplace_back();
+    q = {{r.x, r.y, r.z, r.w},
+         {c.r, c.g, c.b, c.a},
+         {u0, v0, u1, v1},
+         {rad, softness, fill, 0},
+         {static_cast<float>(mode), static_cast<float>(std::clamp(fillMethod, -1, 2)), img ? img->maxLod : 0,
+          solid ? 1.0f : 0.0f}};
+  };
+  const bool shape = mode == 0 && fillMethod < 0;
+  // A sharp-cornered shape whose edges lie off the screen is solid wherever it is seen (dimmers).
+  if (shape && rad < 0.5f && r.x <= 0 && r.y <= 0 && r.x + r.z >= screen_.x && r.y + r.w >= screen_.y) {
+    push(0, 0, 1, 1, true);
+    if (c.a >= 0.999f) {  // opaque: it hides everything drawn before it
+      uiCover_ = uiQuads_.size();  // drawn as the frame's clear colour
+      uiCovered_ = true;
+      uiCoverColor_ = c;
+    }
+    return;
+  }
+  // A large shape is drawn as its solid inside, by the flat program, and the border around it
+  // by the shape program: the pieces meet on exactly shared edges, so each pixel is drawn once.
+  const float m = rad + std::max(1.0f, softness) + 1, insideW = r.z - 2 * m, insideH = r.w - 2 * m;
+  if (shape && c.a >= 0.999f && insideW > 0 && insideH > 0 && insideW * insideH >= kOccluderMinArea)
+    uiOccluders_.push_back({r.x + m, r.y + m, insideW, insideH});
+  if (shape && insideW > 0 && insideH > 0 && insideW * insideH >= kSolidInsideMinArea) {
+    const float a = m / r.z, b = m / r.w, a1 = 1 - a, b1 = 1 - b;
+    push(a, b, a1, b1, true);
+    push(0, 0, 1, b, false);
+    push(0, b1, 1, 1, false);
+    push(0, b, a, b1, false);
+    push(a1, b, 1, b1, false);
+  } else if (mode == 0) {
+    push(0, 0, 1, 1, false);
+  } else {
+    push(img->u0, img->v0, img->u1, img->v1, false);
   }
 }
 
@@ -95,6 +119,7 @@ void Renderer::text(const std::string& s, Vec4 r, float px, Color c, TextAlign a
 void Renderer::buildUi(Engine& e, const Camera* cam, const AdOverlay* ad) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     uiQuads_.clear();
+    uiOccluders_.clear();
     uiCover_ = 0;
     uiCovered_ = false;
     atlasFull_ = false;
@@ -109,6 +134,25 @@ void Renderer::buildUi(Engine& e, const Camera* cam, const AdOverlay* ad) {
   }
 }
 
+void Renderer::drawUiOccluders() {
+  if (uiOccluders_.empty()) return;
+  glUseProgram(occluderProg_);
+  glUniform2f(occluderScreen_, screen_.x, screen_.y);
+  glBindVertexArray(occluderVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, occluderVbo_);
+  if (uiOccluders_.size() > occluderCapacity_) {
+    occluderCapacity_ = std::max<size_t>(64, uiOccluders_.size() * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(occluderCapacity_ * sizeof(Vec4)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uiOccluders_.size() * sizeof(Vec4)), uiOccluders_.data());
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthFunc(GL_ALWAYS);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(uiOccluders_.size()));
+  ++drawCalls_;
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindVertexArray(0);
+}
+
 void Renderer::drawUi(size_t first) {
   if (first >= uiQuads_.size()) return;
   // Group the rectangles by program. A rectangle may join an earlier group of its kind only
@@ -120,9 +164,14 @@ void Renderer::drawUi(size_t first) {
     const UiQuad& q = uiQuads_[i];
     const int mode = static_cast<int>(q.mode[0]);
     const bool plainFill = q.mode[1] < 0;
-    const float x0 = q.rect[0], y0 = q.rect[1], x1 = q.rect[0] + q.rect[2], y1 = q.rect[1] + q.rect[3];
-    const bool offEdges = x0 <= 0 && y0 <= 0 && x1 >= screen_.x && y1 >= screen_.y && q.shape[0] < 0.5f;
-    const int kind = plainFill && mode == 0                   ? (offEdges ? 3 : 0)
+    float x0 = q.rect[0], y0 = q.rect[1], x1 = q.rect[0] + q.rect[2], y1 = q.rect[1] + q.rect[3];
+    if (mode == 0) {  // a shape's piece covers only its part of the rectangle
+      x0 = q.rect[0] + q.uv[0] * q.rect[2];
+      x1 = q.rect[0] + q.uv[2] * q.rect[2];
+      y0 = q.rect[1] + q.uv[1] * q.rect[3];
+      y1 = q.rect[1] + q.uv[3] * q.rect[3];
+    }
+    const int kind = plainFill && mode == 0                   ? (q.mode[3] > 0 ? 3 : 0)
                      : plainFill && (mode == 1 || mode == 2) ? (q.mode[2] <= 0 ? 4 : 1)
                                                              : 2;
     size_t target = uiBatches_.size();

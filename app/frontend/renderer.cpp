@@ -74,15 +74,47 @@ uint32_t hash32(uint32_t x) {
 
 }  // namespace
 
+void Renderer::buildMeshPrograms(unsigned needed) {
+  for (int v = 0; v < kMeshVariants; ++v) {
+    if (!(needed & (1u << v)) || meshProgs_[v] || meshProgFailed_[v]) continue;
+    const int look = v % kMeshEdges;
+    const std::string head = "#version 330 core\n#define LOOK " + std::to_string(look) + "\n#define EDGES " +
+                             (v >= kMeshEdges ? "1" : "0") + "\n#define CENTRE_SHADE (" +
+                             std::to_string(static_cast<int>(kCentreShadeLevels)) + ".0 / 255.0)\n";
+    std::string error;
+    const GLuint p = buildProgram((head + shaders::kMeshVs).c_str(), (head + shaders::kMeshFs).c_str(), error);
+    if (!p) {
+      // Parts needing it are left out; the rest of the frame is drawn.
+      meshProgFailed_[v] = true;
+      meshProgError_ = error;
+      if (Engine* e = Engine::current()) warnOnce(*e, "renderer: mesh program " + std::to_string(v) + ": " + error);
+      continue;
+    }
+    meshProgs_[v] = p;
+    auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
+    meshUs_[v] = {L("uViewProj"), L("uLightVP"), L("uLightDir"), L("uLightColor"), L("uAmbient"),
+                  L("uCamPos"),   L("uTex"),     L("uShadow"),   L("uShadowOn")};
+  }
+}
+
+int Renderer::meshVariant(const Batch& b) const {
+  const int look = b.tex == white_ ? kMeshPlain
+                   : std::find(shadedTex_.begin(), shadedTex_.end(), b.tex) != shadedTex_.end() ? kMeshShaded
+                                                                                              : kMeshFetched;
+  return look + (b.mesh == static_cast<int>(MeshKind::HexPrism) ? kMeshEdges : 0);
+}
+
 bool Renderer::init(std::string& error) {
-  // Built twice: with the texture fetch, and without it for materials that have no texture
-  // (a software rasteriser runs the fetch for every pixel even from a white texel).
-  const std::string meshFs = std::string("#version 330 core\n#define TEXTURED 1\n") + shaders::kMeshFs;
-  const std::string plainFs = std::string("#version 330 core\n#define TEXTURED 0\n") + shaders::kMeshFs;
-  meshProg_ = buildProgram(shaders::kMeshVs, meshFs.c_str(), error);
-  plainMeshProg_ = meshProg_ ? buildProgram(shaders::kMeshVs, plainFs.c_str(), error) : 0;
-  shadowProg_ = plainMeshProg_ ? buildProgram(shaders::kShadowVs, shaders::kShadowFs, error) : 0;
-  GLuint uiOk = shadowProg_;
+  // The mesh programs are built as frames need them; the plain one now, so that a driver that
+  // cannot build them is found at start.
+  buildMeshPrograms(1u << kMeshPlain);
+  if (!meshProgs_[kMeshPlain]) {
+    error = "mesh program: " + meshProgError_;
+    return false;
+  }
+  shadowProg_ = buildProgram(shaders::kShadowVs, shaders::kShadowFs, error);
+  occluderProg_ = shadowProg_ ? buildProgram(shaders::kOccluderVs, shaders::kShadowFs, error) : 0;
+  GLuint uiOk = occluderProg_;
   for (int k = 0; k < kUiKinds && uiOk; ++k) {
     const std::string fs = "#version 330 core\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFs;
     uiOk = uiProgs_[k] = buildProgram(shaders::kUiVs, fs.c_str(), error);
@@ -92,14 +124,9 @@ bool Renderer::init(std::string& error) {
   navProg_ = bgProg_ ? buildProgram(shaders::kNavVs, shaders::kNavFs, error) : 0;
   if (!navProg_) return false;
   auto L = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  auto meshUniforms = [&](GLuint p) {
-    return MeshUniforms{L(p, "uViewProj"), L(p, "uLightVP"), L(p, "uLightDir"), L(p, "uLightColor"), L(p, "uAmbient"),
-                        L(p, "uCamPos"), L(p, "uTex"), L(p, "uShadow"), L(p, "uShadowOn")};
-  };
-  mu_ = meshUniforms(meshProg_);
-  plainMu_ = meshUniforms(plainMeshProg_);
   su_ = {L(shadowProg_, "uLightVP")};
   bu_ = {L(bgProg_, "uTop"), L(bgProg_, "uBottom")};
+  occluderScreen_ = L(occluderProg_, "uScreen");
   for (int k = 0; k < kUiKinds; ++k) uu_[k] = {L(uiProgs_[k], "uScreen"), L(uiProgs_[k], "uAtlas")};
   glGenSamplers(1, &labelSampler_);
   glSamplerParameteri(labelSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -161,6 +188,13 @@ bool Renderer::init(std::string& error) {
     glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(UiQuad), reinterpret_cast<void*>(a * 4 * sizeof(float)));
     glVertexAttribDivisor(a, 1);
   }
+  glGenVertexArrays(1, &occluderVao_);
+  glGenBuffers(1, &occluderVbo_);
+  glBindVertexArray(occluderVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, occluderVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+  glVertexAttribDivisor(0, 1);
   glGenVertexArrays(1, &emptyVao_);
   GLuint* navBuffers[2][2] = {{&navTriVao_, &navTriVbo_}, {&navPathVao_, &navPathVbo_}};
   for (auto& [vao, vbo] : navBuffers) {
@@ -182,8 +216,11 @@ bool Renderer::init(std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Beyond the map lies the far depth: a lookup there compares lit.
+    const float farDepth[4] = {1, 1, 1, 1};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, fbo);
@@ -230,10 +267,11 @@ Renderer::~Renderer() {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
   }
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
-  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_}) if (b) glDeleteBuffers(1, &b);
-  for (GLuint a : {navTriVao_, navPathVao_, uiVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
-  GLuint progs[] = {meshProg_, plainMeshProg_, shadowProg_, bgProg_, navProg_};
+  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_, occluderVbo_}) if (b) glDeleteBuffers(1, &b);
+  for (GLuint a : {navTriVao_, navPathVao_, uiVao_, occluderVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
+  GLuint progs[] = {shadowProg_, occluderProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
+  for (GLuint p : meshProgs_) if (p) glDeleteProgram(p);
   for (GLuint p : uiProgs_) if (p) glDeleteProgram(p);
   for (GLuint f : {shadowFbo_, stillFbo_}) if (f) glDeleteFramebuffers(1, &f);
   for (GLuint t : {shadowTex_, stillTex_}) if (t) glDeleteTextures(1, &t);
@@ -261,6 +299,7 @@ GLuint Renderer::texture(const std::string& name) {
   if (ahead || makeTexture(name, p)) {
     const Pixmap& px = ahead ? *ahead : p;
     t = uploadRgba(px.w, px.h, px.rgba.data());
+    if (centreShade(name) > 0) shadedTex_.push_back(t);
     // Tile looks are also shown as interface previews (picture()); the rest is done with.
     if (ahead && name.rfind("tile/", 0) != 0) pictures->release(name, false);
   } else if (Engine* e = Engine::current()) {
@@ -546,6 +585,7 @@ void Renderer::drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec
 
   Vec3 camPos = cam ? cam->owner()->position() : Vec3{0, 12, -9};
   glEnable(GL_DEPTH_TEST);
+  drawUiOccluders();
   // Strictly nearer: of surfaces at the very same depth (a crowd standing on one spot) only
   // the first drawn is shaded.
   glDepthFunc(GL_LESS);
@@ -749,7 +789,8 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, boo
     }
     if (culling) glFrontFace(b.mirrored != viewMirrors ? GL_CCW : GL_CW);
     if (textured) {
-      const GLuint prog = b.tex == white_ ? plainMeshProg_ : meshProg_;
+      const GLuint prog = meshProgs_[meshVariant(b)];
+      if (!prog) continue;
       if (prog != boundProg) glUseProgram(boundProg = prog);
     }
     if (textured && b.tex != boundTex) {
@@ -769,8 +810,14 @@ void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 c
   const Color lc = light ? light->color : Color::white();
   const float li = light ? light->intensity : 1.0f;
   const Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
-  for (auto [prog, u] : {std::pair{meshProg_, mu_}, std::pair{plainMeshProg_, plainMu_}}) {
-    glUseProgram(prog);
+  unsigned needed = 0;
+  for (const std::vector<Batch>* list : {&opaqueBatches_, &particleBatches_, &clearBatches_})
+    for (const Batch& b : *list) needed |= 1u << meshVariant(b);
+  buildMeshPrograms(needed);
+  for (int v = 0; v < kMeshVariants; ++v) {
+    if (!(needed & (1u << v)) || !meshProgs_[v]) continue;
+    const MeshUniforms& u = meshUs_[v];
+    glUseProgram(meshProgs_[v]);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(u.lightVP, 1, GL_FALSE, lightVP.m);
     glUniform3f(u.lightDir, lightDir.x, lightDir.y, lightDir.z);

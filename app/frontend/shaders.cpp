@@ -9,14 +9,26 @@ namespace velto::fe {
 
 namespace shaders {
 
-const char* const kMeshVs = R"(#version 330 core
+// Both mesh stages are built after "#version 330 core", "#define LOOK 0, 1 or 2" (no texture,
+// the texture fetched, the plain tile's centre shade computed), "#define EDGES 0 or 1" and
+// "#define CENTRE_SHADE <how much the plain tile darkens at its rim>": a software rasteriser
+// runs every line of a program for every pixel, so each material takes a program without the
+// work it does not need.
+const char* const kMeshVs = R"(
 layout(location=0) in vec3 aPos; layout(location=1) in vec3 aNrm; layout(location=2) in vec2 aUv;
 layout(location=3) in float aEdge;
 // Per instance: the model matrix by columns, the colour, and (texture offset, emission, edge).
 layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=6) in vec4 iM2;
 layout(location=7) in vec4 iM3; layout(location=8) in vec4 iColor; layout(location=9) in vec4 iParams;
 uniform mat4 uViewProj, uLightVP;
-out vec3 vN; out vec2 vUv; out float vEdge; out vec4 vLightPos; out vec3 vWorld;
+uniform vec3 uLightDir, uCamPos;
+out vec3 vN; out vec3 vH; out vec3 vShadow;
+#if LOOK != 0
+out vec2 vUv;
+#endif
+#if EDGES
+out float vEdge;
+#endif
 flat out vec4 vColor; flat out vec2 vParams;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
@@ -24,52 +36,72 @@ void main() {
   // Cofactors: the inverse transpose up to a scale, which the fragment stage normalises away.
   vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
   mat3 cof = mat3(cross(b, c), cross(c, a), cross(a, b));
-  vWorld = w.xyz; vN = cof * aNrm * sign(dot(a, cross(b, c))); vUv = aUv + iParams.xy; vEdge = aEdge;
+  vN = cof * aNrm * sign(dot(a, cross(b, c)));
+  // The half vector per corner: across one part it turns too little to show in the highlight.
+  vH = normalize(normalize(uCamPos - w.xyz) - uLightDir);
+  // The light's projection is orthographic, so the map coordinate interpolates exactly; the
+  // small offset keeps lit surfaces from shadowing themselves.
+  vShadow = (uLightVP * w).xyz * 0.5 + vec3(0.5, 0.5, 0.5 - 0.0025);
+#if LOOK != 0
+  vUv = aUv + iParams.xy;
+#endif
+#if EDGES
+  vEdge = aEdge;
+#endif
   vColor = iColor; vParams = iParams.zw;
-  vLightPos = uLightVP * w;
   gl_Position = uViewProj * w;
 })";
 
-// Built after "#version 330 core" and "#define TEXTURED 0 or 1".
 const char* const kMeshFs = R"(
-in vec3 vN; in vec2 vUv; in float vEdge; in vec4 vLightPos; in vec3 vWorld;
+in vec3 vN; in vec3 vH; in vec3 vShadow;
+#if LOOK != 0
+in vec2 vUv;
+#endif
+#if EDGES
+in float vEdge;
+#endif
 flat in vec4 vColor; flat in vec2 vParams;
 uniform sampler2D uTex; uniform sampler2DShadow uShadow; uniform int uShadowOn;
-uniform vec3 uLightDir, uLightColor, uAmbient, uCamPos;
+uniform vec3 uLightDir, uLightColor, uAmbient;
 out vec4 frag;
 float shadowAt() {
   if (uShadowOn == 0) return 1.0;
-  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  // One linear comparison tap is a 2x2 filtered edge already; more taps cost a software
-  // rasteriser more than the softer edge is worth.
-  return texture(uShadow, vec3(p.xy, p.z - 0.0025));
+  // Off the map the border's far depth compares lit. One linear comparison tap is a 2x2
+  // filtered edge already; more taps cost a software rasteriser more than the softer edge.
+  return texture(uShadow, vShadow);
 }
 void main() {
   vec4 uColor = vColor;
-  float uEmission = vParams.x, uEdgeAmount = vParams.y;
-#if TEXTURED
+  float uEmission = vParams.x;
+#if LOOK == 1
   vec4 t = texture(uTex, vUv);
-#else
-  const vec4 t = vec4(1.0);
-#endif
   // Texture alpha below 1 is a white decal over the material colour (tile symbols, stripes).
   vec4 base = vec4(mix(t.rgb, uColor.rgb * t.rgb, t.a), uColor.a);
+#elif LOOK == 2
+  // The plain tile's texture, computed: darker from the centre of each repeat to its rim (a
+  // texture fetch is a good part of a pixel's cost on a software rasteriser).
+  vec2 d = fract(vUv) - 0.5;
+  vec4 base = vec4(uColor.rgb * (1.0 - min(1.0, dot(d, d) * 4.0) * CENTRE_SHADE), uColor.a);
+#else
+  vec4 base = uColor;
+#endif
   vec3 n = normalize(vN);
   float ndl = max(dot(n, -uLightDir), 0.0);
   float sh = shadowAt();
   vec3 amb = uAmbient * mix(0.72, 1.08, n.y * 0.5 + 0.5);
   vec3 lit = base.rgb * (amb + uLightColor * ndl * mix(0.35, 1.0, sh));
-  vec3 v = normalize(uCamPos - vWorld);
-  vec3 h = normalize(v - uLightDir);
+  vec3 h = normalize(vH);
   // The 40th power by squaring: pow is a log and an exp per pixel on a software rasteriser.
   float s = max(dot(n, h), 0.0), s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
   lit += uLightColor * (s16 * s16 * s8) * 0.18 * sh;
+#if EDGES
   // Light upper rim and dark lower rim: stacked tiles read as separate tiles.
+  float uEdgeAmount = vParams.y;
   float top = smoothstep(0.78, 1.0, vEdge) * uEdgeAmount;
   float bottom = smoothstep(-0.7, -1.0, vEdge) * uEdgeAmount;
   lit = mix(lit, vec3(1.0), top * 0.42);
   lit *= 1.0 - bottom * 0.3;
+#endif
   lit += base.rgb * uEmission;
   frag = vec4(lit, base.a);
 })";
@@ -83,6 +115,16 @@ void main() { gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.
 const char* const kShadowFs = R"(#version 330 core
 void main() {})";
 
+// Depth only, nearest: the solid insides of opaque interface shapes, drawn before the scene so
+// that nothing the interface hides is shaded (one instance per rectangle, as kUiVs).
+const char* const kOccluderVs = R"(#version 330 core
+layout(location=0) in vec4 iRect;
+uniform vec2 uScreen;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  gl_Position = vec4((iRect.xy + corner * iRect.zw) / uScreen * 2.0 - 1.0, -1.0, 1.0);
+})";
+
 // The interface: one instance per rectangle, its corner from the vertex index (a strip of 4).
 const char* const kUiVs = R"(#version 330 core
 layout(location=0) in vec4 iRect; layout(location=1) in vec4 iColor; layout(location=2) in vec4 iUv;
@@ -92,6 +134,9 @@ out vec2 vLocal;
 flat out vec4 vColor, vUv, vShape, vMode; flat out vec2 vSize;
 void main() {
   vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  // A shape may be drawn in pieces: iUv holds the piece's corners in the rectangle's 0..1
+  // frame, picked (not interpolated) so that neighbouring pieces share their edges exactly.
+  if (int(iMode.x) == 0) corner = vec2(corner.x > 0.5 ? iUv.z : iUv.x, corner.y > 0.5 ? iUv.w : iUv.y);
   vLocal = corner;
   vColor = iColor; vUv = iUv; vShape = iShape; vMode = iMode; vSize = iRect.zw;
   vec2 p = iRect.xy + corner * iRect.zw;
