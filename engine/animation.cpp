@@ -10,28 +10,39 @@ namespace velto {
 
 // --- Animator, particles ---------------------------------------------------------------------
 
+const Animator::Param* Animator::findParam(const std::string& p) const {
+  for (size_t i = 0; i < paramCount_; ++i)
+    if (params_[i].name == p) return &params_[i];
+  for (auto& q : moreParams_)
+    if (q.name == p) return &q;
+  return nullptr;
+}
+
 bool Animator::getBool(const std::string& p) const {
-  for (auto& q : params_)
-    if (q.name == p) return q.value != 0;
-  return false;
+  const Param* q = findParam(p);
+  return q && q->value != 0;
 }
 
 void Animator::setParam(const std::string& p, int v, bool trigger) {
-  for (auto& q : params_)
-    if (q.name == p) { q.value = v; q.trigger = trigger; return; }
-  params_.push_back({p, v, trigger});
+  if (Param* q = findParam(p)) {
+    q->value = v;
+    q->trigger = trigger;
+  } else if (paramCount_ < kInlineParams) {
+    params_[paramCount_++] = {p, v, trigger};
+  } else {
+    moreParams_.push_back({p, v, trigger});
+  }
 }
 
 void Animator::onUpdate() {
   stateTime += static_cast<float>(engine().time.deltaTime);
   for (auto& t : transitions) {
     if (!t.from.empty() && t.from != state) continue;
-    for (auto& q : params_) {
-      if (q.name != t.param || q.value == 0) continue;
-      if (q.trigger) q.value = 0;
-      if (state != t.to) play(t.to);
-      return;
-    }
+    Param* q = findParam(t.param);
+    if (!q || q->value == 0) continue;
+    if (q->trigger) q->value = 0;
+    if (state != t.to) play(t.to);
+    return;
   }
 }
 

@@ -1,6 +1,8 @@
 // Animation states and particle bursts the front-end shows.
 #pragma once
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/registry.h"
@@ -57,9 +59,17 @@ class Animator : public Behaviour<Animator> {
   }
 
  private:
-  struct Param { std::string name; int value; bool trigger; };
+  struct Param { std::string name; int value = 0; bool trigger = false; };
   void setParam(const std::string& p, int v, bool trigger);
-  std::vector<Param> params_;
+  const Param* findParam(const std::string& p) const;
+  Param* findParam(const std::string& p) { return const_cast<Param*>(std::as_const(*this).findParam(p)); }
+  // An animator knows a handful of parameters: they live in the animator itself, so the
+  // first set of one allocates nothing (a short name is kept in the string itself too).
+  // More than that go to `moreParams_`.
+  static constexpr size_t kInlineParams = 4;
+  std::array<Param, kInlineParams> params_{};
+  size_t paramCount_ = 0;
+  std::vector<Param> moreParams_;
 };
 
 class ParticleSystem : public Behaviour<ParticleSystem> {

@@ -453,6 +453,26 @@ TEST_F(Board, FillingTheLastFreeCellLosesTheLevel) {
   }
 }
 
+// A pass that starts a long transfer ends before the transfer does: the board is full when
+// the pass ends, but the giver empties and frees its cell afterwards. That is no defeat.
+TEST_F(Board, AFullBoardWhoseTransferFreesACellAfterThePassIsNotLost) {
+  hexa::BoardOptions o = small();
+  o.radius = 1;
+  load(o);
+  auto s = stacks({{cell(0, 0), {1}}, {cell(1, 0), {1, 1, 1, 1, 1, 1, 1, 1}}, {cell(1, -1), {2}}, {cell(0, -1), {3}},
+                   {cell(-1, 0), {2}}, {cell(-1, 1), {3}}, {cell(0, 1), {4}}});
+  ASSERT_EQ(e.findWithTag("GroundTile"), nullptr);
+  checker->Oru_CheckAllTilesHolder();
+  bool retried = false;
+  for (int f = 0; f < 600 && busy(); ++f) {
+    frames(1);
+    retried |= e.isInvoking(manager, "Oru_InvokeRetryGame");
+  }
+  EXPECT_EQ(colors(*s[0]).size(), 9u) << "the whole run moved";
+  EXPECT_EQ(cell(1, 0)->tag, "GroundTile") << "the emptied giver freed its cell";
+  EXPECT_FALSE(retried) << "a cell was about to be freed";
+}
+
 // --- Drag and drop -------------------------------------------------------------------------------
 
 TEST_F(Board, DragAndDrop) {

@@ -8,9 +8,11 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/sounds.h"
 #include "engine/widgets.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/HexaAudioManager.h"
+#include "scenes/build_indices.h"
 
 using namespace velto;
 using game::AudioManager;
@@ -149,4 +151,32 @@ TEST_F(SoundManagers, PlayByNameAndMissingClips) {
       }
     }
   }
+}
+
+// A clip nobody described plays as a stand-in blip: every clip a scene of the app holds, on a
+// source or in a manager's list, has its notes; the names of one piece share one description.
+TEST(Sounds, EveryClipTheScenesHoldIsDescribed) {
+  size_t checked = 0;
+  for (const char* const* name = scenes::sceneNames(); *name; ++name) {
+    SCOPED_TRACE(*name);
+    Engine e;
+    e.log.toStderr = false;
+    ASSERT_TRUE(e.loadSceneNow(*name));
+    std::vector<std::string> clips;
+    for (AudioSource* s : e.findAll<AudioSource>())
+      if (!s->clip.name.empty()) clips.push_back(s->clip.name);
+    for (AudioManager* m : e.findAll<AudioManager>())
+      for (const AudioClip& c : m->audioClips) clips.push_back(c.name);
+    for (HexaAudioManager* m : e.findAll<HexaAudioManager>())
+      for (const AudioClip& c : m->audioClips) clips.push_back(c.name);
+    checked += clips.size();
+    for (const std::string& c : clips) {
+      auto score = SoundRegistry::find(c);
+      EXPECT_TRUE(score && !score->events.empty()) << c;
+    }
+  }
+  EXPECT_GE(checked, 20u);
+  EXPECT_EQ(SoundRegistry::find("Music"), SoundRegistry::find("Hexa_Music"));
+  EXPECT_TRUE(SoundRegistry::find("Store_Music")->music);
+  EXPECT_EQ(SoundRegistry::find("NoSuchClip"), nullptr);
 }

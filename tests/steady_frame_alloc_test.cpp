@@ -137,4 +137,38 @@ TEST(SteadyFrames, ObjectsMadeAsFastAsTheyGoAllocateNothing) {
 #endif
 }
 
+// People learn their parameters as they go ("Run" when they first walk, "Carry" at a shelf):
+// the first set of each must not allocate, nor may a trigger's transition.
+TEST(SteadyFrames, AnAnimatorsFirstParametersAllocateNothing) {
+#if !VELTO_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under the sanitizer";
+#else
+  Engine e;
+  e.log.toStderr = false;
+  auto* a = e.create("Person")->add<Animator>();
+  a->states = {"Idle", "Run", "Wave"};
+  a->transitions = {{"", "Wave", "Wave"}};
+  e.frame(1.0 / 60);
+  const size_t before = gNews.load();
+  a->setBool("Run", true);
+  a->setBool("Carry", true);
+  a->setBool("Dressing", false);
+  a->setTrigger("Wave");
+  e.frame(1.0 / 60);
+  EXPECT_EQ(gNews.load() - before, 0u);
+  EXPECT_EQ(a->state, "Wave");
+  EXPECT_FALSE(a->getBool("Wave")) << "the move consumed the trigger";
+  // Past the ones kept in the animator, parameters still work.
+  a->setBool("Fifth", true);
+  a->setBool("Sixth", true);
+  a->setBool("Carry", false);
+  EXPECT_TRUE(a->getBool("Run"));
+  EXPECT_FALSE(a->getBool("Carry"));
+  EXPECT_FALSE(a->getBool("Dressing"));
+  EXPECT_TRUE(a->getBool("Fifth"));
+  EXPECT_TRUE(a->getBool("Sixth"));
+  EXPECT_FALSE(a->getBool("Never"));
+#endif
+}
+
 }  // namespace

@@ -10,6 +10,7 @@ Invariants, checked whenever the board is at rest (offered stacks draggable agai
   - tiles on the board are conserved but for clears: after a drop the board holds what it
     held, plus the dropped stack, minus the tiles the progress bar counted as cleared;
   - the shown coin balance is the saved "MoneyAmount";
+  - a press on an offered stack at rest reaches it (its controller holds the touch);
   - coins change only by the game's own events: the win prize (+150) when the bot declines
     the prize wheel, or the prize times the wheel's multiplier less one when it claims it
     with a video (every other win); nothing else moves the balance.
@@ -226,6 +227,10 @@ class Bot:
         (fx, fy), (tx, ty) = self.aim(stack_oid, cell_pos)
         self.step(cmd="pointer", action="down", x=fx, y=fy)
         self.step(cmd="step", frames=2)
+        held = self.g.fields(self.g.obj(oid=stack_oid), "Oru_TileController")
+        if not held or not held["isMouseDown"]:
+            self.fail("a press on an offered stack at rest never reached it (defeat shown: %s)"
+                      % self.g.visible("Canvas/RetryPanel"))
         for i in range(1, 9):
             t = i / 8
             self.step(cmd="pointer", action="move", x=fx + (tx - fx) * t, y=fy + (ty - fy) * t)

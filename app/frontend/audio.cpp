@@ -1,5 +1,6 @@
-// Sound through SDL2_mixer. Every clip is synthesised from its name the first time it plays;
-// each audio source owns at most one effect channel plus any one-shots it started.
+// Sound through SDL2_mixer. Every clip is synthesised the first time it plays, from the score
+// the scenes registered under its name (engine/sounds.h); each audio source owns at most one
+// effect channel plus any one-shots it started.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include "app/frontend/frontend_internal.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/sounds.h"
 
 namespace velto::fe {
 
@@ -69,112 +71,28 @@ struct Synth {
   }
 };
 
-double midi(int n) { return 440.0 * std::pow(2.0, (n - 69) / 12.0); }
-
-/// An eight-bar loop: soft pad chords, a plucked bass and a pentatonic melody.
-void music(Synth& m) {
-  const double beat = 60.0 / 104;
-  const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};  // C Am F G
-  const int melody[32] = {72, 0, 76, 79, 76, 0, 74, 72, 69, 0, 72, 76, 74, 0, 72, 69,
-                          69, 0, 72, 74, 72, 0, 69, 67, 67, 0, 71, 74, 72, 0, 0, 0};
-  m.ensure(beat * 32);
-  for (int bar = 0; bar < 8; ++bar) {
-    const int* c = chords[bar % 4];
-    double t0 = bar * 4 * beat;
-    for (int k = 0; k < 3; ++k) m.note(t0, 4 * beat, midi(c[k]), midi(c[k]), 0.05, 0.35, 1, 0.25);
-    for (int b = 0; b < 4; ++b) m.note(t0 + b * beat, beat * 0.9, midi(c[0] - 24), midi(c[0] - 24), 0.16, 4, 3);
-  }
-  for (int i = 0; i < 32; ++i)
-    if (melody[i]) m.note(i * beat, beat * 0.95, midi(melody[i]), midi(melody[i]), 0.09, 3.2, 3);
-  // The loop point lands on silence-free material: trim to exactly 32 beats.
-  m.s.resize(static_cast<size_t>(beat * 32 * kRate));
-}
-
-// The store's own loop: quicker and brighter than the menu's, a bouncing bass under plucked
-// off-beat chords and a whistled tune.
-void storeMusic(Synth& m) {
-  const double beat = 60.0 / 118;
-  const int chords[4][3] = {{65, 69, 72}, {60, 64, 67}, {62, 65, 69}, {58, 62, 65}};  // F C Dm Bb
-  const int melody[32] = {77, 0, 81, 0, 79, 77, 76, 0, 72, 0, 76, 79, 0, 76, 74, 0,
-                          74, 0, 77, 0, 81, 79, 77, 0, 74, 0, 77, 0, 76, 0, 0, 0};
-  m.ensure(beat * 32);
-  for (int bar = 0; bar < 8; ++bar) {
-    const int* c = chords[bar % 4];
-    const double t0 = bar * 4 * beat;
-    for (int b = 0; b < 4; ++b) {
-      // Root and fifth alternate in the bass; chords answer on the off-beats.
-      const int bass = c[0] - 24 + (b % 2 ? 7 : 0);
-      m.note(t0 + b * beat, beat * 0.5, midi(bass), midi(bass), 0.17, 7, 3);
-      for (int k = 0; k < 3; ++k) m.note(t0 + (b + 0.5) * beat, beat * 0.3, midi(c[k]), midi(c[k]), 0.045, 14, 1);
-    }
-  }
-  for (int i = 0; i < 32; ++i)
-    if (melody[i]) m.note(i * beat, beat * 0.8, midi(melody[i]), midi(melody[i]) * 1.003, 0.08, 4.5, 0);
-  m.s.resize(static_cast<size_t>(beat * 32 * kRate));
-}
-
-/// The music clips (made by the worker once the first frame is shown); each name's music.
-constexpr const char* kMusicNames[] = {"Hexa_Music", "Music", "Store_Music"};
 bool isMusic(const std::string& name) {
-  for (const char* m : kMusicNames)
-    if (name == m) return true;
-  return false;
+  auto score = SoundRegistry::find(name);
+  return score && score->music;
 }
 
 }  // namespace
 
 bool synthesize(const std::string& name, std::vector<int16_t>& out) {
   Synth s;
-  if (name == "Click") {
-    s.note(0, 0.05, 2100, 1500, 0.45, 70); s.noise(0, 0.012, 0.25, 300);
-  } else if (name == "Button_click") {
-    s.note(0, 0.08, 1100, 700, 0.5, 45, 1); s.noise(0, 0.01, 0.15, 400, 7);
-  } else if (name == "TilePlace") {
-    s.note(0, 0.16, 240, 150, 0.8, 22); s.note(0, 0.05, 900, 600, 0.25, 80, 3); s.noise(0, 0.03, 0.3, 120, 99);
-  } else if (name == "TileDestroy") {
-    s.note(0, 0.18, 1320, 1760, 0.3, 18, 1); s.note(0.03, 0.16, 1980, 2640, 0.18, 22); s.noise(0, 0.06, 0.1, 60, 3);
-  } else if (name == "Win") {
-    const int n[5] = {72, 76, 79, 84, 88};
-    for (int i = 0; i < 5; ++i) s.note(i * 0.09, i == 4 ? 0.7 : 0.3, midi(n[i]), midi(n[i]), 0.32, i == 4 ? 3.5 : 9, 3);
-    s.note(0.36, 0.8, midi(60), midi(60), 0.2, 2.5, 1);
-  } else if (name == "Retry") {
-    const int n[3] = {67, 63, 60};
-    for (int i = 0; i < 3; ++i) s.note(i * 0.18, i == 2 ? 0.6 : 0.22, midi(n[i]), midi(n[i]) * (i == 2 ? 0.97 : 1), 0.35, 5, 2);
-  } else if (name == "WifiError") {
-    s.note(0, 0.13, 320, 320, 0.35, 4, 2); s.note(0.18, 0.2, 240, 240, 0.35, 4, 2);
-  } else if (name == "Buy") {
-    s.note(0, 0.08, midi(83), midi(83), 0.35, 20, 3); s.note(0.07, 0.35, midi(88), midi(88), 0.35, 7, 3);
-    s.noise(0.06, 0.1, 0.12, 40, 5);
-  } else if (name == "BuyPoint") {
-    s.note(0, 0.22, 420, 940, 0.4, 8, 1); s.note(0.05, 0.2, 840, 1880, 0.15, 10);
-  } else if (name == "Unlock") {
-    const int n[4] = {67, 72, 76, 79};
-    for (int i = 0; i < 4; ++i) s.note(i * 0.06, 0.35, midi(n[i]), midi(n[i]), 0.25, 8, 3);
-    s.note(0.24, 0.45, midi(91), midi(91), 0.08, 6);
-  } else if (name == "Upgrade") {
-    s.note(0, 0.4, 300, 900, 0.35, 3, 1);
-    const int n[3] = {72, 76, 79};
-    for (int k : n) s.note(0.3, 0.4, midi(k), midi(k), 0.15, 6, 3);
-  } else if (name == "ItemCollect") {
-    s.note(0, 0.09, 660, 990, 0.45, 28, 3);
-  } else if (name == "ItemPlace") {
-    s.note(0, 0.1, 520, 360, 0.5, 26, 3); s.noise(0, 0.015, 0.15, 200, 11);
-  } else if (name == "Till") {
-    // The billing desk's register: a drawer's knock and a bright two-tone bell.
-    s.noise(0, 0.04, 0.3, 90, 17); s.note(0.03, 0.25, midi(88), midi(88), 0.3, 12, 3);
-    s.note(0.1, 0.35, midi(93), midi(93), 0.25, 9, 3);
-  } else if (name == "MoneyCollect") {
-    s.note(0, 0.2, midi(91), midi(91), 0.25, 16); s.note(0.04, 0.22, midi(96), midi(96), 0.2, 14);
-  } else if (name == "StacksSpawn") {
-    s.note(0, 0.1, 500, 700, 0.25, 20, 3); s.note(0.06, 0.1, 700, 900, 0.22, 20, 3); s.note(0.12, 0.14, 900, 1200, 0.2, 16, 3);
-  } else if (name == "Hexa_Music" || name == "Music" || name == "BgMusic" || name == "BGMusic" || name == "Background") {
-    music(s);
-  } else if (name == "Store_Music") {
-    storeMusic(s);
-  } else {
+  const std::shared_ptr<const SoundScore> score = SoundRegistry::find(name);
+  if (!score) {
     s.note(0, 0.07, 880, 880, 0.3, 35);
     s.toStereo(out);
     return false;
+  }
+  for (const SoundScore::Event& e : score->events) {
+    if (e.noise) s.noise(e.start, e.duration, e.amp, e.decay, e.seed);
+    else s.note(e.start, e.duration, e.from, e.to, e.amp, e.decay, static_cast<int>(e.wave), e.attack);
+  }
+  if (score->length > 0) {
+    s.ensure(score->length);
+    s.s.resize(static_cast<size_t>(score->length * kRate));
   }
   s.toStereo(out);
   return true;
@@ -200,17 +118,20 @@ void MixerAudio::startMusic() {
     // Behind the window's start and first frames on a two-core machine: the music may start
     // a moment late, a frame may not.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-    std::shared_ptr<const std::vector<int16_t>> menu;
-    for (const char* name : kMusicNames) {
-      const bool store = std::string(name) == "Store_Music";
-      std::shared_ptr<const std::vector<int16_t>> pcm = store ? nullptr : menu;
-      // "Hexa_Music" and "Music" are one piece: made once, held once.
+    // Names sharing a score share its sound: made once, held once.
+    std::vector<std::pair<const SoundScore*, std::shared_ptr<const std::vector<int16_t>>>> made;
+    for (const std::string& name : SoundRegistry::names()) {
+      const std::shared_ptr<const SoundScore> score = SoundRegistry::find(name);
+      if (!score || !score->music) continue;
+      std::shared_ptr<const std::vector<int16_t>> pcm;
+      for (auto& [s, p] : made)
+        if (s == score.get()) pcm = p;
       if (!pcm) {
-        auto made = std::make_shared<std::vector<int16_t>>();
-        synthesize(name, *made);
-        pcm = made;
+        auto fresh = std::make_shared<std::vector<int16_t>>();
+        synthesize(name, *fresh);
+        pcm = fresh;
+        made.emplace_back(score.get(), pcm);
       }
-      if (!store) menu = pcm;
       std::lock_guard<std::mutex> lock(musicMutex_);
       musicMade_.emplace_back(name, std::move(pcm));
     }

@@ -107,11 +107,14 @@ void Item::GotoCustomer(Ref<GameObject> target, Ref<GameObject> customer) {
   showShelfLook(false);
   Engine& e = engine();
   e.tweens.kill(&gameObject());
+  // The hand is kept in the good, not in the call-back: std::function holds two references
+  // inline, not three.
+  hand_ = target;
   Ref<Item> me = this;
-  e.tweens.jump(&gameObject(), journey(t->position())).onComplete([me, target, customer] {
+  e.tweens.jump(&gameObject(), journey(t->position())).onComplete([me, customer] {
     Item* item = me.get();
-    GameObject* hand = target.get();
     if (!item) return;
+    GameObject* hand = item->hand_.get();
     item->goToCustomer = false;
     if (hand) {
       item->gameObject().setParent(hand, true);

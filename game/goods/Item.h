@@ -70,6 +70,9 @@ class Item : public Behaviour<Item> {
   void showShelfLook(bool onShelf);
 
   static void reflect(ClassBuilder<Item>& c);
+
+ private:
+  Ref<GameObject> hand_;  // the customer's hand a good flies to
 };
 
 }  // namespace velto::game

@@ -143,11 +143,13 @@ Routine BoardResolver::Oru_TCheckAllTilesHolder() {
       tilesMatched = false;
       runCheckAllTilesHol = true;
     } else {
-      StackDragController::addToOfferedStacks(engine());  // the board is stable
+      // The board is stable. Only now may a full board lose: after a pass that moved tiles
+      // a transfer may still be pouring and free its giver's cell once the pass has ended.
+      StackDragController::addToOfferedStacks(engine());
+      Oru_CheckEmptyGround();
     }
   }
   tilesHolders.clear();
-  Oru_CheckEmptyGround();
   co_await nextFrame();
 }
 

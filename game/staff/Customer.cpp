@@ -38,6 +38,18 @@ bool hasFreeSpot(GameObject& o) {
     if (hasFreeSpot(*c)) return true;
   return false;
 }
+
+// Customers come and go all day: a leaving customer's list of shelves is kept for one who
+// arrives, so a new customer's first reading allocates nothing once the store has run a while.
+constexpr size_t kSpareShelfLists = 64;
+std::vector<std::vector<Ref<GameObject>>>& spareShelfLists() {
+  static thread_local std::vector<std::vector<Ref<GameObject>>> spare = [] {
+    std::vector<std::vector<Ref<GameObject>>> v;
+    v.reserve(kSpareShelfLists);
+    return v;
+  }();
+  return spare;
+}
 }  // namespace
 
 void Customer::onStart() {
@@ -53,6 +65,10 @@ void Customer::readShelves() {
   // Waiting customers read the shelves every second: the lists keep their room.
   static std::vector<GameObject*> shown;
   engine().findAllWithTag(tags::Shelf, shown);
+  if (auto& spare = spareShelfLists(); availableShelfs.capacity() == 0 && !spare.empty()) {
+    availableShelfs.swap(spare.back());
+    spare.pop_back();
+  }
   availableShelfs.clear();
   availableShelfs.reserve(shown.size());
   for (GameObject* s : shown) availableShelfs.push_back(s);
@@ -233,6 +249,10 @@ void Customer::onDestroy() {
     const size_t before = desk->customersForBilling.size();
     std::erase_if(desk->customersForBilling, [this](const Ref<Customer>& c) { return !c.get() || c.get() == this; });
     if (desk->customersForBilling.size() != before) desk->ArrangeCustomersInQue();
+  }
+  if (auto& spare = spareShelfLists(); availableShelfs.capacity() > 0 && spare.size() < kSpareShelfLists) {
+    availableShelfs.clear();
+    spare.push_back(std::move(availableShelfs));
   }
 }
 
