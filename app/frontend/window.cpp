@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -139,7 +141,17 @@ Frontend::~Frontend() {
 }
 
 bool Frontend::openWindow(bool hidden) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // The game takes keys, never text, yet SDL's X11 start opens an input method, and Xlib then
+  // parses the locale's whole Compose table (about a third of SDL's start). An empty table for
+  // that call only; children (the browser opener) get the user's setting back. (The picture
+  // worker already running reads no environment.)
+  const char* userCompose = std::getenv("XCOMPOSEFILE");
+  const std::optional<std::string> savedCompose = userCompose ? std::optional<std::string>(userCompose) : std::nullopt;
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const int sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (savedCompose) setenv("XCOMPOSEFILE", savedCompose->c_str(), 1);
+  else unsetenv("XCOMPOSEFILE");
+  if (sdlStarted != 0) {
     std::fprintf(stderr, "velto: cannot start SDL video: %s\n", SDL_GetError());
     return false;
   }
