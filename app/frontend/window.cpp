@@ -8,6 +8,8 @@
 // that view on, so a --screenshot run can show it.
 #include <SDL.h>
 
+#include <time.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -54,8 +56,16 @@ const bool kTraceStart = [] {
   const char* v = std::getenv("VELTO_TRACE_START");
   return v && std::strcmp(v, "1") == 0;
 }();
+/// Processor time of the calling thread, ms: on a busy machine it tells a step's own cost
+/// from its wait for a core.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 void traceStart(Clock::time_point start, const char* step) {
-  if (kTraceStart) std::fprintf(stderr, "velto: start %7.1f ms %s\n", msSince(start), step);
+  if (kTraceStart)
+    std::fprintf(stderr, "velto: start %7.1f ms (main thread cpu %7.1f ms) %s\n", msSince(start), threadCpuMs(), step);
 }
 
 /// Resident memory of this process and the part of it that is the GL stack's code (the
@@ -308,6 +318,7 @@ void Frontend::drawFrame() {
   }
   if (!drawnOnce_) {
     glFinish();
+    traceStart(start_, "first frame: swapped and finished");
     drawnOnce_ = true;
     // On screen when shown: the swap has been handed to the display.
     if (o_.frames > 0)
