@@ -213,9 +213,21 @@ double headlessRssMb(const std::string& scene, const std::string& script) {
 }
 
 /// The median run by frame rate.
+/// The run of median frame rate, with the start-up times replaced by their own medians: a
+/// run's first frame and its frame rate swing apart with the load.
 Run median(std::vector<Run>& runs) {
+  auto mid = [&](auto field) {
+    std::vector<double> v;
+    for (const Run& x : runs) v.push_back(x.*field);
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  const double firstMs = mid(&Run::firstMs), shownMs = mid(&Run::startToShownMs);
   std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.fps < y.fps; });
-  return runs[runs.size() / 2];
+  Run r = runs[runs.size() / 2];
+  r.firstMs = firstMs;
+  r.startToShownMs = shownMs;
+  return r;
 }
 
 void frontend(benchmark::State& state, const std::string& scene, const std::string& script) {

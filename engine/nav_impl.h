@@ -95,7 +95,10 @@ struct Navigation::Impl {
 
   // --- Mesh building (nav_mesh.cpp) ----------------------------------------------------------
   bool createMesh();
-  void addBoxTriangles(const Mat4& m, Vec3 c, Vec3 s, bool floor, float cosSlope, float& ymin, float& ymax);
+  void addBoxTriangles(std::vector<float>& verts, std::vector<unsigned char>& areas, const Mat4& m, Vec3 c, Vec3 s,
+                       bool floor, float cosSlope, float& ymin, float& ymax);
+  /// The triangles that shape tile k (floors first); false when no floor reaches it.
+  bool gatherTile(Key k, std::vector<float>& verts, std::vector<unsigned char>& areas, float& ymin, float& ymax);
   unsigned char* buildTile(Key k, int& size);
   void placeTile(Key k, unsigned char* data, int size);
   void tileRange(const NavBounds& bb, float grow, int& x0, int& z0, int& x1, int& z1) const;

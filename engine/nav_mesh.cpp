@@ -1,5 +1,10 @@
 // Navigation markers and the walkable mesh: floor and obstacle boxes, tiles built by Recast
 // (all at scene start, a few per frame after a marker changes) and swapped in together.
+#include <atomic>
+#include <memory>
+#include <system_error>
+#include <thread>
+
 #include "engine/log.h"
 #include "engine/nav_impl.h"
 #include "engine/rendering.h"
@@ -73,6 +78,9 @@ void growBounds(NavBounds& b, Vec3 p) {
   b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
   b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
 }
+
+/// Tiles a build thread should have to be worth starting.
+constexpr size_t kTilesPerThread = 8;
 
 NavBounds emptyBounds() { return {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}}; }
 
@@ -151,7 +159,8 @@ bool Navigation::Impl::createMesh() {
   return true;
 }
 
-void Navigation::Impl::addBoxTriangles(const Mat4& m, Vec3 c, Vec3 s, bool floor, float cosSlope, float& ymin, float& ymax) {
+void Navigation::Impl::addBoxTriangles(std::vector<float>& verts, std::vector<unsigned char>& areas, const Mat4& m,
+                                       Vec3 c, Vec3 s, bool floor, float cosSlope, float& ymin, float& ymax) {
   static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                        {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
   Vec3 p[8];
@@ -175,38 +184,47 @@ void Navigation::Impl::addBoxTriangles(const Mat4& m, Vec3 c, Vec3 s, bool floor
     const int tri[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
     for (auto& t : tri) {
       for (int k : t) {
-        geomVerts.push_back(p[k].x);
-        geomVerts.push_back(p[k].y);
-        geomVerts.push_back(p[k].z);
+        verts.push_back(p[k].x);
+        verts.push_back(p[k].y);
+        verts.push_back(p[k].z);
       }
-      geomAreas.push_back(area);
+      areas.push_back(area);
     }
   }
 }
 
-unsigned char* Navigation::Impl::buildTile(Key k, int& size) {
+bool Navigation::Impl::gatherTile(Key k, std::vector<float>& verts, std::vector<unsigned char>& areas, float& ymin,
+                                  float& ymax) {
   const nav::TileSettings& s = built;
   const float tw = s.tileWorld(), b = s.borderWorld();
   const float x0 = k.x * tw - b, z0 = k.y * tw - b, x1 = (k.x + 1) * tw + b, z1 = (k.y + 1) * tw + b;
-  geomVerts.clear();
-  geomAreas.clear();
-  float ymin = 1e30f, ymax = -1e30f;
+  verts.clear();
+  areas.clear();
+  ymin = 1e30f;
+  ymax = -1e30f;
   const float cosSlope = std::cos(s.maxSlope * kDeg2Rad);
   // Floors first: see nav::kWalkable.
   for (NavFloor* f : floors) {
     if (!overlapsXZ(markerBounds(*f, false), x0, z0, x1, z1)) continue;
     forMeshOrCollider(f->gameObject(), f->center, f->size, false, [&](const Mat4& m, Vec3 c, Vec3 sz) {
-      addBoxTriangles(m, c, sz, true, cosSlope, ymin, ymax);
+      addBoxTriangles(verts, areas, m, c, sz, true, cosSlope, ymin, ymax);
     });
   }
-  if (geomAreas.empty()) return nullptr;
+  if (areas.empty()) return false;
   for (NavObstacle* o : obstacles) {
     if (!overlapsXZ(markerBounds(*o, true), x0, z0, x1, z1)) continue;
     forMeshOrCollider(o->gameObject(), o->center, o->size, true, [&](const Mat4& m, Vec3 c, Vec3 sz) {
-      addBoxTriangles(m, c, sz, false, cosSlope, ymin, ymax);
+      addBoxTriangles(verts, areas, m, c, sz, false, cosSlope, ymin, ymax);
     });
   }
-  return nav::buildTile(ctx, s, k.x, k.y, geomVerts, geomAreas, ymin, ymax, size);
+  return true;
+}
+
+unsigned char* Navigation::Impl::buildTile(Key k, int& size) {
+  size = 0;
+  float ymin = 0, ymax = 0;
+  if (!gatherTile(k, geomVerts, geomAreas, ymin, ymax)) return nullptr;
+  return nav::buildTile(ctx, built, k.x, k.y, geomVerts, geomAreas, ymin, ymax, size);
 }
 
 void Navigation::Impl::placeTile(Key k, unsigned char* data, int size) {
@@ -254,11 +272,46 @@ void Navigation::Impl::buildAll() {
       for (int x = x0; x <= x1; ++x) keys.insert({x, y});
   }
   if (keys.empty()) return;
-  for (Key k : keys) {
+  // The scene's tiles are independent: their triangles are gathered here (they read the scene),
+  // built by Recast on up to a few cores, and placed in key order, so the mesh and its tile
+  // references are the same as from one thread.
+  struct Job {
+    Key key;
+    std::vector<float> verts;
+    std::vector<unsigned char> areas;
+    float ymin = 0, ymax = 0;
+    bool floor = false;
+    unsigned char* data = nullptr;
     int size = 0;
-    unsigned char* data = buildTile(k, size);
-    placeTile(k, data, size);
+  };
+  std::vector<Job> jobs;
+  jobs.reserve(keys.size());
+  for (Key k : keys) {
+    Job& j = jobs.emplace_back();
+    j.key = k;
+    j.floor = gatherTile(k, j.verts, j.areas, j.ymin, j.ymax);
   }
+  std::atomic<size_t> next{0};
+  auto work = [&](rcContext& c) {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      Job& j = jobs[i];
+      if (j.floor) j.data = nav::buildTile(c, built, j.key.x, j.key.y, j.verts, j.areas, j.ymin, j.ymax, j.size);
+    }
+  };
+  const int helpers = std::min<int>(nav::buildThreads(), static_cast<int>(jobs.size() / kTilesPerThread)) - 1;
+  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<rcContext>> contexts;
+  for (int t = 0; t < helpers; ++t) {
+    contexts.push_back(std::make_unique<rcContext>(false));
+    try {
+      threads.emplace_back(work, std::ref(*contexts.back()));
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this one builds the rest
+    }
+  }
+  work(ctx);
+  for (std::thread& t : threads) t.join();
+  for (Job& j : jobs) placeTile(j.key, j.data, j.size);
   ++version;
 }
 

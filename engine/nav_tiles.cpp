@@ -1,11 +1,26 @@
 #include "engine/nav_tiles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 namespace velto::nav {
+
+int buildThreads() {
+  int n = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+  // A process pinned to a few cores (taskset) would only crowd them with more threads.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+#endif
+  return std::clamp(n, 1, 4);
+}
 
 int TileSettings::walkableRadius() const { return static_cast<int>(std::ceil(agentRadius / cellSize)); }
 

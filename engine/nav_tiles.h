@@ -22,6 +22,9 @@ struct TileSettings : NavMeshDef {
 inline constexpr unsigned char kWalkable = 63;  // RC_WALKABLE_AREA
 inline constexpr unsigned char kBlocked = 0;    // RC_NULL_AREA
 
+/// Threads a whole-mesh build may use: the cores this process may run on, at most four.
+int buildThreads();
+
 /// Builds tile (tx, ty). `verts` holds 9 floats per triangle, `areas` one id each.
 /// Returns Detour tile data (owned by the caller, dtFree) or nullptr when nothing is walkable.
 unsigned char* buildTile(rcContext& ctx, const TileSettings& s, int tx, int ty, const std::vector<float>& verts,

@@ -7,6 +7,8 @@
 //   x 12..16 reachable only over a bridge that starts hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -123,6 +125,29 @@ TEST_F(NavFixture, MeshKeepsObstaclesOutAndFloorsExact) {
   NavAgent* a = spawn({-7, 0.3f, -3});
   EXPECT_TRUE(a->isOnNavMesh());
   EXPECT_EQ(a->owner()->position().y, 0.0f);  // snapped onto the floor
+}
+
+// The scene's first mesh is built on several threads at once; the same tiles rebuilt one by
+// one after a marker change must come out the same, whatever order they were placed in.
+TEST_F(NavFixture, SceneStartMeshEqualsTheMeshRebuiltTileByTile) {
+  using Tri = std::array<float, 9>;
+  auto triangles = [&] {
+    const auto& v = e->navigation().debugTriangles();
+    std::vector<Tri> out;
+    for (size_t i = 0; i + 2 < v.size(); i += 3)
+      out.push_back({v[i].x, v[i].y, v[i].z, v[i + 1].x, v[i + 1].y, v[i + 1].z, v[i + 2].x, v[i + 2].y, v[i + 2].z});
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ASSERT_GT(e->navigation().tileCount(), 16);  // enough tiles for the build to share them out
+  const std::vector<Tri> atStart = triangles();
+  GameObject* floor = e->findPath("Floor");
+  floor->setActive(false);
+  run(1);
+  ASSERT_LT(triangles().size(), atStart.size());
+  floor->setActive(true);
+  run(1);
+  EXPECT_TRUE(triangles() == atStart);
 }
 
 TEST_F(NavFixture, WalksRoundTheWallThroughTheDoorwayAndArrives) {

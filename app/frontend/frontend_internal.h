@@ -211,7 +211,10 @@ class TextCache {
   TTF_Font* font(int px);
   std::string path_;
   UiAtlas* atlas_ = nullptr;
-  std::unordered_map<int, TTF_Font*> fonts_;
+  /// One face set to each size in turn: a face of its own per size would make FreeType's
+  /// hinter study the font again for every size (a third of the first frame's labels).
+  TTF_Font* face_ = nullptr;
+  int facePx_ = 0;
   std::unordered_map<std::string, std::vector<TextTexture>> entries_;
   std::vector<uint8_t> pixels_;
 };

@@ -304,9 +304,18 @@ GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // The smaller levels are averaged here: a software rasteriser's own mipmap pass compiles a
   // program on first use, which costs the first frame tens of milliseconds.
+  // The whole chain allocated at once: given level by level, the driver may make the
+  // texture again with the full chain at its first draw.
+  const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+  if (storage) {
+    int count = 1;
+    for (int side = std::max(w, h); side > 1; side /= 2) ++count;
+    glTexStorage2D(GL_TEXTURE_2D, count, GL_RGBA8, w, h);
+  }
   int levels = 0;
   forEachMipLevel(w, h, pixels, [&](int n, int lw, int lh, const uint8_t* rgba) {
-    glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (storage) glTexSubImage2D(GL_TEXTURE_2D, n, 0, 0, lw, lh, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    else glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     levels = n;
   });
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);

@@ -23,17 +23,21 @@ bool TextCache::init(const char* fontPath, UiAtlas* atlas) {
 }
 
 TextCache::~TextCache() {
-  for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+  if (face_) TTF_CloseFont(face_);
   if (TTF_WasInit()) TTF_Quit();
 }
 
 TTF_Font* TextCache::font(int px) {
-  auto it = fonts_.find(px);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
-  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  fonts_.emplace(px, f);
-  return f;
+  if (face_ && px == facePx_) return face_;
+  if (face_ && TTF_SetFontSize(face_, px) == 0) {
+    facePx_ = px;
+    return face_;
+  }
+  if (face_) TTF_CloseFont(face_);
+  face_ = TTF_OpenFont(path_.c_str(), px);
+  facePx_ = face_ ? px : 0;
+  if (face_) TTF_SetFontHinting(face_, TTF_HINTING_LIGHT);
+  return face_;
 }
 
 const TextTexture* TextCache::get(const std::string& text, int px, int align, uint64_t frame, bool& full) {

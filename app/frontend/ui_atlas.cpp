@@ -15,8 +15,14 @@ constexpr int kSlotLevels = 8;
 bool UiAtlas::init() {
   glGenTextures(1, &tex_);
   glBindTexture(GL_TEXTURE_2D, tex_);
-  for (int level = 0; level < kSlotLevels; ++level)
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kSize >> level, kSize >> level, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // One allocation of the whole chain: level by level, the driver may guess the chain from the
+  // first level and make it again when the rest arrive.
+  if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage")) {
+    glTexStorage2D(GL_TEXTURE_2D, kSlotLevels, GL_RGBA8, kSize, kSize);
+  } else {
+    for (int level = 0; level < kSlotLevels; ++level)
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kSize >> level, kSize >> level, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kSlotLevels - 1);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -8,6 +8,8 @@
 // that view on, so a --screenshot run can show it.
 #include <SDL.h>
 
+#include <time.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -52,8 +56,16 @@ const bool kTraceStart = [] {
   const char* v = std::getenv("VELTO_TRACE_START");
   return v && std::strcmp(v, "1") == 0;
 }();
+/// Processor time of the calling thread, ms: on a busy machine it tells a step's own cost
+/// from its wait for a core.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 void traceStart(Clock::time_point start, const char* step) {
-  if (kTraceStart) std::fprintf(stderr, "velto: start %7.1f ms %s\n", msSince(start), step);
+  if (kTraceStart)
+    std::fprintf(stderr, "velto: start %7.1f ms (main thread cpu %7.1f ms) %s\n", msSince(start), threadCpuMs(), step);
 }
 
 /// Resident memory of this process and the part of it that is the GL stack's code (the
@@ -139,7 +151,17 @@ Frontend::~Frontend() {
 }
 
 bool Frontend::openWindow(bool hidden) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // The game takes keys, never text, yet SDL's X11 start opens an input method, and Xlib then
+  // parses the locale's whole Compose table (about a third of SDL's start). An empty table for
+  // that call only; children (the browser opener) get the user's setting back. (The picture
+  // worker already running reads no environment.)
+  const char* userCompose = std::getenv("XCOMPOSEFILE");
+  const std::optional<std::string> savedCompose = userCompose ? std::optional<std::string>(userCompose) : std::nullopt;
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const int sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (savedCompose) setenv("XCOMPOSEFILE", savedCompose->c_str(), 1);
+  else unsetenv("XCOMPOSEFILE");
+  if (sdlStarted != 0) {
     std::fprintf(stderr, "velto: cannot start SDL video: %s\n", SDL_GetError());
     return false;
   }
@@ -296,6 +318,7 @@ void Frontend::drawFrame() {
   }
   if (!drawnOnce_) {
     glFinish();
+    traceStart(start_, "first frame: swapped and finished");
     drawnOnce_ = true;
     // On screen when shown: the swap has been handed to the display.
     if (o_.frames > 0)
