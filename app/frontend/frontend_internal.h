@@ -105,9 +105,10 @@ struct Pixmap {
 bool makeTexture(const std::string& name, Pixmap& out);
 /// The pixels of a pattern a scene described; false for one too large or empty.
 bool makePattern(const TilePattern& p, Pixmap& out);
-/// World offset a mesh's object is drawn with: the motions of the nearest Animator on it or
-/// above it (zero without one).
-Vec3 drawnOffset(const GameObject& o, double time);
+/// The animator whose motions a mesh's object is drawn with: the nearest on it or above it.
+const Animator* poseAnimator(const GameObject& o);
+/// World offset the motions of `an` give at game time `time` (zero without an animator).
+Vec3 drawnOffset(const Animator* an, double time);
 
 /// Makes the textures and icons the game's scenes use on a worker thread (at the lowest
 /// priority), started before the window opens; the renderer takes each when it first needs it,

@@ -385,14 +385,13 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     const Material& mat = mr->sharedMaterial ? *mr->sharedMaterial : kDefault;
     if (p.animEpoch != epoch) {
       p.animEpoch = epoch;
-      p.anim = nullptr;
-      for (const GameObject* a = o; a && !p.anim; a = a->parent()) p.anim = a->get<Animator>();
+      p.anim = poseAnimator(*o);
     }
     Vec3 offset{};
     if (p.anim) {
       if (p.anim != lastAnim) {
         lastAnim = p.anim;
-        lastOffset = p.anim->motions.empty() ? Vec3{} : p.anim->motionOffset(e.time.time);
+        lastOffset = drawnOffset(p.anim, e.time.time);
       }
       offset = lastOffset;
     }
@@ -696,16 +695,24 @@ void Renderer::sortOrder(std::vector<uint32_t>& order) {
 }
 
 uint64_t Renderer::shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const {
-  // FNV-1a over the casters' matrices (the first instances, in drawing order) and the light.
+  // Over the casters' matrices (the first instances, in drawing order) and the light, eight
+  // bytes a step: thousands of casters are hashed every frame.
   uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t bytes) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  auto word = [&h](uint64_t w) {
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
   };
-  mix(lightVP.m, sizeof lightVP.m);
+  auto mix = [&word](const float* m, size_t floats) {
+    for (size_t i = 0; i + 1 < floats; i += 2) {
+      uint64_t w;
+      std::memcpy(&w, m + i, sizeof w);
+      word(w);
+    }
+  };
+  mix(lightVP.m, 16);
   for (const Batch& b : batches) {
-    mix(&b.mesh, sizeof b.mesh);
-    for (GLint i = b.first; i < b.first + b.count; ++i) mix(instances_[static_cast<size_t>(i)].m, sizeof(float) * 16);
+    word(static_cast<uint64_t>(b.mesh) | 1ull << 40);
+    for (GLint i = b.first; i < b.first + b.count; ++i) mix(instances_[static_cast<size_t>(i)].m, 16);
   }
   return h ? h : 1;
 }
