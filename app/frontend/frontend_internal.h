@@ -363,8 +363,9 @@ class Renderer {
   void matchParts(Engine& e);
   /// Frames the part has kept its matrix as a shadow caster (0 when it changed or is new).
   uint32_t stillFor(Part& p);
-  /// Sorts `order` by `keys` (one per item of items_, filled by the caller).
-  void sortOrder(std::vector<uint32_t>& order);
+  /// Sorts `order` by itemKey_ and itemTie_ (filled by the caller); `list` names the order
+  /// (0 to 3), whose last input and result are kept.
+  void sortOrder(std::vector<uint32_t>& order, int list);
   /// Draws the shadow maps whose casters changed: the still casters' (kept between frames) and,
   /// while casters move, a copy of it with them drawn over; sets the map the frame samples.
   void drawShadowMaps(const Mat4& lightVP);
@@ -408,6 +409,11 @@ class Renderer {
   size_t partsCount_ = 0;        ///< live renderers parts_ was matched with
   std::vector<uint64_t> itemKey_, itemTie_;  ///< the current sort's keys by item
   std::vector<SortKey> sortBuf_;
+  struct SortMemo {
+    std::vector<SortKey> in;
+    std::vector<uint32_t> out;
+  };
+  SortMemo sortMemo_[4];
   /// Items already drawn in a pass, by mesh and matrix (open addressing, item index + 1).
   std::vector<uint32_t> seenCopies_;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;

@@ -213,6 +213,10 @@ bool Renderer::init(std::string& error) {
   instances_.reserve(8192);
   for (auto* v : {&itemKey_, &itemTie_}) v->reserve(8192);
   sortBuf_.reserve(8192);
+  for (SortMemo& m : sortMemo_) {
+    m.in.reserve(8192);
+    m.out.reserve(8192);
+  }
   seenCopies_.resize(8192);
   bursts_.reserve(64);
   for (auto* b : {&shadowBatches_, &movingShadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
@@ -533,13 +537,13 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   };
   // Copies on one spot side by side; near first: the depth test spares the shading behind.
   for (uint32_t i : shadowOrder_) itemKey_[i] = meshKey(items_[i]) | depthBits(items_[i].depth);
-  sortOrder(shadowOrder_);
+  sortOrder(shadowOrder_, 0);
   for (uint32_t i : movingShadowOrder_) itemKey_[i] = meshKey(items_[i]) | depthBits(items_[i].depth);
-  sortOrder(movingShadowOrder_);
+  sortOrder(movingShadowOrder_, 1);
   for (uint32_t i : opaqueOrder_)
     itemKey_[i] = meshKey(items_[i]) | static_cast<uint64_t>(items_[i].tex) << 32 | depthBits(items_[i].depth);
   if (packable) {
-    sortOrder(opaqueOrder_);
+    sortOrder(opaqueOrder_, 2);
   } else {
     std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [this](uint32_t a, uint32_t b) {
       const DrawItem &x = items_[a], &y = items_[b];
@@ -551,7 +555,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     });
   }
   for (uint32_t i : clearOrder_) itemKey_[i] = ~static_cast<uint64_t>(depthBits(items_[i].depth)) & 0xffffffffu;
-  sortOrder(clearOrder_);
+  sortOrder(clearOrder_, 3);
   instances_.clear();
   batch(shadowOrder_, shadowBatches_, true, true);
   batch(movingShadowOrder_, movingShadowBatches_, true, true);
@@ -687,11 +691,22 @@ uint32_t Renderer::stillFor(Part& p) {
   return p.stillFor;
 }
 
-void Renderer::sortOrder(std::vector<uint32_t>& order) {
+void Renderer::sortOrder(std::vector<uint32_t>& order, int list) {
+  // A still scene lists the same items with the same keys frame after frame: the order sorted
+  // last time is taken again.
+  SortMemo& memo = sortMemo_[list];
   sortBuf_.clear();
   for (uint32_t i : order) sortBuf_.push_back({itemKey_[i], itemTie_[i]});
+  if (sortBuf_.size() == memo.in.size() &&
+      std::equal(sortBuf_.begin(), sortBuf_.end(), memo.in.begin(),
+                 [](const SortKey& a, const SortKey& b) { return a.key == b.key && a.tie == b.tie; })) {
+    std::copy(memo.out.begin(), memo.out.end(), order.begin());
+    return;
+  }
+  memo.in.assign(sortBuf_.begin(), sortBuf_.end());
   std::sort(sortBuf_.begin(), sortBuf_.end());
   for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint32_t>(sortBuf_[k].tie & 0xffffff);
+  memo.out.assign(order.begin(), order.end());
 }
 
 uint64_t Renderer::shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const {
