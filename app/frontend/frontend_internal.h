@@ -404,7 +404,7 @@ class Renderer {
   uint64_t stillKey_ = 0;
   GLuint shownShadow_ = 0;  ///< the map the frame samples
   bool splitShadows_ = false;  ///< the driver copies textures (ARB_copy_image)
-  std::vector<Part> parts_, partsSpare_;
+  std::vector<Part> parts_;
   uint64_t partsEpoch_ = ~0ull;  ///< component epoch parts_ was matched at
   size_t partsCount_ = 0;        ///< live renderers parts_ was matched with
   std::vector<uint64_t> itemKey_, itemTie_;  ///< the current sort's keys by item

@@ -198,7 +198,6 @@ bool Renderer::init(std::string& error) {
   splitShadows_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
   if (const char* v = std::getenv("VELTO_SPLIT_SHADOWS")) splitShadows_ = splitShadows_ && std::atoi(v) != 0;
   parts_.reserve(4096);
-  partsSpare_.reserve(4096);
 
   if (!atlas_.init()) {
     error = "cannot make the interface atlas";
@@ -406,7 +405,8 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
       p.valid = false;
     }
     if (!p.valid || std::memcmp(&offset, &p.offset, sizeof offset) != 0 || mr->mesh != p.mesh ||
-        std::memcmp(&mr->size, &p.size, sizeof p.size) != 0 || std::memcmp(&mr->center, &p.center, sizeof p.center) != 0) {
+        std::memcmp(&mr->size, &p.size, sizeof p.size) != 0 ||
+        std::memcmp(&mr->center, &p.center, sizeof p.center) != 0) {
       p.valid = true;
       p.offset = offset;
       p.mesh = mr->mesh;
@@ -659,27 +659,26 @@ void Renderer::drawShadowMaps(const Mat4& lightVP) {
 
 void Renderer::matchParts(Engine& e) {
   // The live list keeps its order as renderers come and go, and new ones join at its end:
-  // one walk over both lists carries every kept part over.
+  // one walk in place carries every kept part over.
   const auto live = e.live<MeshRenderer>();
-  partsSpare_.clear();
-  partsSpare_.reserve(std::max<size_t>(live.size(), 1024));
-  size_t j = 0;
-  for (const MeshRenderer* mr : live) {
-    const ObjectId id = mr->id();
+  size_t kept = 0, j = 0, i = 0;
+  for (; i < live.size(); ++i) {
+    const MeshRenderer* mr = live[i];
     size_t k = j;
-    while (k < parts_.size() && !(parts_[k].mr == mr && parts_[k].id == id)) ++k;
-    if (k < parts_.size()) {
-      partsSpare_.push_back(parts_[k]);
-      j = k + 1;
-    } else {
-      Part& p = partsSpare_.emplace_back();
-      p.mr = mr;
-      p.id = id;
-      p.owner = mr->owner();
-      p.ownerSerial = p.owner->serial();
-    }
+    while (k < parts_.size() && !(parts_[k].mr == mr && parts_[k].id == mr->id())) ++k;
+    if (k == parts_.size()) break;  // the first new one: all after it are new too
+    if (kept != k) parts_[kept] = parts_[k];
+    ++kept;
+    j = k + 1;
   }
-  parts_.swap(partsSpare_);
+  parts_.resize(kept);
+  for (; i < live.size(); ++i) {
+    Part& p = parts_.emplace_back();
+    p.mr = live[i];
+    p.id = p.mr->id();
+    p.owner = p.mr->owner();
+    p.ownerSerial = p.owner->serial();
+  }
   partsEpoch_ = e.componentEpoch();
   partsCount_ = live.size();
 }
