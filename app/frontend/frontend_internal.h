@@ -403,6 +403,9 @@ class Renderer {
   GLuint stillFbo_ = 0, stillTex_ = 0;
   uint64_t stillKey_ = 0;
   GLuint shownShadow_ = 0;  ///< the map the frame samples
+  /// Texels of the moving map the last moving casters may have drawn over the still map's
+  /// copy: x, y, width, height (width 0: none).
+  int movingRect_[4] = {};
   bool splitShadows_ = false;  ///< the driver copies textures (ARB_copy_image)
   std::vector<Part> parts_;
   uint64_t partsEpoch_ = ~0ull;  ///< component epoch parts_ was matched at

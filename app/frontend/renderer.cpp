@@ -644,15 +644,47 @@ void Renderer::drawShadowMaps(const Mat4& lightVP) {
   if (stillChanged) {
     stillKey_ = stillKey;
     pass(stillFbo_, shadowBatches_, true);
+    movingRect_[2] = 0;  // the moving map copies the whole still one again
   }
   shownShadow_ = stillTex_;
   if (movingShadowBatches_.empty()) return;
   const uint64_t key = shadowHash(lightVP, movingShadowBatches_) ^ (stillKey * 0x9e3779b97f4a7c15ull);
   if (key != shadowKey_ || stillChanged) {
     shadowKey_ = key;
-    glCopyImageSubData(stillTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
-                       shadowSize_, 1);
+    // The moving map differs from the still one only where the last moving casters were
+    // drawn: that rectangle alone is copied back (the whole map is megabytes a frame).
+    const int* r = stillChanged || !movingRect_[2] ? nullptr : movingRect_;
+    glCopyImageSubData(stillTex_, GL_TEXTURE_2D, 0, r ? r[0] : 0, r ? r[1] : 0, 0, shadowTex_, GL_TEXTURE_2D, 0,
+                       r ? r[0] : 0, r ? r[1] : 0, 0, r ? r[2] : shadowSize_, r ? r[3] : shadowSize_, 1);
     pass(shadowFbo_, movingShadowBatches_, false);
+    // Texels the casters can cover: their bounding spheres through the light's matrix, a
+    // texel of margin round them.
+    const float rowX = Vec3{lightVP.at(0, 0), lightVP.at(0, 1), lightVP.at(0, 2)}.length();
+    const float rowY = Vec3{lightVP.at(1, 0), lightVP.at(1, 1), lightVP.at(1, 2)}.length();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Batch& b : movingShadowBatches_)
+      for (GLint i = b.first; i < b.first + b.count; ++i) {
+        const float* m = instances_[static_cast<size_t>(i)].m;
+        float rad = 0;
+        for (int c = 0; c < 3; ++c) rad = std::max(rad, Vec3{m[c * 4], m[c * 4 + 1], m[c * 4 + 2]}.length());
+        rad *= 1.2f;
+        const Vec4 p = lightVP * Vec4{m[12], m[13], m[14], 1};
+        x0 = std::min(x0, p.x - rad * rowX);
+        x1 = std::max(x1, p.x + rad * rowX);
+        y0 = std::min(y0, p.y - rad * rowY);
+        y1 = std::max(y1, p.y + rad * rowY);
+      }
+    const float half = static_cast<float>(shadowSize_) * 0.5f;
+    auto texel = [&](float ndc, int margin) {
+      const float t = margin < 0 ? std::floor(ndc * half + half) : std::ceil(ndc * half + half);
+      return static_cast<int>(std::clamp(t + static_cast<float>(margin), 0.0f, static_cast<float>(shadowSize_)));
+    };
+    const int tx0 = texel(x0, -2), ty0 = texel(y0, -2), tx1 = texel(x1, 2), ty1 = texel(y1, 2);
+    movingRect_[0] = tx0;
+    movingRect_[1] = ty0;
+    movingRect_[2] = std::max(0, tx1 - tx0);
+    movingRect_[3] = std::max(0, ty1 - ty0);
+    if (!movingRect_[2] || !movingRect_[3]) movingRect_[2] = movingRect_[3] = 0;
   }
   shownShadow_ = shadowTex_;
 }
