@@ -149,6 +149,13 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   }
 }
 
+Component* GameObject::firstOfClass(const ClassInfo& info) const {
+  for (auto& c : components_)
+    for (const ClassInfo* k = &c->classInfo(); k; k = k->base)
+      if (k == &info) return c.get();
+  return nullptr;
+}
+
 Component* GameObject::findComponent(std::string_view typeName) const {
   for (auto& c : components_)
     if (c->classInfo().name == typeName) return c.get();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/handle.h"
@@ -108,10 +109,18 @@ class GameObject final : public Tracked, public Pooled {
   /// First component of type T (or derived), enabled or not.
   template <class T>
   T* get() const {
+    // A class with a Behaviour of its own is found by its class table: no dynamic cast (the
+    // renderer and the interface ask every object for several classes every frame).
+    if constexpr (requires { typename T::BehaviourClass; }) {
+      if constexpr (std::is_same_v<typename T::BehaviourClass, T>)
+        return static_cast<T*>(firstOfClass(T::staticInfo()));
+    }
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  /// First component whose class is `info` or extends it.
+  Component* firstOfClass(const ClassInfo& info) const;
   template <class T>
   T* getInChildren(bool includeHidden = false) const;
   template <class T>

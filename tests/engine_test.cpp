@@ -446,6 +446,11 @@ TEST_F(EngineFixture, LiveListsFollowCreationAndFreeingByClass) {
   // Hidden and disabled ones are live too; a base class's list holds the extending class's.
   EXPECT_EQ(list(e->live<Tracer>()), (std::vector<Component*>{t1, loud, t2}));
   EXPECT_EQ(list(e->live<LoudTracer>()), (std::vector<Component*>{loud}));
+  // An object's first component of a class, the extending classes' included.
+  EXPECT_EQ(b->get<Tracer>(), loud);
+  EXPECT_EQ(b->get<LoudTracer>(), loud);
+  EXPECT_EQ(a->get<LoudTracer>(), nullptr);
+  EXPECT_EQ(a->get<Tracer>(), t1);
   EXPECT_EQ(e->findAll<Tracer>(), (std::vector<Tracer*>{t1}));  // findAll still keeps to shown objects
   b->setActive(true);
   EXPECT_EQ(e->findAll<Tracer>(), (std::vector<Tracer*>{t1, loud, t2}));

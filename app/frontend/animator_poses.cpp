@@ -7,10 +7,14 @@
 
 namespace velto::fe {
 
-Vec3 drawnOffset(const GameObject& o, double time) {
+const Animator* poseAnimator(const GameObject& o) {
   for (const GameObject* p = &o; p; p = p->parent())
-    if (const Animator* an = p->get<Animator>()) return an->motions.empty() ? Vec3{} : an->motionOffset(time);
-  return {};
+    if (const Animator* an = p->get<Animator>()) return an;
+  return nullptr;
+}
+
+Vec3 drawnOffset(const Animator* an, double time) {
+  return !an || an->motions.empty() ? Vec3{} : an->motionOffset(time);
 }
 
 }  // namespace velto::fe

@@ -27,6 +27,11 @@
 typedef struct _TTF_Font TTF_Font;
 struct Mix_Chunk;
 
+namespace velto {
+class Animator;
+class ParticleSystem;
+}
+
 namespace velto::fe {
 
 // ---------------------------------------------------------------------------------------------
@@ -106,9 +111,10 @@ inline constexpr float kCentreShadeLevels = 22;
 float centreShade(const std::string& name);
 /// The pixels of a pattern a scene described; false for one too large or empty.
 bool makePattern(const TilePattern& p, Pixmap& out);
-/// World offset a mesh's object is drawn with: the motions of the nearest Animator on it or
-/// above it (zero without one).
-Vec3 drawnOffset(const GameObject& o, double time);
+/// The animator whose motions a mesh's object is drawn with: the nearest on it or above it.
+const Animator* poseAnimator(const GameObject& o);
+/// World offset the motions of `an` give at game time `time` (zero without an animator).
+Vec3 drawnOffset(const Animator* an, double time);
 
 /// Makes the textures and icons the game's scenes use on a worker thread (at the lowest
 /// priority), started before the window opens; the renderer takes each when it first needs it,
@@ -286,13 +292,38 @@ class Renderer {
     bool transparent, castShadow, visible;
     bool mirrored;  ///< the matrix turns the winding round
     bool still;     ///< a shadow caster whose matrix has not changed for a while
+    uint64_t order;  ///< creation number of its object: ties are drawn in the objects' order
   };
-  /// What the renderer remembers of a shadow caster between frames (by its component).
-  struct Track {
-    const void* source = nullptr;
-    uint64_t seen = 0;  ///< frame it was last drawn
-    uint32_t stillFor = 0;  ///< frames its matrix stayed the same
-    float m[16] = {};
+  /// What the renderer keeps of one mesh renderer between frames, in the order of the
+  /// engine's live list: the world matrix is read again only when the object's placement
+  /// stamp, its animator's offset or the renderer's own values change.
+  struct Part {
+    const MeshRenderer* mr = nullptr;
+    ObjectId id;  ///< the renderer's identity (addresses are reused)
+    const GameObject* owner = nullptr;
+    uint64_t ownerSerial = 0;
+    uint64_t stamp = ~0ull;        ///< placement stamp `world` was read at
+    uint64_t animEpoch = ~0ull;    ///< component epoch `anim` was found at
+    const Animator* anim = nullptr;  ///< nearest animator on the object or above it
+    Mat4 world;                    ///< the object's local-to-world matrix
+    // The inputs `model` was made from.
+    Vec3 offset{}, size{}, center{};
+    MeshKind mesh = MeshKind::None;
+    bool valid = false;
+    bool mirrored = false;
+    float radius = 0, across = 0;  ///< bounding radius (x 1.2) and round radius across, world units
+    Mat4 model;
+    const Material* mat = nullptr;
+    const std::string* texName = nullptr;  ///< key in textures_ (nullptr: no texture)
+    GLuint tex = 0;
+    bool moved = true;      ///< `model` changed since the last frame it was drawn as a caster
+    uint64_t seen = 0;      ///< last frame drawn as a shadow caster
+    uint32_t stillFor = 0;  ///< frames its matrix stayed the same as a caster
+  };
+  /// One sort entry: the order's keys packed, then the creation order of the owner and the item.
+  struct SortKey {
+    uint64_t key, tie;
+    bool operator<(const SortKey& o) const { return key != o.key ? key < o.key : tie < o.tie; }
   };
   /// What one instance of a unit mesh gets: its columns, colour and parameters.
   struct Instance {
@@ -337,8 +368,13 @@ class Renderer {
   void drawScene(Engine& e, const Camera* cam, const Mat4& viewProj, Vec3 lightDir, const Light* light, Vec3 lo,
                  Vec3 hi);
   uint64_t shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const;
-  /// Frames the caster `source` has kept the matrix `m` (0 when it changed or is new).
-  uint32_t stillFor(const void* source, const Mat4& m);
+  /// Lines parts_ up with the engine's live mesh renderers (after components came or went).
+  void matchParts(Engine& e);
+  /// Frames the part has kept its matrix as a shadow caster (0 when it changed or is new).
+  uint32_t stillFor(Part& p);
+  /// Sorts `order` by itemKey_ and itemTie_ (filled by the caller); `list` names the order
+  /// (0 to 3), whose last input and result are kept.
+  void sortOrder(std::vector<uint32_t>& order, int list);
   /// Draws the shadow maps whose casters changed: the still casters' (kept between frames) and,
   /// while casters move, a copy of it with them drawn over; sets the map the frame samples.
   void drawShadowMaps(const Mat4& lightVP);
@@ -386,9 +422,22 @@ class Renderer {
   GLuint stillFbo_ = 0, stillTex_ = 0;
   uint64_t stillKey_ = 0;
   GLuint shownShadow_ = 0;  ///< the map the frame samples
+  /// Texels of the moving map the last moving casters may have drawn over the still map's
+  /// copy: x, y, width, height (width 0: none).
+  int movingRect_[4] = {};
   bool splitShadows_ = false;  ///< the driver copies textures (ARB_copy_image)
-  std::vector<Track> tracks_, tracksSpare_;
-  size_t trackCount_ = 0;
+  std::vector<Part> parts_;
+  uint64_t partsEpoch_ = ~0ull;  ///< component epoch parts_ was matched at
+  size_t partsCount_ = 0;        ///< live renderers parts_ was matched with
+  std::vector<uint64_t> itemKey_, itemTie_;  ///< the current sort's keys by item
+  std::vector<SortKey> sortBuf_;
+  struct SortMemo {
+    std::vector<SortKey> in;
+    std::vector<uint32_t> out;
+  };
+  SortMemo sortMemo_[4];
+  /// Items already drawn in a pass, by mesh and matrix (open addressing, item index + 1).
+  std::vector<uint32_t> seenCopies_;
   GLuint uiVao_ = 0, uiVbo_ = 0, emptyVao_ = 0;
   GpuMesh meshes_[kMeshSlots];
   GLuint white_ = 0;
@@ -457,6 +506,7 @@ class Renderer {
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;  ///< instance buffer size in instances
   std::vector<Canvas*> canvases_;
+  std::vector<const ParticleSystem*> bursts_;
   std::vector<Text*> worldTexts_;
   Vec2 screen_{};
   uint64_t frame_ = 0;

@@ -249,12 +249,16 @@ void Renderer::drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen) {
 }
 
 void Renderer::drawCanvases(Engine& e, Vec2 screen) {
+  // The first canvas of each shown object, by sort order, then in the objects' order
+  // (an insertion sort: a stable sort would allocate every frame).
   canvases_.clear();
-  for (GameObject* o : e.objects()) {
-    if (!o->activeInHierarchy()) continue;
-    if (auto* c = o->get<Canvas>(); c && c->enabled()) canvases_.push_back(c);
-  }
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* c : e.live<Canvas>())
+    if (c->enabled() && c->owner()->activeInHierarchy() && c->owner()->get<Canvas>() == c) canvases_.push_back(c);
+  auto before = [](const Canvas* a, const Canvas* b) {
+    return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->owner()->serial() < b->owner()->serial();
+  };
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j) std::swap(canvases_[j], canvases_[j - 1]);
   for (Canvas* c : canvases_) {
     // A canvas nested in another is drawn with its parent's tree.
     if (c->owner()->parent() && c->owner()->parent()->getInParent<Canvas>()) continue;

@@ -3,6 +3,7 @@
 // target that is shown in the window and read back for screenshots. The programs' sources
 // are in shaders.cpp, the interface drawing in interface_draw.cpp.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -233,8 +234,7 @@ bool Renderer::init(std::string& error) {
   shownShadow_ = stillTex_;
   splitShadows_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
   if (const char* v = std::getenv("VELTO_SPLIT_SHADOWS")) splitShadows_ = splitShadows_ && std::atoi(v) != 0;
-  tracks_.resize(4096);
-  tracksSpare_.reserve(4096);
+  parts_.reserve(4096);
 
   if (!atlas_.init()) {
     error = "cannot make the interface atlas";
@@ -247,6 +247,14 @@ bool Renderer::init(std::string& error) {
   items_.reserve(4096);
   for (auto* v : {&shadowOrder_, &movingShadowOrder_, &opaqueOrder_, &clearOrder_, &particleOrder_}) v->reserve(4096);
   instances_.reserve(8192);
+  for (auto* v : {&itemKey_, &itemTie_}) v->reserve(8192);
+  sortBuf_.reserve(8192);
+  for (SortMemo& m : sortMemo_) {
+    m.in.reserve(8192);
+    m.out.reserve(8192);
+  }
+  seenCopies_.resize(8192);
+  bursts_.reserve(64);
   for (auto* b : {&shadowBatches_, &movingShadowBatches_, &opaqueBatches_, &clearBatches_, &particleBatches_}) b->reserve(256);
   uiQuads_.reserve(2048);
   uiSorted_.reserve(2048);
@@ -407,68 +415,108 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   // Pixels a world unit at w = 1 covers on screen (vertically).
   const float pxPerUnit = std::fabs(proj.at(1, 1)) * screen_.y * 0.5f;
   static const Material kDefault{};
-  for (GameObject* o : e.objects()) {
-    if (!o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
-      if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-        if (!mr->enabled() || mr->mesh == MeshKind::None) continue;
-        const Material& mat = mr->sharedMaterial ? *mr->sharedMaterial : kDefault;
-        DrawItem it;
-        it.model = scaleTranslate(drawnOffset(*o, e.time.time), Vec3::one()) *
-                   o->localToWorld() * scaleTranslate(mr->center, meshScale(*mr));
-        it.color = mat.color;
-        it.params[0] = mat.textureOffset.x;
-        it.params[1] = mat.textureOffset.y;
-        it.params[2] = mat.emission;
-        it.params[3] = mr->mesh == MeshKind::HexPrism ? 1.0f : 0.0f;
-        it.tex = texture(mat.texture);
-        it.mesh = static_cast<int>(mr->mesh);
-        it.transparent = mat.color.a < 0.999f;
-        // A mirrored matrix turns the corners' winding round.
-        {
-          const Vec3 a{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
-          const Vec3 b{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
-          const Vec3 c{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
-          it.mirrored = dot(a, cross(b, c)) < 0;
-        }
-        it.castShadow = mr->castShadow && !it.transparent;
-        it.still = it.castShadow && stillFor(mr, it.model) >= kStillFrames;
-        const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
-        it.depth = view.transformPoint(centre).z;
-        // Bounding sphere of the unit mesh (radius under 1.2 for every kind) after the matrix.
-        float r = 0;
-        for (int col = 0; col < 3; ++col)
-          r = std::max(r, Vec3{it.model.at(0, col), it.model.at(1, col), it.model.at(2, col)}.length());
-        r *= 1.2f;
-        const Vec4 clip = viewProj * Vec4{centre.x, centre.y, centre.z, 1};
-        const float reach = r * clipScale;
-        it.visible = clip.w > -r && clip.x >= -clip.w - reach && clip.x <= clip.w + reach &&
-                     clip.y >= -clip.w - reach && clip.y <= clip.w + reach;
-        // Round parts take fewer corners the smaller they are drawn (far heads, eyes): a crowd's
-        // corners and small triangles are what a software rasteriser spends its time on.
-        const bool capsule = it.mesh == static_cast<int>(MeshKind::Capsule);
-        if ((capsule || it.mesh == static_cast<int>(MeshKind::Sphere)) && clip.w > 0) {
-          // The round radius: half the widest of the axes across (a capsule's length aside).
-          const float across = std::max(Vec3{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)}.length(),
-                                        Vec3{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)}.length());
-          const float radiusPx = (capsule ? across : r / 1.2f) * 0.5f * pxPerUnit / clip.w;
-          for (int level = kRoundLevels; level >= 1; --level)
-            if (radiusPx < kRoundBelowPx[level - 1]) {
-              it.mesh = kRoundSlot + 2 * (level - 1) + (capsule ? 1 : 0);
-              break;
-            }
-        }
-        items_.push_back(it);
-        // The box of the casters in view, floor-sized ones aside (they would only stretch it).
-        if (it.castShadow && it.visible && r < kShadowFitRadius) {
-          lo = {std::min(lo.x, centre.x), std::min(lo.y, centre.y), std::min(lo.z, centre.z)};
-          hi = {std::max(hi.x, centre.x), std::max(hi.y, centre.y), std::max(hi.z, centre.z)};
-        }
-      } else if (auto* t = dynamic_cast<Text*>(c.get())) {
-        if (t->worldSpace && t->enabled()) worldTexts_.push_back(t);
+  if (e.componentEpoch() != partsEpoch_ || e.live<MeshRenderer>().size() != partsCount_) matchParts(e);
+  const uint64_t epoch = e.componentEpoch();
+  // Parts of one figure follow each other and share its animator: its offset is read once.
+  const Animator* lastAnim = nullptr;
+  Vec3 lastOffset{};
+  for (Part& p : parts_) {
+    const MeshRenderer* mr = p.mr;
+    if (!mr->enabled() || mr->mesh == MeshKind::None || !p.owner->activeInHierarchy()) continue;
+    const GameObject* o = p.owner;
+    const Material& mat = mr->sharedMaterial ? *mr->sharedMaterial : kDefault;
+    if (p.animEpoch != epoch) {
+      p.animEpoch = epoch;
+      p.anim = poseAnimator(*o);
+    }
+    Vec3 offset{};
+    if (p.anim) {
+      if (p.anim != lastAnim) {
+        lastAnim = p.anim;
+        lastOffset = drawnOffset(p.anim, e.time.time);
       }
+      offset = lastOffset;
+    }
+    const uint64_t stamp = o->placementStamp();
+    if (stamp != p.stamp) {
+      p.stamp = stamp;
+      p.world = o->localToWorld();
+      p.valid = false;
+    }
+    if (!p.valid || std::memcmp(&offset, &p.offset, sizeof offset) != 0 || mr->mesh != p.mesh ||
+        std::memcmp(&mr->size, &p.size, sizeof p.size) != 0 ||
+        std::memcmp(&mr->center, &p.center, sizeof p.center) != 0) {
+      p.valid = true;
+      p.offset = offset;
+      p.mesh = mr->mesh;
+      p.size = mr->size;
+      p.center = mr->center;
+      const Mat4 m = scaleTranslate(offset, Vec3::one()) * p.world * scaleTranslate(mr->center, meshScale(*mr));
+      if (std::memcmp(m.m, p.model.m, sizeof m.m) != 0) {
+        p.model = m;
+        p.moved = true;
+      }
+      // A mirrored matrix turns the corners' winding round.
+      const Vec3 a{m.at(0, 0), m.at(1, 0), m.at(2, 0)};
+      const Vec3 b{m.at(0, 1), m.at(1, 1), m.at(2, 1)};
+      const Vec3 c{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
+      p.mirrored = dot(a, cross(b, c)) < 0;
+      // Bounding sphere of the unit mesh (radius under 1.2 for every kind) after the matrix.
+      float r = 0;
+      for (int col = 0; col < 3; ++col) r = std::max(r, Vec3{m.at(0, col), m.at(1, col), m.at(2, col)}.length());
+      p.radius = r * 1.2f;
+      p.across = std::max(a.length(), c.length());
+    }
+    if (p.mat != &mat || (p.texName ? mat.texture != *p.texName : !mat.texture.empty())) {
+      p.mat = &mat;
+      p.tex = texture(mat.texture);
+      p.texName = mat.texture.empty() ? nullptr : &textures_.find(mat.texture)->first;
+    }
+    DrawItem& it = items_.emplace_back();
+    it.model = p.model;
+    it.color = mat.color;
+    it.params[0] = mat.textureOffset.x;
+    it.params[1] = mat.textureOffset.y;
+    it.params[2] = mat.emission;
+    it.params[3] = mr->mesh == MeshKind::HexPrism ? 1.0f : 0.0f;
+    it.tex = p.tex;
+    it.mesh = static_cast<int>(mr->mesh);
+    it.transparent = mat.color.a < 0.999f;
+    it.mirrored = p.mirrored;
+    it.castShadow = mr->castShadow && !it.transparent;
+    it.still = it.castShadow && stillFor(p) >= kStillFrames;
+    it.order = p.ownerSerial;
+    const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
+    it.depth = view.transformPoint(centre).z;
+    const float r = p.radius;
+    const Vec4 clip = viewProj * Vec4{centre.x, centre.y, centre.z, 1};
+    const float reach = r * clipScale;
+    it.visible = clip.w > -r && clip.x >= -clip.w - reach && clip.x <= clip.w + reach &&
+                 clip.y >= -clip.w - reach && clip.y <= clip.w + reach;
+    // Round parts take fewer corners the smaller they are drawn (far heads, eyes): a crowd's
+    // corners and small triangles are what a software rasteriser spends its time on.
+    const bool capsule = it.mesh == static_cast<int>(MeshKind::Capsule);
+    if ((capsule || it.mesh == static_cast<int>(MeshKind::Sphere)) && clip.w > 0) {
+      // The round radius: half the widest of the axes across (a capsule's length aside).
+      const float radiusPx = (capsule ? p.across : r / 1.2f) * 0.5f * pxPerUnit / clip.w;
+      for (int level = kRoundLevels; level >= 1; --level)
+        if (radiusPx < kRoundBelowPx[level - 1]) {
+          it.mesh = kRoundSlot + 2 * (level - 1) + (capsule ? 1 : 0);
+          break;
+        }
+    }
+    // The box of the casters in view, floor-sized ones aside (they would only stretch it).
+    if (it.castShadow && it.visible && r < kShadowFitRadius) {
+      lo = {std::min(lo.x, centre.x), std::min(lo.y, centre.y), std::min(lo.z, centre.z)};
+      hi = {std::max(hi.x, centre.x), std::max(hi.y, centre.y), std::max(hi.z, centre.z)};
     }
   }
+  for (Text* t : e.live<Text>())
+    if (t->worldSpace && t->enabled() && t->owner()->activeInHierarchy()) worldTexts_.push_back(t);
+  // Drawn in the objects' order, as before the live lists.
+  for (size_t i = 1; i < worldTexts_.size(); ++i)
+    for (size_t j = i; j > 0 && worldTexts_[j]->owner()->serial() < worldTexts_[j - 1]->owner()->serial(); --j)
+      std::swap(worldTexts_[j], worldTexts_[j - 1]);
   const size_t meshItems = items_.size();
   collectParticles(e);
   // The interface first: an opaque rectangle over the whole screen leaves the scene unseen.
@@ -510,29 +558,43 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     if (!it.visible) continue;
     (it.transparent ? clearOrder_ : opaqueOrder_).push_back(i);
   }
-  // Plain sorts with the creation order as the last key: stable without the buffer a stable
-  // sort would allocate every frame.
-  auto byMesh = [this](uint32_t a, uint32_t b) {
-    const DrawItem &x = items_[a], &y = items_[b];
-    if (x.mesh != y.mesh) return x.mesh < y.mesh;
-    if (x.mirrored != y.mirrored) return y.mirrored;
-    if (x.depth != y.depth) return x.depth < y.depth;  // copies on one spot side by side
-    return a < b;
+  // Sorted by keys packed into integers, the objects' creation order last (stable without
+  // the buffer a stable sort would allocate every frame). Depths as ordered integers: -0 is 0.
+  itemKey_.resize(items_.size());
+  itemTie_.resize(items_.size());
+  bool packable = true;
+  for (uint32_t i = 0; i < items_.size(); ++i) {
+    itemTie_[i] = items_[i].order << 24 | i;
+    packable = packable && items_[i].tex < (1u << 26) && i < (1u << 24);
+  }
+  auto depthBits = [](float d) {
+    const uint32_t b = std::bit_cast<uint32_t>(d + 0.0f);
+    return b & 0x80000000u ? ~b : b | 0x80000000u;
   };
-  auto byMeshTex = [this](uint32_t a, uint32_t b) {
-    const DrawItem &x = items_[a], &y = items_[b];
-    if (x.mesh != y.mesh) return x.mesh < y.mesh;
-    if (x.mirrored != y.mirrored) return y.mirrored;
-    if (x.tex != y.tex) return x.tex < y.tex;
-    if (x.depth != y.depth) return x.depth < y.depth;  // near first: the depth test spares the shading behind
-    return a < b;
+  auto meshKey = [](const DrawItem& x) {
+    return static_cast<uint64_t>(x.mesh) << 59 | static_cast<uint64_t>(x.mirrored) << 58;
   };
-  std::sort(shadowOrder_.begin(), shadowOrder_.end(), byMesh);
-  std::sort(movingShadowOrder_.begin(), movingShadowOrder_.end(), byMesh);
-  std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), byMeshTex);
-  std::sort(clearOrder_.begin(), clearOrder_.end(), [this](uint32_t a, uint32_t b) {
-    return items_[a].depth != items_[b].depth ? items_[a].depth > items_[b].depth : a < b;
-  });
+  // Copies on one spot side by side; near first: the depth test spares the shading behind.
+  for (uint32_t i : shadowOrder_) itemKey_[i] = meshKey(items_[i]) | depthBits(items_[i].depth);
+  sortOrder(shadowOrder_, 0);
+  for (uint32_t i : movingShadowOrder_) itemKey_[i] = meshKey(items_[i]) | depthBits(items_[i].depth);
+  sortOrder(movingShadowOrder_, 1);
+  for (uint32_t i : opaqueOrder_)
+    itemKey_[i] = meshKey(items_[i]) | static_cast<uint64_t>(items_[i].tex) << 32 | depthBits(items_[i].depth);
+  if (packable) {
+    sortOrder(opaqueOrder_, 2);
+  } else {
+    std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [this](uint32_t a, uint32_t b) {
+      const DrawItem &x = items_[a], &y = items_[b];
+      if (x.mesh != y.mesh) return x.mesh < y.mesh;
+      if (x.mirrored != y.mirrored) return y.mirrored;
+      if (x.tex != y.tex) return x.tex < y.tex;
+      if (x.depth != y.depth) return x.depth < y.depth;
+      return itemTie_[a] < itemTie_[b];
+    });
+  }
+  for (uint32_t i : clearOrder_) itemKey_[i] = ~static_cast<uint64_t>(depthBits(items_[i].depth)) & 0xffffffffu;
+  sortOrder(clearOrder_, 3);
   instances_.clear();
   batch(shadowOrder_, shadowBatches_, true, true);
   batch(movingShadowOrder_, movingShadowBatches_, true, true);
@@ -622,70 +684,121 @@ void Renderer::drawShadowMaps(const Mat4& lightVP) {
   if (stillChanged) {
     stillKey_ = stillKey;
     pass(stillFbo_, shadowBatches_, true);
+    movingRect_[2] = 0;  // the moving map copies the whole still one again
   }
   shownShadow_ = stillTex_;
   if (movingShadowBatches_.empty()) return;
   const uint64_t key = shadowHash(lightVP, movingShadowBatches_) ^ (stillKey * 0x9e3779b97f4a7c15ull);
   if (key != shadowKey_ || stillChanged) {
     shadowKey_ = key;
-    glCopyImageSubData(stillTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTex_, GL_TEXTURE_2D, 0, 0, 0, 0, shadowSize_,
-                       shadowSize_, 1);
+    // The moving map differs from the still one only where the last moving casters were
+    // drawn: that rectangle alone is copied back (the whole map is megabytes a frame).
+    const int* r = stillChanged || !movingRect_[2] ? nullptr : movingRect_;
+    glCopyImageSubData(stillTex_, GL_TEXTURE_2D, 0, r ? r[0] : 0, r ? r[1] : 0, 0, shadowTex_, GL_TEXTURE_2D, 0,
+                       r ? r[0] : 0, r ? r[1] : 0, 0, r ? r[2] : shadowSize_, r ? r[3] : shadowSize_, 1);
     pass(shadowFbo_, movingShadowBatches_, false);
+    // Texels the casters can cover: their bounding spheres through the light's matrix, a
+    // texel of margin round them.
+    const float rowX = Vec3{lightVP.at(0, 0), lightVP.at(0, 1), lightVP.at(0, 2)}.length();
+    const float rowY = Vec3{lightVP.at(1, 0), lightVP.at(1, 1), lightVP.at(1, 2)}.length();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Batch& b : movingShadowBatches_)
+      for (GLint i = b.first; i < b.first + b.count; ++i) {
+        const float* m = instances_[static_cast<size_t>(i)].m;
+        float rad = 0;
+        for (int c = 0; c < 3; ++c) rad = std::max(rad, Vec3{m[c * 4], m[c * 4 + 1], m[c * 4 + 2]}.length());
+        rad *= 1.2f;
+        const Vec4 p = lightVP * Vec4{m[12], m[13], m[14], 1};
+        x0 = std::min(x0, p.x - rad * rowX);
+        x1 = std::max(x1, p.x + rad * rowX);
+        y0 = std::min(y0, p.y - rad * rowY);
+        y1 = std::max(y1, p.y + rad * rowY);
+      }
+    const float half = static_cast<float>(shadowSize_) * 0.5f;
+    auto texel = [&](float ndc, int margin) {
+      const float t = margin < 0 ? std::floor(ndc * half + half) : std::ceil(ndc * half + half);
+      return static_cast<int>(std::clamp(t + static_cast<float>(margin), 0.0f, static_cast<float>(shadowSize_)));
+    };
+    const int tx0 = texel(x0, -2), ty0 = texel(y0, -2), tx1 = texel(x1, 2), ty1 = texel(y1, 2);
+    movingRect_[0] = tx0;
+    movingRect_[1] = ty0;
+    movingRect_[2] = std::max(0, tx1 - tx0);
+    movingRect_[3] = std::max(0, ty1 - ty0);
+    if (!movingRect_[2] || !movingRect_[3]) movingRect_[2] = movingRect_[3] = 0;
   }
   shownShadow_ = shadowTex_;
 }
 
-uint32_t Renderer::stillFor(const void* source, const Mat4& m) {
-  // Open addressing by the component's address; entries not drawn in the last frame are
-  // dropped when the table is rebuilt (only when it grows: no allocation in steady frames).
-  if ((trackCount_ + 1) * 2 > tracks_.size()) {
-    size_t live = 0;
-    for (const Track& t : tracks_) live += t.source && t.seen + 1 >= frame_;
-    size_t size = tracks_.size();
-    while ((live + 1) * 4 > size) size *= 2;
-    tracksSpare_.assign(size, Track{});
-    trackCount_ = 0;
-    for (const Track& t : tracks_) {
-      if (!t.source || t.seen + 1 < frame_) continue;
-      size_t j = (reinterpret_cast<uintptr_t>(t.source) * 0x9e3779b97f4a7c15ull >> 32) & (size - 1);
-      while (tracksSpare_[j].source) j = (j + 1) & (size - 1);
-      tracksSpare_[j] = t;
-      ++trackCount_;
-    }
-    tracks_.swap(tracksSpare_);
+void Renderer::matchParts(Engine& e) {
+  // The live list keeps its order as renderers come and go, and new ones join at its end:
+  // one walk in place carries every kept part over.
+  const auto live = e.live<MeshRenderer>();
+  size_t kept = 0, j = 0, i = 0;
+  for (; i < live.size(); ++i) {
+    const MeshRenderer* mr = live[i];
+    size_t k = j;
+    while (k < parts_.size() && !(parts_[k].mr == mr && parts_[k].id == mr->id())) ++k;
+    if (k == parts_.size()) break;  // the first new one: all after it are new too
+    if (kept != k) parts_[kept] = parts_[k];
+    ++kept;
+    j = k + 1;
   }
-  const size_t mask = tracks_.size() - 1;
-  for (size_t i = (reinterpret_cast<uintptr_t>(source) * 0x9e3779b97f4a7c15ull >> 32) & mask;; i = (i + 1) & mask) {
-    Track& t = tracks_[i];
-    if (t.source == source) {
-      const bool same = t.seen + 1 == frame_ && std::memcmp(t.m, m.m, sizeof t.m) == 0;
-      t.stillFor = same ? t.stillFor + 1 : 0;
-      t.seen = frame_;
-      std::memcpy(t.m, m.m, sizeof t.m);
-      return t.stillFor;
-    }
-    if (!t.source) {
-      t.source = source;
-      t.seen = frame_;
-      t.stillFor = 0;
-      std::memcpy(t.m, m.m, sizeof t.m);
-      ++trackCount_;
-      return 0;
-    }
+  parts_.resize(kept);
+  for (; i < live.size(); ++i) {
+    Part& p = parts_.emplace_back();
+    p.mr = live[i];
+    p.id = p.mr->id();
+    p.owner = p.mr->owner();
+    p.ownerSerial = p.owner->serial();
   }
+  partsEpoch_ = e.componentEpoch();
+  partsCount_ = live.size();
+}
+
+uint32_t Renderer::stillFor(Part& p) {
+  p.stillFor = p.seen + 1 == frame_ && !p.moved ? p.stillFor + 1 : 0;
+  p.seen = frame_;
+  p.moved = false;
+  return p.stillFor;
+}
+
+void Renderer::sortOrder(std::vector<uint32_t>& order, int list) {
+  // A still scene lists the same items with the same keys frame after frame: the order sorted
+  // last time is taken again.
+  SortMemo& memo = sortMemo_[list];
+  sortBuf_.clear();
+  for (uint32_t i : order) sortBuf_.push_back({itemKey_[i], itemTie_[i]});
+  if (sortBuf_.size() == memo.in.size() &&
+      std::equal(sortBuf_.begin(), sortBuf_.end(), memo.in.begin(),
+                 [](const SortKey& a, const SortKey& b) { return a.key == b.key && a.tie == b.tie; })) {
+    std::copy(memo.out.begin(), memo.out.end(), order.begin());
+    return;
+  }
+  memo.in.assign(sortBuf_.begin(), sortBuf_.end());
+  std::sort(sortBuf_.begin(), sortBuf_.end());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<uint32_t>(sortBuf_[k].tie & 0xffffff);
+  memo.out.assign(order.begin(), order.end());
 }
 
 uint64_t Renderer::shadowHash(const Mat4& lightVP, const std::vector<Batch>& batches) const {
-  // FNV-1a over the casters' matrices (the first instances, in drawing order) and the light.
+  // Over the casters' matrices (the first instances, in drawing order) and the light, eight
+  // bytes a step: thousands of casters are hashed every frame.
   uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t bytes) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  auto word = [&h](uint64_t w) {
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
   };
-  mix(lightVP.m, sizeof lightVP.m);
+  auto mix = [&word](const float* m, size_t floats) {
+    for (size_t i = 0; i + 1 < floats; i += 2) {
+      uint64_t w;
+      std::memcpy(&w, m + i, sizeof w);
+      word(w);
+    }
+  };
+  mix(lightVP.m, 16);
   for (const Batch& b : batches) {
-    mix(&b.mesh, sizeof b.mesh);
-    for (GLint i = b.first; i < b.first + b.count; ++i) mix(instances_[static_cast<size_t>(i)].m, sizeof(float) * 16);
+    word(static_cast<uint64_t>(b.mesh) | 1ull << 40);
+    for (GLint i = b.first; i < b.first + b.count; ++i) mix(instances_[static_cast<size_t>(i)].m, 16);
   }
   return h ? h : 1;
 }
@@ -731,15 +844,39 @@ void Renderer::drawBackground(Color bg) {
 
 void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out, bool byMeshOnly, bool hidden) {
   out.clear();
-  const DrawItem* last = nullptr;
+  // A crowd waiting on one spot: copies of one part lie on each other exactly; only the first
+  // drawn can be seen (depth and shadow passes draw strictly nearer only), whatever lies
+  // between them in the order (a figure's left and right parts share their depths).
+  size_t mask = 0;
+  if (hidden) {
+    size_t size = 1024;
+    while (size < order.size() * 2) size *= 2;
+    if (seenCopies_.size() < size) seenCopies_.resize(size);
+    mask = size - 1;
+    std::fill_n(seenCopies_.begin(), size, 0u);
+  }
   for (uint32_t i : order) {
     const DrawItem& it = items_[i];
-    // A crowd waiting on one spot: copies of one part lie on each other exactly, sorted side
-    // by side; only the first can be seen (depth and shadow passes draw strictly nearer only).
-    if (hidden && last && last->mesh == it.mesh && last->depth == it.depth &&
-        std::memcmp(last->model.m, it.model.m, sizeof it.model.m) == 0)
-      continue;
-    last = &it;
+    if (hidden) {
+      uint64_t h = static_cast<uint64_t>(it.mesh) * 0x9e3779b97f4a7c15ull;
+      for (int k = 0; k < 16; k += 2) {
+        uint64_t w;
+        std::memcpy(&w, &it.model.m[k], sizeof w);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+      }
+      bool copy = false;
+      size_t slot = h & mask;
+      for (; seenCopies_[slot]; slot = (slot + 1) & mask) {
+        const DrawItem& o = items_[seenCopies_[slot] - 1];
+        if (o.mesh == it.mesh && std::memcmp(o.model.m, it.model.m, sizeof it.model.m) == 0) {
+          copy = true;
+          break;
+        }
+      }
+      if (copy) continue;
+      seenCopies_[slot] = i + 1;
+    }
     const GLuint tex = byMeshOnly ? 0 : it.tex;
     if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex || out.back().mirrored != it.mirrored)
       out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored});
@@ -834,9 +971,16 @@ void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 c
 }
 
 void Renderer::collectParticles(Engine& e) {
-  for (GameObject* o : e.objects()) {
-    auto* ps = o->get<ParticleSystem>();
-    if (!ps || !ps->playing || !o->activeInHierarchy()) continue;
+  // In the objects' order, the first system of each object, as drawn before the live lists.
+  bursts_.clear();
+  for (ParticleSystem* ps : e.live<ParticleSystem>())
+    if (ps->playing && ps->owner()->activeInHierarchy() && ps->owner()->get<ParticleSystem>() == ps)
+      bursts_.push_back(ps);
+  for (size_t i = 1; i < bursts_.size(); ++i)
+    for (size_t j = i; j > 0 && bursts_[j]->owner()->serial() < bursts_[j - 1]->owner()->serial(); --j)
+      std::swap(bursts_[j], bursts_[j - 1]);
+  for (const ParticleSystem* ps : bursts_) {
+    const GameObject* o = ps->owner();
     float t = ps->elapsed, life = std::max(0.05f, ps->duration), k = clamp01(t / life);
     Vec3 origin = o->position();
     // A deterministic burst: each particle's direction comes from its index.
@@ -857,6 +1001,7 @@ void Renderer::collectParticles(Engine& e) {
       it.depth = 0;
       it.transparent = it.castShadow = it.mirrored = it.still = false;
       it.visible = true;
+      it.order = o->serial();
       items_.push_back(it);
     }
   }
