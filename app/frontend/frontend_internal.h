@@ -42,6 +42,14 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error);
 
 /// An RGBA8 texture with mipmaps, linear filtering, repeat wrap.
 GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat = true);
+/// Writes `count` items of `itemBytes` to the start of the bound array buffer, first growing it
+/// (to twice the count, at least `minItems`) when it holds fewer: steady frames reallocate nothing.
+void streamArray(size_t& capacity, size_t minItems, size_t itemBytes, const void* data, size_t count,
+                 GLenum usage = GL_STREAM_DRAW);
+template <class T>
+void streamArray(size_t& capacity, size_t minItems, const std::vector<T>& items, GLenum usage = GL_STREAM_DRAW) {
+  streamArray(capacity, minItems, sizeof(T), items.data(), items.size(), usage);
+}
 /// Calls `level(n, w, h, rgba)` for level 0 (the pixels) and each box-filtered smaller level
 /// down to 1 x 1: the mip chain every generated texture gets.
 void forEachMipLevel(int w, int h, const uint8_t* pixels,

@@ -140,11 +140,7 @@ void Renderer::drawUiOccluders() {
   glUniform2f(occluderScreen_, screen_.x, screen_.y);
   glBindVertexArray(occluderVao_);
   glBindBuffer(GL_ARRAY_BUFFER, occluderVbo_);
-  if (uiOccluders_.size() > occluderCapacity_) {
-    occluderCapacity_ = std::max<size_t>(64, uiOccluders_.size() * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(occluderCapacity_ * sizeof(Vec4)), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uiOccluders_.size() * sizeof(Vec4)), uiOccluders_.data());
+  streamArray(occluderCapacity_, 64, uiOccluders_);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthFunc(GL_ALWAYS);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(uiOccluders_.size()));
@@ -205,11 +201,7 @@ void Renderer::drawUi(size_t first) {
   glBindTexture(GL_TEXTURE_2D, atlas_.texture());
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiInstVbo_);
-  if (at > uiCapacity_) {
-    uiCapacity_ = std::max<size_t>(512, at * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_ * sizeof(UiQuad)), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(at * sizeof(UiQuad)), uiSorted_.data());
+  streamArray(uiCapacity_, 512, sizeof(UiQuad), uiSorted_.data(), at);
   bool set[kUiKinds] = {};
   int bound = -1;
   for (const UiBatch& b : uiBatches_) {

@@ -893,12 +893,7 @@ void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out
 
 void Renderer::uploadInstances() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  if (instances_.size() > instanceCapacity_) {
-    instanceCapacity_ = std::max<size_t>(1024, instances_.size() * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-  }
-  if (!instances_.empty())
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+  streamArray(instanceCapacity_, 1024, instances_);
 }
 
 void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, bool cull, const Mat4& viewProj) {
@@ -1052,11 +1047,7 @@ void Renderer::drawNavDebug(Engine& e, const Mat4& viewProj) {
   if (navPoints_.empty()) return;
   glBindVertexArray(navPathVao_);
   glBindBuffer(GL_ARRAY_BUFFER, navPathVbo_);
-  if (navPoints_.size() > navPathCapacity_) {
-    navPathCapacity_ = std::max<size_t>(256, navPoints_.size() * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(navPathCapacity_ * sizeof(Vec3)), nullptr, GL_DYNAMIC_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(navPoints_.size() * sizeof(Vec3)), navPoints_.data());
+  streamArray(navPathCapacity_, 256, navPoints_, GL_DYNAMIC_DRAW);
   // Paths sit a little above the mesh overlay.
   glUniform3f(nu_.offset, 0, 0.06f, 0);
   glUniform4f(nu_.color, 1.0f, 0.88f, 0.1f, 1.0f);

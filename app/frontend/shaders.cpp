@@ -297,6 +297,14 @@ void forEachMipLevel(int w, int h, const uint8_t* pixels,
   }
 }
 
+void streamArray(size_t& capacity, size_t minItems, size_t itemBytes, const void* data, size_t count, GLenum usage) {
+  if (count > capacity) {
+    capacity = std::max(minItems, count * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * itemBytes), nullptr, usage);
+  }
+  if (count) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * itemBytes), data);
+}
+
 GLuint uploadRgba(int w, int h, const uint8_t* pixels, bool repeat) {
   GLuint t = 0;
   glGenTextures(1, &t);
