@@ -39,6 +39,16 @@ struct BulletMemory {
   BulletMemory();
 };
 
+/// Bullet's default pools hold 4096 manifolds and 4096 algorithms (about 5 MB, every element
+/// written at start: milliseconds before any scene's first frame). Only queries make them here
+/// (a pair test holds one for its duration); past the pool Bullet falls back to the heap.
+inline btDefaultCollisionConstructionInfo smallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 64;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+  return info;
+}
+
 }  // namespace physics_detail
 using namespace physics_detail;
 
@@ -176,7 +186,7 @@ struct Physics::Impl {
 
   Engine& e;
   BulletMemory memory;  // before every Bullet member
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{smallPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
