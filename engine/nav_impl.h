@@ -13,6 +13,7 @@
 
 #include "engine/rendering.h"
 #include "engine/engine.h"
+#include "engine/nav_tile_cache.h"
 #include "engine/nav_tiles.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
@@ -65,6 +66,8 @@ struct Navigation::Impl {
   bool started = false;
   bool replanAll = false;
   int version = 0;
+  nav::TileCache tileCache;
+  int tilesBuilt = 0;  // by Recast since the scene started (the rest came from the cache)
 
   std::vector<NavFloor*> floors;
   std::vector<NavObstacle*> obstacles;
@@ -100,6 +103,9 @@ struct Navigation::Impl {
   /// The triangles that shape tile k (floors first); false when no floor reaches it.
   bool gatherTile(Key k, std::vector<float>& verts, std::vector<unsigned char>& areas, float& ymin, float& ymax);
   unsigned char* buildTile(Key k, int& size);
+  /// The cached tile for these inputs: true with `data`/`size` set (data may be nullptr: no
+  /// walkable ground there); false when it must be built.
+  bool cachedTile(const nav::TileCache::Key& key, Key k, unsigned char*& data, int& size);
   void placeTile(Key k, unsigned char* data, int size);
   void tileRange(const NavBounds& bb, float grow, int& x0, int& z0, int& x1, int& z1) const;
   // Tiles a change of this box rebuilds.

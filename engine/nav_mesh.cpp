@@ -220,11 +220,38 @@ bool Navigation::Impl::gatherTile(Key k, std::vector<float>& verts, std::vector<
   return true;
 }
 
+bool Navigation::Impl::cachedTile(const nav::TileCache::Key& key, Key k, unsigned char*& data, int& size) {
+  std::string problem;
+  const bool found = tileCache.find(key, data, size, problem);
+  if (!problem.empty()) eng.log.warning("navigation: " + problem);
+  if (!found) return false;
+  if (data) {
+    // Stored under this tile's inputs, so it is this tile; its place is checked all the same.
+    const auto* h = reinterpret_cast<const dtMeshHeader*>(data);
+    if (h->x != k.x || h->y != k.y) {
+      dtFree(data);
+      data = nullptr;
+      size = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
 unsigned char* Navigation::Impl::buildTile(Key k, int& size) {
   size = 0;
   float ymin = 0, ymax = 0;
   if (!gatherTile(k, geomVerts, geomAreas, ymin, ymax)) return nullptr;
-  return nav::buildTile(ctx, built, k.x, k.y, geomVerts, geomAreas, ymin, ymax, size);
+  nav::TileCache::Key key;
+  unsigned char* data = nullptr;
+  if (tileCache.enabled()) {
+    key = tileCache.keyOf(built, k.x, k.y, geomVerts, geomAreas, ymin, ymax);
+    if (cachedTile(key, k, data, size)) return data;
+  }
+  ++tilesBuilt;
+  data = nav::buildTile(ctx, built, k.x, k.y, geomVerts, geomAreas, ymin, ymax, size);
+  tileCache.put(key, data, size);
+  return data;
 }
 
 void Navigation::Impl::placeTile(Key k, unsigned char* data, int size) {
@@ -280,25 +307,32 @@ void Navigation::Impl::buildAll() {
     std::vector<float> verts;
     std::vector<unsigned char> areas;
     float ymin = 0, ymax = 0;
-    bool floor = false;
+    bool build = false;  // a floor reaches it and the cache does not hold it
+    nav::TileCache::Key cacheKey;
     unsigned char* data = nullptr;
     int size = 0;
   };
   std::vector<Job> jobs;
   jobs.reserve(keys.size());
+  size_t toBuild = 0;
   for (Key k : keys) {
     Job& j = jobs.emplace_back();
     j.key = k;
-    j.floor = gatherTile(k, j.verts, j.areas, j.ymin, j.ymax);
+    j.build = gatherTile(k, j.verts, j.areas, j.ymin, j.ymax);
+    if (j.build && tileCache.enabled()) {
+      j.cacheKey = tileCache.keyOf(built, k.x, k.y, j.verts, j.areas, j.ymin, j.ymax);
+      j.build = !cachedTile(j.cacheKey, k, j.data, j.size);
+    }
+    toBuild += j.build;
   }
   std::atomic<size_t> next{0};
   auto work = [&](rcContext& c) {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
       Job& j = jobs[i];
-      if (j.floor) j.data = nav::buildTile(c, built, j.key.x, j.key.y, j.verts, j.areas, j.ymin, j.ymax, j.size);
+      if (j.build) j.data = nav::buildTile(c, built, j.key.x, j.key.y, j.verts, j.areas, j.ymin, j.ymax, j.size);
     }
   };
-  const int helpers = std::min<int>(nav::buildThreads(), static_cast<int>(jobs.size() / kTilesPerThread)) - 1;
+  const int helpers = std::min<int>(nav::buildThreads(), static_cast<int>(toBuild / kTilesPerThread)) - 1;
   std::vector<std::thread> threads;
   std::vector<std::unique_ptr<rcContext>> contexts;
   for (int t = 0; t < helpers; ++t) {
@@ -311,8 +345,15 @@ void Navigation::Impl::buildAll() {
   }
   work(ctx);
   for (std::thread& t : threads) t.join();
-  for (Job& j : jobs) placeTile(j.key, j.data, j.size);
+  for (Job& j : jobs) {
+    if (j.build) {
+      ++tilesBuilt;
+      tileCache.put(j.cacheKey, j.data, j.size);
+    }
+    placeTile(j.key, j.data, j.size);
+  }
   ++version;
+  if (std::string err = tileCache.save(); !err.empty()) eng.log.warning("navigation: " + err);
 }
 
 // Builds a few queued tiles; swaps them all in once the queue is empty, so agents never
@@ -410,5 +451,7 @@ int Navigation::pendingTiles() const {
 }
 
 int Navigation::meshVersion() const { return impl_->version; }
+void Navigation::setTileCache(std::string path) { impl_->tileCache.setPath(std::move(path)); }
+int Navigation::tilesBuilt() const { return impl_->tilesBuilt; }
 
 }  // namespace velto

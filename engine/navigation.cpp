@@ -78,6 +78,7 @@ void Navigation::sceneStarted() {
     return;
   }
   m.started = true;
+  m.tilesBuilt = 0;
   m.buildAll();
   for (NavAgent* a : m.agents) {
     a->nav_.crowdIndex = -1;

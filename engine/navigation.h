@@ -227,6 +227,12 @@ class Navigation : public NavMeshDef {
   int agentCount() const;
   /// Increments each time the mesh changes.
   int meshVersion() const;
+  /// Keeps built tiles in this file between runs, so a scene whose floors and obstacles are
+  /// those of an earlier run loads its mesh instead of building it (the same tiles, byte for
+  /// byte); "" (the default) keeps none. A damaged file is logged and built again.
+  void setTileCache(std::string path);
+  /// Tiles Recast built since the scene started; the others came from the tile cache.
+  int tilesBuilt() const;
   /// Most tiles one marker may span: a larger one is left out of the mesh (or, refreshed,
   /// keeps its last box) with an error log line, so a rebuild's work stays bounded.
   static constexpr int kMaxMarkerTiles = 1024;

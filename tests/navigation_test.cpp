@@ -6,10 +6,15 @@
 //   closable gate at z -4..-2; shelves at x = -5 and x = 5 (z -2..2); an island floor at
 //   x 12..16 reachable only over a bridge that starts hidden.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +153,76 @@ TEST_F(NavFixture, SceneStartMeshEqualsTheMeshRebuiltTileByTile) {
   floor->setActive(true);
   run(1);
   EXPECT_TRUE(triangles() == atStart);
+}
+
+// Tiles kept in a file between runs are the tiles a build makes. A damaged file is reported,
+// built again and written anew; a file of another build is never read as this one's.
+TEST(NavTileCache, KeptTilesMakeTheBuiltMeshAndADamagedFileIsBuiltAgain) {
+  using Tri = std::array<float, 9>;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("velto-nav-cache-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string file = (dir / "sub" / "tiles.bin").string();  // the folder is made too
+  struct Run {
+    std::vector<Tri> tris;
+    int built = 0, tiles = 0;
+    bool warned = false;
+  };
+  auto start = [&](const std::string& cache) {
+    Engine e;
+    e.log.keep = true;
+    e.navigation().setTileCache(cache);
+    EXPECT_TRUE(e.loadSceneNow("NavTestScene"));
+    Run r;
+    const auto& v = e.navigation().debugTriangles();
+    for (size_t i = 0; i + 2 < v.size(); i += 3)
+      r.tris.push_back({v[i].x, v[i].y, v[i].z, v[i + 1].x, v[i + 1].y, v[i + 1].z, v[i + 2].x, v[i + 2].y, v[i + 2].z});
+    std::sort(r.tris.begin(), r.tris.end());
+    r.built = e.navigation().tilesBuilt();
+    r.tiles = e.navigation().tileCount();
+    for (const LogEntry& l : e.log.entries)
+      r.warned |= l.level == LogLevel::Warning && l.text.find("tile cache") != std::string::npos &&
+                  l.text.find("damaged") != std::string::npos;
+    return r;
+  };
+  const Run none = start("");
+  ASSERT_GT(none.tiles, 16);
+  ASSERT_GE(none.built, none.tiles);  // some tiles under a floor come out with nothing walkable
+
+  const Run first = start(file);
+  EXPECT_EQ(first.built, none.built);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const Run second = start(file);
+  EXPECT_EQ(second.built, 0);
+  EXPECT_FALSE(second.warned);
+  EXPECT_TRUE(second.tris == none.tris);
+
+  auto damage = [&](auto&& change) {
+    std::string bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    change(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const std::vector<std::pair<const char*, std::function<void(std::string&)>>> damages = {
+      {"a byte flipped", [](std::string& b) { b[b.size() / 2] ^= 0x40; }},
+      {"cut short", [](std::string& b) { b.resize(b.size() * 2 / 3); }},
+      {"not a cache", [](std::string& b) { b = "hello"; }},
+  };
+  for (const auto& [what, change] : damages) {
+    SCOPED_TRACE(what);
+    damage(change);
+    const Run again = start(file);
+    EXPECT_TRUE(again.warned);
+    EXPECT_EQ(again.built, none.built);
+    EXPECT_TRUE(again.tris == none.tris);
+    const Run mended = start(file);
+    EXPECT_EQ(mended.built, 0);
+    EXPECT_FALSE(mended.warned);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(NavFixture, WalksRoundTheWallThroughTheDoorwayAndArrives) {

@@ -8,7 +8,9 @@
 // that view on, so a --screenshot run can show it.
 #include <SDL.h>
 
+#include <pwd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -32,6 +34,7 @@
 #include "engine/device.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/navigation.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
 
@@ -66,6 +69,24 @@ double threadCpuMs() {
 void traceStart(Clock::time_point start, const char* step) {
   if (kTraceStart)
     std::fprintf(stderr, "velto: start %7.1f ms (main thread cpu %7.1f ms) %s\n", msSince(start), threadCpuMs(), step);
+}
+
+/// A file in the user's cache folder ($XDG_CACHE_HOME/velto, else ~/.cache/velto): what the
+/// window would otherwise make again at every start. "" when there is no home to put it in.
+std::string cacheFile(const char* name) {
+  std::string dir;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') {
+    dir = x;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') {
+      const passwd* pw = getpwuid(getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || *home != '/') return "";
+    dir = std::string(home) + "/.cache";
+  }
+  return dir + "/velto/" + name;
 }
 
 /// Resident memory of this process and the part of it that is the GL stack's code (the
@@ -382,6 +403,8 @@ int Frontend::run() {
           e, o_, Recorder::Def{.stream = o_.record ? &recordFile_ : nullptr, .keep = !shotRun, .frontEnd = true});
     audioOpen_ = !shotRun && audio_.open(e.log);
     if (audioOpen_) e.audio = &audio_;
+    // The store's walkable mesh is the same from run to run: loaded, not built, after the first.
+    e.navigation().setTileCache(cacheFile("nav-tiles.bin"));
     e.device.launchBrowser = true;  // a desktop has an opener; headless runs only report the address
     e.adsSdk().setPresenter([this](ads::ShowSession s) {
       ad_.active = true;
@@ -506,6 +529,7 @@ int Frontend::runReplay() {
   engine_ = makeEngine(ro, error, [&](Engine& e) {
     audioOpen_ = audio_.open(e.log);
     if (audioOpen_) e.audio = &audio_;
+    e.navigation().setTileCache(cacheFile("nav-tiles.bin"));
     rp.prepare(e);
   });
   if (!engine_) {
