@@ -155,16 +155,10 @@ const char* const kUiFs = R"(
 in vec2 vLocal;
 flat in vec4 vColor, vUv, vShape, vMode; flat in vec2 vSize;
 uniform sampler2D uAtlas;
-// Never set, so 0: every kind reads every input through it (see the end of main).
-uniform float uKeepInputs;
 out vec4 frag;
 void main() {
-  // A software rasteriser builds its per-triangle set-up code for each distinct set of inputs a
-  // program reads, a few milliseconds each the first time; all kinds reading the same inputs
-  // share one.
-  vec4 keep = uKeepInputs * (vec4(vLocal, vSize) + vColor + vUv + vShape + vMode);
 #if KIND == 3
-  frag = vColor + keep;
+  frag = vColor;
   return;
 #endif
   int mode = int(vMode.x);
@@ -205,7 +199,7 @@ void main() {
   }
 #endif
   if (c.a <= 0.002) discard;
-  frag = c + keep;
+  frag = c;
 })";
 
 const char* const kBgVs = R"(#version 330 core
