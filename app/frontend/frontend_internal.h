@@ -346,6 +346,8 @@ class Renderer {
     GLint first;
     GLsizei count;
     bool mirrored;
+    /// The view depth of its first (in the opaque pass: its nearest) part.
+    float nearest;
   };
   struct UiCtx {
     Vec2 screen;

@@ -599,6 +599,11 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   batch(shadowOrder_, shadowBatches_, true, true);
   batch(movingShadowOrder_, movingShadowBatches_, true, true);
   batch(opaqueOrder_, opaqueBatches_, false, true);
+  // The runs near first by their nearest parts, so that the depth test spares more shading
+  // across them too: on a hexa board the tiles cover most of the cells they stand on.
+  for (size_t i = 1; i < opaqueBatches_.size(); ++i)
+    for (size_t j = i; j > 0 && opaqueBatches_[j].nearest < opaqueBatches_[j - 1].nearest; --j)
+      std::swap(opaqueBatches_[j], opaqueBatches_[j - 1]);
   batch(particleOrder_, particleBatches_, false);
   batch(clearOrder_, clearBatches_, false);
 
@@ -879,7 +884,7 @@ void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out
     }
     const GLuint tex = byMeshOnly ? 0 : it.tex;
     if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex || out.back().mirrored != it.mirrored)
-      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored});
+      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored, it.depth});
     ++out.back().count;
     Instance& in = instances_.emplace_back();
     std::memcpy(in.m, it.model.m, sizeof in.m);
