@@ -173,7 +173,7 @@ bool Renderer::init(std::string& error) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, edge)));
     // Instance attributes: pointed at each batch's run of the instance buffer when drawn.
-    for (GLuint a = 4; a <= 9; ++a) {
+    for (GLuint a = 4; a <= 10; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -249,6 +249,7 @@ bool Renderer::init(std::string& error) {
   instances_.reserve(8192);
   for (auto* v : {&itemKey_, &itemTie_}) v->reserve(8192);
   sortBuf_.reserve(8192);
+  topSpots_.reserve(8192);
   for (SortMemo& m : sortMemo_) {
     m.in.reserve(8192);
     m.out.reserve(8192);
@@ -486,6 +487,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     it.castShadow = mr->castShadow && !it.transparent;
     it.still = it.castShadow && stillFor(p) >= kStillFrames;
     it.order = p.ownerSerial;
+    it.top = 0;
     const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
     it.depth = view.transformPoint(centre).z;
     const float r = p.radius;
@@ -595,6 +597,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   }
   for (uint32_t i : clearOrder_) itemKey_[i] = ~static_cast<uint64_t>(depthBits(items_[i].depth)) & 0xffffffffu;
   sortOrder(clearOrder_, 3);
+  if (cam && !cam->orthographic) coverTops(*cam);
   instances_.clear();
   batch(shadowOrder_, shadowBatches_, true, true);
   batch(movingShadowOrder_, movingShadowBatches_, true, true);
@@ -767,6 +770,57 @@ uint32_t Renderer::stillFor(Part& p) {
   return p.stillFor;
 }
 
+void Renderer::coverTops(const Camera& cam) {
+  // Hex prisms upright and regular (the top a regular hexagon, level), by place on the ground.
+  constexpr float kTol = 1e-4f, kQuant = 64.0f;
+  auto column = [](const Mat4& m, int c) { return Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}; };
+  topSpots_.clear();
+  for (uint32_t i : opaqueOrder_) {
+    const DrawItem& it = items_[i];
+    if (it.mesh != static_cast<int>(MeshKind::HexPrism)) continue;
+    const Vec3 a = column(it.model, 0), b = column(it.model, 1), c = column(it.model, 2);
+    const float r = a.length();
+    if (!(r > 0) || b.y <= 0 || std::fabs(b.x) > kTol * b.y || std::fabs(b.z) > kTol * b.y || std::fabs(a.y) > kTol * r ||
+        std::fabs(c.y) > kTol * r || std::fabs(c.length() - r) > kTol * r || std::fabs(dot(a, c)) > kTol * r * r)
+      continue;
+    const float qx = std::floor(it.model.at(0, 3) * kQuant), qz = std::floor(it.model.at(2, 3) * kQuant);
+    if (std::fabs(qx) > 32000 || std::fabs(qz) > 32000) continue;
+    const uint64_t place = static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int>(qx))) << 48 |
+                           static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int>(qz))) << 32;
+    const uint32_t yb = std::bit_cast<uint32_t>(it.model.at(1, 3) + 0.0f);
+    topSpots_.push_back({place | (yb & 0x80000000u ? ~yb : yb | 0x80000000u), i});
+  }
+  if (topSpots_.size() < 2) return;
+  std::sort(topSpots_.begin(), topSpots_.end());
+  const Vec3 eye = cam.owner()->position();
+  const float apothem = std::sqrt(3.0f) * 0.5f;
+  for (size_t k = 0; k + 1 < topSpots_.size(); ++k) {
+    if ((topSpots_[k].key ^ topSpots_[k + 1].key) >> 32) continue;  // the next is elsewhere
+    DrawItem& low = items_[topSpots_[k].tie];
+    const DrawItem& up = items_[topSpots_[k + 1].tie];
+    const Vec3 la = column(low.model, 0), lc = column(low.model, 2), ua = column(up.model, 0), uc = column(up.model, 2);
+    const float lr = la.length(), ur = ua.length();
+    // The same turn about the vertical: the hexagons' sides parallel.
+    if ((la * (1 / lr) - ua * (1 / ur)).length() > kTol || (lc * (1 / lr) - uc * (1 / ur)).length() > kTol) continue;
+    const float lowTop = low.model.at(1, 3) + 0.5f * low.model.at(1, 1);
+    const float gap = up.model.at(1, 3) - 0.5f * up.model.at(1, 1) - lowTop;
+    if (gap < -kTol * low.model.at(1, 1)) continue;  // the prisms overlap
+    // The one on top must be drawn whole in front of the camera's near plane.
+    if (up.depth - std::sqrt(ur * ur + 0.25f * up.model.at(1, 1) * up.model.at(1, 1)) <= cam.nearClip) continue;
+    // A ray from the eye to the top falls at least rise / run: through the seam it reaches no
+    // further in than the gap times run / rise past the sides of the prism on top.
+    const float dx = low.model.at(0, 3) - eye.x, dz = low.model.at(2, 3) - eye.z;
+    const float rise = eye.y - lowTop, run = std::sqrt(dx * dx + dz * dz) + lr;
+    if (rise <= 0) continue;
+    const float ox = up.model.at(0, 3) - low.model.at(0, 3), oz = up.model.at(2, 3) - low.model.at(2, 3);
+    const float reach = std::max(gap, 0.0f) * run / rise + std::sqrt(ox * ox + oz * oz) + 1e-3f * ur;
+    // The inner corners at that distance inside the prism on top's sides.
+    const float top = (ur * apothem - reach) / (lr * apothem);
+    // A narrow ring's more triangles cost more than the little inside they would spare.
+    if (top >= 0.5f) low.top = std::min(top, 0.98f);
+  }
+}
+
 void Renderer::sortOrder(std::vector<uint32_t>& order, int list) {
   // A still scene lists the same items with the same keys frame after frame: the order sorted
   // last time is taken again.
@@ -893,6 +947,7 @@ void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out
     in.color[2] = it.color.b;
     in.color[3] = it.color.a;
     std::memcpy(in.params, it.params, sizeof in.params);
+    in.top = it.top;
   }
 }
 
@@ -917,6 +972,7 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, boo
                             reinterpret_cast<void*>(base + offsetof(Instance, m) + a * 4 * sizeof(float)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, top)));
     // Back faces of closed meshes lie behind their front faces: leaving them out spares their
     // set-up and, drawn before the front, their shading.
     const bool cullThis = cull && (b.mesh >= kRoundSlot || closedMesh(static_cast<MeshKind>(b.mesh)));
@@ -1002,6 +1058,7 @@ void Renderer::collectParticles(Engine& e) {
       it.transparent = it.castShadow = it.mirrored = it.still = false;
       it.visible = true;
       it.order = o->serial();
+      it.top = 0;
       items_.push_back(it);
     }
   }

@@ -20,6 +20,7 @@ layout(location=3) in float aEdge;
 // Per instance: the model matrix by columns, the colour, and (texture offset, emission, edge).
 layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=6) in vec4 iM2;
 layout(location=7) in vec4 iM3; layout(location=8) in vec4 iColor; layout(location=9) in vec4 iParams;
+layout(location=10) in float iTop;
 uniform mat4 uViewProj, uLightVP;
 uniform vec3 uLightDir, uCamPos;
 out vec3 vN; out vec3 vH; out vec3 vShadow;
@@ -31,22 +32,33 @@ out float vEdge;
 #endif
 flat out vec4 vColor; flat out vec2 vParams;
 void main() {
+  // A hex top's inner ring corner, iTop of the way from the centre to its rim corner, with the
+  // values the fan from the centre has there (iTop 0: the centre itself).
+  vec3 pos = aPos, nrm = aNrm;
+  vec2 uv = aUv;
+  float edge = aEdge;
+  if (aEdge > 1.5) {
+    pos.xz *= iTop;
+    nrm = mix(vec3(0.0, 1.0, 0.0), aNrm, iTop);
+    uv = mix(vec2(0.5), aUv, iTop);
+    edge = iTop;
+  }
   mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
+  vec4 w = m * vec4(pos, 1.0);
   // Cofactors: the inverse transpose up to a scale, which the fragment stage normalises away.
   vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
   mat3 cof = mat3(cross(b, c), cross(c, a), cross(a, b));
-  vN = cof * aNrm * sign(dot(a, cross(b, c)));
+  vN = cof * nrm * sign(dot(a, cross(b, c)));
   // The half vector per corner: across one part it turns too little to show in the highlight.
   vH = normalize(normalize(uCamPos - w.xyz) - uLightDir);
   // The light's projection is orthographic, so the map coordinate interpolates exactly; the
   // small offset keeps lit surfaces from shadowing themselves.
   vShadow = (uLightVP * w).xyz * 0.5 + vec3(0.5, 0.5, 0.5 - 0.0025);
 #if LOOK != 0
-  vUv = aUv + iParams.xy;
+  vUv = uv + iParams.xy;
 #endif
 #if EDGES
-  vEdge = aEdge;
+  vEdge = edge;
 #endif
   vColor = iColor; vParams = iParams.zw;
   gl_Position = uViewProj * w;
@@ -106,12 +118,16 @@ void main() {
   frag = vec4(lit, base.a);
 })";
 
+// Hex tops whole (their inner ring corners at the centre): the light sees every top.
 const char* const kShadowVs = R"(#version 330 core
-layout(location=0) in vec3 aPos;
+layout(location=0) in vec3 aPos; layout(location=3) in float aEdge;
 layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=6) in vec4 iM2;
 layout(location=7) in vec4 iM3;
 uniform mat4 uLightVP;
-void main() { gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); })";
+void main() {
+  vec3 p = aEdge > 1.5 ? vec3(0.0, aPos.y, 0.0) : aPos;
+  gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(p, 1.0));
+})";
 const char* const kShadowFs = R"(#version 330 core
 void main() {})";
 
