@@ -218,16 +218,22 @@ void main() {
   frag = c;
 })";
 
+// The colours reach the fragment stage as flat values: llvmpipe fetches a uniform there per
+// pixel block with a bounds check on every lane, a good part of this pass over the whole screen.
 const char* const kBgVs = R"(#version 330 core
+uniform vec3 uTop, uBottom;
 out float vY;
+flat out vec3 vTop, vBottom;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   vY = p.y * 0.5 + 0.5;
+  vTop = uTop;
+  vBottom = uBottom;
   gl_Position = vec4(p, 0.999, 1.0);
 })";
 const char* const kBgFs = R"(#version 330 core
-in float vY; uniform vec3 uTop, uBottom; out vec4 frag;
-void main() { frag = vec4(mix(uBottom, uTop, smoothstep(0.0, 1.0, vY)), 1.0); })";
+in float vY; flat in vec3 vTop, vBottom; out vec4 frag;
+void main() { frag = vec4(mix(vBottom, vTop, smoothstep(0.0, 1.0, vY)), 1.0); })";
 
 // Navigation debug view: flat colours, world-space points lifted by uOffset. uPoint > 0 draws
 // round markers of that many pixels with a dark rim.
