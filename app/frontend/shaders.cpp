@@ -22,8 +22,12 @@ layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=
 layout(location=7) in vec4 iM3; layout(location=8) in vec4 iColor; layout(location=9) in vec4 iParams;
 layout(location=10) in float iTop;
 uniform mat4 uViewProj, uLightVP;
-uniform vec3 uLightDir, uCamPos;
+uniform vec3 uLightDir, uCamPos, uLightColor, uAmbient;
+uniform int uShadowOn;
 out vec3 vN; out vec3 vH; out vec3 vShadow;
+// The light as flat values: llvmpipe fetches a uniform in the fragment stage per pixel block
+// with a bounds check on every lane.
+flat out vec3 vLightDir, vLightColor, vAmbient; flat out int vShadowOn;
 #if LOOK != 0
 out vec2 vUv;
 #endif
@@ -61,6 +65,7 @@ void main() {
   vEdge = edge;
 #endif
   vColor = iColor; vParams = iParams.zw;
+  vLightDir = uLightDir; vLightColor = uLightColor; vAmbient = uAmbient; vShadowOn = uShadowOn;
   gl_Position = uViewProj * w;
 })";
 
@@ -73,11 +78,11 @@ in vec2 vUv;
 in float vEdge;
 #endif
 flat in vec4 vColor; flat in vec2 vParams;
-uniform sampler2D uTex; uniform sampler2DShadow uShadow; uniform int uShadowOn;
-uniform vec3 uLightDir, uLightColor, uAmbient;
+flat in vec3 vLightDir, vLightColor, vAmbient; flat in int vShadowOn;
+uniform sampler2D uTex; uniform sampler2DShadow uShadow;
 out vec4 frag;
 float shadowAt() {
-  if (uShadowOn == 0) return 1.0;
+  if (vShadowOn == 0) return 1.0;
   // Off the map the border's far depth compares lit. One linear comparison tap is a 2x2
   // filtered edge already; more taps cost a software rasteriser more than the softer edge.
   return texture(uShadow, vShadow);
@@ -98,14 +103,14 @@ void main() {
   vec4 base = uColor;
 #endif
   vec3 n = normalize(vN);
-  float ndl = max(dot(n, -uLightDir), 0.0);
+  float ndl = max(dot(n, -vLightDir), 0.0);
   float sh = shadowAt();
-  vec3 amb = uAmbient * mix(0.72, 1.08, n.y * 0.5 + 0.5);
-  vec3 lit = base.rgb * (amb + uLightColor * ndl * mix(0.35, 1.0, sh));
+  vec3 amb = vAmbient * mix(0.72, 1.08, n.y * 0.5 + 0.5);
+  vec3 lit = base.rgb * (amb + vLightColor * ndl * mix(0.35, 1.0, sh));
   vec3 h = normalize(vH);
   // The 40th power by squaring: pow is a log and an exp per pixel on a software rasteriser.
   float s = max(dot(n, h), 0.0), s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-  lit += uLightColor * (s16 * s16 * s8) * 0.18 * sh;
+  lit += vLightColor * (s16 * s16 * s8) * 0.18 * sh;
 #if EDGES
   // Light upper rim and dark lower rim: stacked tiles read as separate tiles.
   float uEdgeAmount = vParams.y;
