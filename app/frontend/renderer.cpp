@@ -214,7 +214,9 @@ bool Renderer::init(std::string& error) {
   for (auto [tex, fbo] : {std::pair{&shadowTex_, &shadowFbo_}, std::pair{&stillTex_, &stillFbo_}}) {
     glGenTextures(1, tex);
     glBindTexture(GL_TEXTURE_2D, *tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    // 16 bits: a step is far below the lookup's offset, and llvmpipe fetches the half-size map
+    // with plain loads instead of gathers that wait on memory (an eighth of a board's frame).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Beyond the map lies the far depth: a lookup there compares lit.
