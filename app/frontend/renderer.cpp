@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/frontend/frontend_internal.h"
+#include "app/frontend/hex_cover.h"
 #include "engine/ads_sdk.h"
 #include "engine/animation.h"
 #include "engine/log.h"
@@ -773,20 +774,14 @@ uint32_t Renderer::stillFor(Part& p) {
 }
 
 void Renderer::coverTops(const Camera& cam) {
-  // Hex prisms upright and regular (the top a regular hexagon, level), by place on the ground.
-  constexpr float kTol = 1e-4f, kQuant = 64.0f;
-  auto column = [](const Mat4& m, int c) { return Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}; };
+  // Hex prisms by place on the ground, then height: each is tested against the next above it.
+  constexpr float kQuant = 64.0f;
   topSpots_.clear();
   for (uint32_t i : opaqueOrder_) {
     const DrawItem& it = items_[i];
     if (it.mesh != static_cast<int>(MeshKind::HexPrism)) continue;
-    const Vec3 a = column(it.model, 0), b = column(it.model, 1), c = column(it.model, 2);
-    const float r = a.length();
-    if (!(r > 0) || b.y <= 0 || std::fabs(b.x) > kTol * b.y || std::fabs(b.z) > kTol * b.y || std::fabs(a.y) > kTol * r ||
-        std::fabs(c.y) > kTol * r || std::fabs(c.length() - r) > kTol * r || std::fabs(dot(a, c)) > kTol * r * r)
-      continue;
     const float qx = std::floor(it.model.at(0, 3) * kQuant), qz = std::floor(it.model.at(2, 3) * kQuant);
-    if (std::fabs(qx) > 32000 || std::fabs(qz) > 32000) continue;
+    if (!(std::fabs(qx) <= 32000) || !(std::fabs(qz) <= 32000)) continue;
     const uint64_t place = static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int>(qx))) << 48 |
                            static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int>(qz))) << 32;
     const uint32_t yb = std::bit_cast<uint32_t>(it.model.at(1, 3) + 0.0f);
@@ -795,31 +790,16 @@ void Renderer::coverTops(const Camera& cam) {
   if (topSpots_.size() < 2) return;
   std::sort(topSpots_.begin(), topSpots_.end());
   const Vec3 eye = cam.owner()->position();
-  const float apothem = std::sqrt(3.0f) * 0.5f;
   for (size_t k = 0; k + 1 < topSpots_.size(); ++k) {
     if ((topSpots_[k].key ^ topSpots_[k + 1].key) >> 32) continue;  // the next is elsewhere
     DrawItem& low = items_[topSpots_[k].tie];
     const DrawItem& up = items_[topSpots_[k + 1].tie];
-    const Vec3 la = column(low.model, 0), lc = column(low.model, 2), ua = column(up.model, 0), uc = column(up.model, 2);
-    const float lr = la.length(), ur = ua.length();
-    // The same turn about the vertical: the hexagons' sides parallel.
-    if ((la * (1 / lr) - ua * (1 / ur)).length() > kTol || (lc * (1 / lr) - uc * (1 / ur)).length() > kTol) continue;
-    const float lowTop = low.model.at(1, 3) + 0.5f * low.model.at(1, 1);
-    const float gap = up.model.at(1, 3) - 0.5f * up.model.at(1, 1) - lowTop;
-    if (gap < -kTol * low.model.at(1, 1)) continue;  // the prisms overlap
     // The one on top must be drawn whole in front of the camera's near plane.
+    const float ur = Vec3{up.model.at(0, 0), up.model.at(1, 0), up.model.at(2, 0)}.length();
     if (up.depth - std::sqrt(ur * ur + 0.25f * up.model.at(1, 1) * up.model.at(1, 1)) <= cam.nearClip) continue;
-    // A ray from the eye to the top falls at least rise / run: through the seam it reaches no
-    // further in than the gap times run / rise past the sides of the prism on top.
-    const float dx = low.model.at(0, 3) - eye.x, dz = low.model.at(2, 3) - eye.z;
-    const float rise = eye.y - lowTop, run = std::sqrt(dx * dx + dz * dz) + lr;
-    if (rise <= 0) continue;
-    const float ox = up.model.at(0, 3) - low.model.at(0, 3), oz = up.model.at(2, 3) - low.model.at(2, 3);
-    const float reach = std::max(gap, 0.0f) * run / rise + std::sqrt(ox * ox + oz * oz) + 1e-3f * ur;
-    // The inner corners at that distance inside the prism on top's sides.
-    const float top = (ur * apothem - reach) / (lr * apothem);
+    const float top = hexTopHidden(low.model, up.model, eye);
     // A narrow ring's more triangles cost more than the little inside they would spare.
-    if (top >= 0.5f) low.top = std::min(top, 0.98f);
+    if (top >= 0.5f) low.top = top;
   }
 }
 
