@@ -77,9 +77,14 @@ struct Vertex {
   float p[3];
   float n[3];
   float uv[2];
-  /// Edge marker: +1 on a tile's upper rim, -1 on its lower rim, 0 inside (drawn as bevel light).
+  /// Edge marker: +1 on a tile's upper rim, -1 on its lower rim, 0 inside (drawn as bevel light);
+  /// kHexInnerCorner on the inner corners of a hex top's ring.
   float edge;
 };
+
+/// The edge marker of a hex top's inner ring corners: each lies at its rim corner's place in the
+/// mesh and is moved towards the centre by the instance's top fraction when drawn (0: the centre).
+inline constexpr float kHexInnerCorner = 2.0f;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -301,6 +306,9 @@ class Renderer {
     bool mirrored;  ///< the matrix turns the winding round
     bool still;     ///< a shadow caster whose matrix has not changed for a while
     uint64_t order;  ///< creation number of its object: ties are drawn in the objects' order
+    /// Hex prisms: how far out the top's ring begins (0: the whole top; more where the prism
+    /// lying on it hides the inside, see coverTops).
+    float top;
   };
   /// What the renderer keeps of one mesh renderer between frames, in the order of the
   /// engine's live list: the world matrix is read again only when the object's placement
@@ -338,6 +346,7 @@ class Renderer {
     float m[16];
     float color[4];
     float params[4];
+    float top;  ///< a hex top's ring inner corners, as a fraction of the way to the rim
   };
   /// A run of instances of one mesh with one texture, drawn with one call.
   struct Batch {
@@ -346,6 +355,8 @@ class Renderer {
     GLint first;
     GLsizei count;
     bool mirrored;
+    /// The view depth of its first (in the opaque pass: its nearest) part.
+    float nearest;
   };
   struct UiCtx {
     Vec2 screen;
@@ -380,6 +391,11 @@ class Renderer {
   void matchParts(Engine& e);
   /// Frames the part has kept its matrix as a shadow caster (0 when it changed or is new).
   uint32_t stillFor(Part& p);
+  /// Sets the top fraction of the opaque hex prisms in view whose top's inside is hidden from
+  /// the camera by the prism lying on it (a tile on a tile or on a cell): no ray through the
+  /// seam between them reaches it. The inside is then not drawn at all, where the depth test
+  /// would have thrown every pixel of it away after rasterising it.
+  void coverTops(const Camera& cam);
   /// Sorts `order` by itemKey_ and itemTie_ (filled by the caller); `list` names the order
   /// (0 to 3), whose last input and result are kept.
   void sortOrder(std::vector<uint32_t>& order, int list);
@@ -439,6 +455,7 @@ class Renderer {
   size_t partsCount_ = 0;        ///< live renderers parts_ was matched with
   std::vector<uint64_t> itemKey_, itemTie_;  ///< the current sort's keys by item
   std::vector<SortKey> sortBuf_;
+  std::vector<SortKey> topSpots_;  ///< coverTops: hex prisms by place on the ground, then height
   struct SortMemo {
     std::vector<SortKey> in;
     std::vector<uint32_t> out;

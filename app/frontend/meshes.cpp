@@ -25,13 +25,22 @@ void hexPrism(std::vector<Vertex>& v) {
     float a = i * 60.0f * kDeg2Rad;
     c[i] = {std::cos(a), 0, std::sin(a)};
   }
-  // Top: a fan whose rim normals lean outwards, so the tile reads as bevelled.
+  // Top: a fan from the centre whose rim normals lean outwards, so the tile reads as bevelled,
+  // made as a ring: each inner corner (edge kHexInnerCorner) carries its rim corner's values
+  // and is placed by the vertex stage a per-instance fraction of the way out from the centre,
+  // with the values the fan has there. At 0 the ring is the fan; a top covered by a tile lying
+  // on it is drawn as the band of its rim that the seam between them can show.
   for (int i = 0; i < 6; ++i) {
     Vec3 a = c[i], b = c[(i + 1) % 6];
     Vec3 na = (Vec3{a.x * 0.35f, 1, a.z * 0.35f}).normalized(), nb = (Vec3{b.x * 0.35f, 1, b.z * 0.35f}).normalized();
-    push(v, {0, h, 0}, {0, 1, 0}, 0.5f, 0.5f, 0);
-    push(v, {b.x, h, b.z}, nb, b.x * 0.5f + 0.5f, b.z * 0.5f + 0.5f, 1);
-    push(v, {a.x, h, a.z}, na, a.x * 0.5f + 0.5f, a.z * 0.5f + 0.5f, 1);
+    const float ua = a.x * 0.5f + 0.5f, va = a.z * 0.5f + 0.5f, ub = b.x * 0.5f + 0.5f, vb = b.z * 0.5f + 0.5f;
+    // Wound as windOutwards winds the rest (its test cannot see the inner corners' places).
+    push(v, {a.x, h, a.z}, na, ua, va, kHexInnerCorner);
+    push(v, {b.x, h, b.z}, nb, ub, vb, kHexInnerCorner);
+    push(v, {b.x, h, b.z}, nb, ub, vb, 1);
+    push(v, {a.x, h, a.z}, na, ua, va, kHexInnerCorner);
+    push(v, {b.x, h, b.z}, nb, ub, vb, 1);
+    push(v, {a.x, h, a.z}, na, ua, va, 1);
   }
   // Bottom.
   for (int i = 0; i < 6; ++i) {
@@ -101,18 +110,20 @@ void sphere(std::vector<Vertex>& v, float stretch, int rings = 10, int segs = 18
 }
 
 // Every triangle counter-clockwise seen from outside (the meshes are convex and centred on the
-// origin); triangles of no area (the poles of a sphere) are dropped.
+// origin); triangles of no area (the poles of a sphere) are dropped. A hex top's ring, whose
+// inner corners are placed when drawn, is wound by its maker.
 void windOutwards(std::vector<Vertex>& v) {
   size_t out = 0;
   for (size_t i = 0; i + 2 < v.size(); i += 3) {
     auto at = [&](size_t k) { return Vec3{v[k].p[0], v[k].p[1], v[k].p[2]}; };
     const Vec3 a = at(i), b = at(i + 1), c = at(i + 2);
     const Vec3 n = cross(b - a, c - a);
-    if (n.length() < 1e-9f) continue;
+    const bool ring = v[i].edge == kHexInnerCorner || v[i + 1].edge == kHexInnerCorner || v[i + 2].edge == kHexInnerCorner;
+    if (!ring && n.length() < 1e-9f) continue;
     v[out] = v[i];
     v[out + 1] = v[i + 1];
     v[out + 2] = v[i + 2];
-    if (dot(n, a + b + c) < 0) std::swap(v[out + 1], v[out + 2]);
+    if (!ring && dot(n, a + b + c) < 0) std::swap(v[out + 1], v[out + 2]);
     out += 3;
   }
   v.resize(out);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/frontend/frontend_internal.h"
+#include "app/frontend/hex_cover.h"
 #include "engine/ads_sdk.h"
 #include "engine/animation.h"
 #include "engine/log.h"
@@ -173,7 +174,7 @@ bool Renderer::init(std::string& error) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, edge)));
     // Instance attributes: pointed at each batch's run of the instance buffer when drawn.
-    for (GLuint a = 4; a <= 9; ++a) {
+    for (GLuint a = 4; a <= 10; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -214,7 +215,9 @@ bool Renderer::init(std::string& error) {
   for (auto [tex, fbo] : {std::pair{&shadowTex_, &shadowFbo_}, std::pair{&stillTex_, &stillFbo_}}) {
     glGenTextures(1, tex);
     glBindTexture(GL_TEXTURE_2D, *tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    // 16 bits: a step is far below the lookup's offset, and llvmpipe fetches the half-size map
+    // with plain loads instead of gathers that wait on memory (an eighth of a board's frame).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Beyond the map lies the far depth: a lookup there compares lit.
@@ -249,6 +252,7 @@ bool Renderer::init(std::string& error) {
   instances_.reserve(8192);
   for (auto* v : {&itemKey_, &itemTie_}) v->reserve(8192);
   sortBuf_.reserve(8192);
+  topSpots_.reserve(8192);
   for (SortMemo& m : sortMemo_) {
     m.in.reserve(8192);
     m.out.reserve(8192);
@@ -486,6 +490,7 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
     it.castShadow = mr->castShadow && !it.transparent;
     it.still = it.castShadow && stillFor(p) >= kStillFrames;
     it.order = p.ownerSerial;
+    it.top = 0;
     const Vec3 centre{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
     it.depth = view.transformPoint(centre).z;
     const float r = p.radius;
@@ -595,10 +600,16 @@ void Renderer::draw(Engine& e, int w, int h, const AdOverlay* ad) {
   }
   for (uint32_t i : clearOrder_) itemKey_[i] = ~static_cast<uint64_t>(depthBits(items_[i].depth)) & 0xffffffffu;
   sortOrder(clearOrder_, 3);
+  if (cam && !cam->orthographic) coverTops(*cam);
   instances_.clear();
   batch(shadowOrder_, shadowBatches_, true, true);
   batch(movingShadowOrder_, movingShadowBatches_, true, true);
   batch(opaqueOrder_, opaqueBatches_, false, true);
+  // The runs near first by their nearest parts, so that the depth test spares more shading
+  // across them too: on a hexa board the tiles cover most of the cells they stand on.
+  for (size_t i = 1; i < opaqueBatches_.size(); ++i)
+    for (size_t j = i; j > 0 && opaqueBatches_[j].nearest < opaqueBatches_[j - 1].nearest; --j)
+      std::swap(opaqueBatches_[j], opaqueBatches_[j - 1]);
   batch(particleOrder_, particleBatches_, false);
   batch(clearOrder_, clearBatches_, false);
 
@@ -762,6 +773,36 @@ uint32_t Renderer::stillFor(Part& p) {
   return p.stillFor;
 }
 
+void Renderer::coverTops(const Camera& cam) {
+  // Hex prisms by place on the ground, then height: each is tested against the next above it.
+  constexpr float kQuant = 64.0f;
+  topSpots_.clear();
+  for (uint32_t i : opaqueOrder_) {
+    const DrawItem& it = items_[i];
+    if (it.mesh != static_cast<int>(MeshKind::HexPrism)) continue;
+    const float qx = std::floor(it.model.at(0, 3) * kQuant), qz = std::floor(it.model.at(2, 3) * kQuant);
+    if (!(std::fabs(qx) <= 32000) || !(std::fabs(qz) <= 32000)) continue;
+    const uint64_t place = static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int>(qx))) << 48 |
+                           static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int>(qz))) << 32;
+    const uint32_t yb = std::bit_cast<uint32_t>(it.model.at(1, 3) + 0.0f);
+    topSpots_.push_back({place | (yb & 0x80000000u ? ~yb : yb | 0x80000000u), i});
+  }
+  if (topSpots_.size() < 2) return;
+  std::sort(topSpots_.begin(), topSpots_.end());
+  const Vec3 eye = cam.owner()->position();
+  for (size_t k = 0; k + 1 < topSpots_.size(); ++k) {
+    if ((topSpots_[k].key ^ topSpots_[k + 1].key) >> 32) continue;  // the next is elsewhere
+    DrawItem& low = items_[topSpots_[k].tie];
+    const DrawItem& up = items_[topSpots_[k + 1].tie];
+    // The one on top must be drawn whole in front of the camera's near plane.
+    const float ur = Vec3{up.model.at(0, 0), up.model.at(1, 0), up.model.at(2, 0)}.length();
+    if (up.depth - std::sqrt(ur * ur + 0.25f * up.model.at(1, 1) * up.model.at(1, 1)) <= cam.nearClip) continue;
+    const float top = hexTopHidden(low.model, up.model, eye);
+    // A narrow ring's more triangles cost more than the little inside they would spare.
+    if (top >= 0.5f) low.top = top;
+  }
+}
+
 void Renderer::sortOrder(std::vector<uint32_t>& order, int list) {
   // A still scene lists the same items with the same keys frame after frame: the order sorted
   // last time is taken again.
@@ -879,7 +920,7 @@ void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out
     }
     const GLuint tex = byMeshOnly ? 0 : it.tex;
     if (out.empty() || out.back().mesh != it.mesh || out.back().tex != tex || out.back().mirrored != it.mirrored)
-      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored});
+      out.push_back({it.mesh, tex, static_cast<GLint>(instances_.size()), 0, it.mirrored, it.depth});
     ++out.back().count;
     Instance& in = instances_.emplace_back();
     std::memcpy(in.m, it.model.m, sizeof in.m);
@@ -888,6 +929,7 @@ void Renderer::batch(const std::vector<uint32_t>& order, std::vector<Batch>& out
     in.color[2] = it.color.b;
     in.color[3] = it.color.a;
     std::memcpy(in.params, it.params, sizeof in.params);
+    in.top = it.top;
   }
 }
 
@@ -912,6 +954,7 @@ void Renderer::drawBatches(const std::vector<Batch>& batches, bool textured, boo
                             reinterpret_cast<void*>(base + offsetof(Instance, m) + a * 4 * sizeof(float)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, top)));
     // Back faces of closed meshes lie behind their front faces: leaving them out spares their
     // set-up and, drawn before the front, their shading.
     const bool cullThis = cull && (b.mesh >= kRoundSlot || closedMesh(static_cast<MeshKind>(b.mesh)));
@@ -997,6 +1040,7 @@ void Renderer::collectParticles(Engine& e) {
       it.transparent = it.castShadow = it.mirrored = it.still = false;
       it.visible = true;
       it.order = o->serial();
+      it.top = 0;
       items_.push_back(it);
     }
   }

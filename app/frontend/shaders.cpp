@@ -20,9 +20,14 @@ layout(location=3) in float aEdge;
 // Per instance: the model matrix by columns, the colour, and (texture offset, emission, edge).
 layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=6) in vec4 iM2;
 layout(location=7) in vec4 iM3; layout(location=8) in vec4 iColor; layout(location=9) in vec4 iParams;
+layout(location=10) in float iTop;
 uniform mat4 uViewProj, uLightVP;
-uniform vec3 uLightDir, uCamPos;
+uniform vec3 uLightDir, uCamPos, uLightColor, uAmbient;
+uniform int uShadowOn;
 out vec3 vN; out vec3 vH; out vec3 vShadow;
+// The light as flat values: llvmpipe fetches a uniform in the fragment stage per pixel block
+// with a bounds check on every lane.
+flat out vec3 vLightDir, vLightColor, vAmbient; flat out int vShadowOn;
 #if LOOK != 0
 out vec2 vUv;
 #endif
@@ -31,24 +36,36 @@ out float vEdge;
 #endif
 flat out vec4 vColor; flat out vec2 vParams;
 void main() {
+  // A hex top's inner ring corner, iTop of the way from the centre to its rim corner, with the
+  // values the fan from the centre has there (iTop 0: the centre itself).
+  vec3 pos = aPos, nrm = aNrm;
+  vec2 uv = aUv;
+  float edge = aEdge;
+  if (aEdge > 1.5) {
+    pos.xz *= iTop;
+    nrm = mix(vec3(0.0, 1.0, 0.0), aNrm, iTop);
+    uv = mix(vec2(0.5), aUv, iTop);
+    edge = iTop;
+  }
   mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
+  vec4 w = m * vec4(pos, 1.0);
   // Cofactors: the inverse transpose up to a scale, which the fragment stage normalises away.
   vec3 a = iM0.xyz, b = iM1.xyz, c = iM2.xyz;
   mat3 cof = mat3(cross(b, c), cross(c, a), cross(a, b));
-  vN = cof * aNrm * sign(dot(a, cross(b, c)));
+  vN = cof * nrm * sign(dot(a, cross(b, c)));
   // The half vector per corner: across one part it turns too little to show in the highlight.
   vH = normalize(normalize(uCamPos - w.xyz) - uLightDir);
   // The light's projection is orthographic, so the map coordinate interpolates exactly; the
   // small offset keeps lit surfaces from shadowing themselves.
   vShadow = (uLightVP * w).xyz * 0.5 + vec3(0.5, 0.5, 0.5 - 0.0025);
 #if LOOK != 0
-  vUv = aUv + iParams.xy;
+  vUv = uv + iParams.xy;
 #endif
 #if EDGES
-  vEdge = aEdge;
+  vEdge = edge;
 #endif
   vColor = iColor; vParams = iParams.zw;
+  vLightDir = uLightDir; vLightColor = uLightColor; vAmbient = uAmbient; vShadowOn = uShadowOn;
   gl_Position = uViewProj * w;
 })";
 
@@ -61,11 +78,11 @@ in vec2 vUv;
 in float vEdge;
 #endif
 flat in vec4 vColor; flat in vec2 vParams;
-uniform sampler2D uTex; uniform sampler2DShadow uShadow; uniform int uShadowOn;
-uniform vec3 uLightDir, uLightColor, uAmbient;
+flat in vec3 vLightDir, vLightColor, vAmbient; flat in int vShadowOn;
+uniform sampler2D uTex; uniform sampler2DShadow uShadow;
 out vec4 frag;
 float shadowAt() {
-  if (uShadowOn == 0) return 1.0;
+  if (vShadowOn == 0) return 1.0;
   // Off the map the border's far depth compares lit. One linear comparison tap is a 2x2
   // filtered edge already; more taps cost a software rasteriser more than the softer edge.
   return texture(uShadow, vShadow);
@@ -86,14 +103,14 @@ void main() {
   vec4 base = uColor;
 #endif
   vec3 n = normalize(vN);
-  float ndl = max(dot(n, -uLightDir), 0.0);
+  float ndl = max(dot(n, -vLightDir), 0.0);
   float sh = shadowAt();
-  vec3 amb = uAmbient * mix(0.72, 1.08, n.y * 0.5 + 0.5);
-  vec3 lit = base.rgb * (amb + uLightColor * ndl * mix(0.35, 1.0, sh));
+  vec3 amb = vAmbient * mix(0.72, 1.08, n.y * 0.5 + 0.5);
+  vec3 lit = base.rgb * (amb + vLightColor * ndl * mix(0.35, 1.0, sh));
   vec3 h = normalize(vH);
   // The 40th power by squaring: pow is a log and an exp per pixel on a software rasteriser.
   float s = max(dot(n, h), 0.0), s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-  lit += uLightColor * (s16 * s16 * s8) * 0.18 * sh;
+  lit += vLightColor * (s16 * s16 * s8) * 0.18 * sh;
 #if EDGES
   // Light upper rim and dark lower rim: stacked tiles read as separate tiles.
   float uEdgeAmount = vParams.y;
@@ -106,12 +123,16 @@ void main() {
   frag = vec4(lit, base.a);
 })";
 
+// Hex tops whole (their inner ring corners at the centre): the light sees every top.
 const char* const kShadowVs = R"(#version 330 core
-layout(location=0) in vec3 aPos;
+layout(location=0) in vec3 aPos; layout(location=3) in float aEdge;
 layout(location=4) in vec4 iM0; layout(location=5) in vec4 iM1; layout(location=6) in vec4 iM2;
 layout(location=7) in vec4 iM3;
 uniform mat4 uLightVP;
-void main() { gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); })";
+void main() {
+  vec3 p = aEdge > 1.5 ? vec3(0.0, aPos.y, 0.0) : aPos;
+  gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(p, 1.0));
+})";
 const char* const kShadowFs = R"(#version 330 core
 void main() {})";
 
@@ -202,16 +223,22 @@ void main() {
   frag = c;
 })";
 
+// The colours reach the fragment stage as flat values: llvmpipe fetches a uniform there per
+// pixel block with a bounds check on every lane, a good part of this pass over the whole screen.
 const char* const kBgVs = R"(#version 330 core
+uniform vec3 uTop, uBottom;
 out float vY;
+flat out vec3 vTop, vBottom;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   vY = p.y * 0.5 + 0.5;
+  vTop = uTop;
+  vBottom = uBottom;
   gl_Position = vec4(p, 0.999, 1.0);
 })";
 const char* const kBgFs = R"(#version 330 core
-in float vY; uniform vec3 uTop, uBottom; out vec4 frag;
-void main() { frag = vec4(mix(uBottom, uTop, smoothstep(0.0, 1.0, vY)), 1.0); })";
+in float vY; flat in vec3 vTop, vBottom; out vec4 frag;
+void main() { frag = vec4(mix(vBottom, vTop, smoothstep(0.0, 1.0, vY)), 1.0); })";
 
 // Navigation debug view: flat colours, world-space points lifted by uOffset. uPoint > 0 draws
 // round markers of that many pixels with a dark rim.
