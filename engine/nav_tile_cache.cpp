@@ -187,8 +187,9 @@ void TileCache::load(std::string& problem) {
   std::memcpy(&stored, buf.data() + buf.size() - 8, 8);
   if (stored != sum.key().a) return damaged("checksum");
   Reader r{buf, sizeof kMagic};
-  // Written by another build: its tiles may differ from this one's, and will never match.
-  if (r.get<uint64_t>() != identity_) return;
+  // The writer's identity. Tiles of other builds stay (their keys hold their builds' identity,
+  // so they never match this one's): several builds of the game may share the file.
+  r.get<uint64_t>();
   const uint32_t count = r.get<uint32_t>();
   for (uint32_t i = 0; i < count && r.ok; ++i) {
     Key k{r.get<uint64_t>(), r.get<uint64_t>()};
