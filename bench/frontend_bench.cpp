@@ -142,13 +142,15 @@ double kbOf(pid_t pid, const char* field) {
 
 struct Run {
   double startToShownMs = 0, firstMs = 0, fps = 0, draws = 0, rssMb = 0, driverMb = 0;
+  double entryMs = 0;  ///< the first frame of the scene the script entered (0: none)
+  double worstGapMs = 0;  ///< the longest time between two frames shown, the first aside
   bool ok = false;
 };
 
-Run windowRun(const std::string& velto, const std::string& scene, const std::string& script) {
+Run windowRun(const std::string& velto, const std::string& scene, const std::string& script, int frames = 121) {
   Run r;
   std::vector<std::string> argv = {velto, "--scene", scene, "--save", ":memory:", "--width", "540", "--height",
-                                   "960", "--frames", "121"};
+                                   "960", "--frames", std::to_string(frames)};
   if (!script.empty()) {
     argv.push_back("--script");
     argv.push_back(VELTO_BENCH_SCRIPTS "/" + script);
@@ -169,6 +171,10 @@ Run windowRun(const std::string& velto, const std::string& scene, const std::str
       r.firstMs = a;
       gotShown = true;
     }
+    char entered[64];
+    if (std::sscanf(line.c_str(), "velto: scene \"%63[^\"]\" entered: its first frame shown after %lf ms", entered, &a) == 2)
+      r.entryMs = a;
+    if (std::sscanf(line.c_str(), "velto: longest time between two frames %lf ms", &a) == 1) r.worstGapMs = a;
     if (std::sscanf(line.c_str(), "velto: %d frames in %lf ms (%lf fps), %d draw calls", &frames, &b, &c, &calls) == 4) {
       r.fps = c;
       r.draws = calls;
@@ -222,15 +228,19 @@ Run median(std::vector<Run>& runs) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
   };
-  const double firstMs = mid(&Run::firstMs), shownMs = mid(&Run::startToShownMs);
+  const double firstMs = mid(&Run::firstMs), shownMs = mid(&Run::startToShownMs), entryMs = mid(&Run::entryMs),
+               worstGapMs = mid(&Run::worstGapMs);
   std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.fps < y.fps; });
   Run r = runs[runs.size() / 2];
   r.firstMs = firstMs;
   r.startToShownMs = shownMs;
+  r.entryMs = entryMs;
+  r.worstGapMs = worstGapMs;
   return r;
 }
 
-void frontend(benchmark::State& state, const std::string& scene, const std::string& script) {
+/// `frames`: the frames after the script (121: the frame rate over 120 of them).
+void frontend(benchmark::State& state, const std::string& scene, const std::string& script, int frames = 121) {
   if (Display::get().name().empty()) {
     state.SkipWithError("needs Xvfb");
     return;
@@ -243,12 +253,12 @@ void frontend(benchmark::State& state, const std::string& scene, const std::stri
   const char* baseline = std::getenv("VELTO_BENCH_BASELINE");
   const int n = std::clamp(std::atoi(std::getenv("VELTO_BENCH_RUNS") ? std::getenv("VELTO_BENCH_RUNS") : "1"), 1, 15);
   std::vector<Run> runs, baseRuns;
-  windowRun(velto, scene, script);  // untimed: fills the shader cache
-  if (baseline) windowRun(baseline, scene, script);
+  windowRun(velto, scene, script, frames);  // untimed: fills the shader cache
+  if (baseline) windowRun(baseline, scene, script, frames);
   for (auto _ : state) {
     for (int i = 0; i < n; ++i) {
-      runs.push_back(windowRun(velto, scene, script));
-      if (baseline) baseRuns.push_back(windowRun(baseline, scene, script));
+      runs.push_back(windowRun(velto, scene, script, frames));
+      if (baseline) baseRuns.push_back(windowRun(baseline, scene, script, frames));
     }
   }
   for (const Run& x : runs)
@@ -262,6 +272,8 @@ void frontend(benchmark::State& state, const std::string& scene, const std::stri
     state.counters[prefix + "first_frame_ms"] = x.firstMs;
     state.counters[prefix + "exec_to_shown_ms"] = x.startToShownMs;
     state.counters[prefix + "rss_mb"] = x.rssMb;
+    if (x.entryMs > 0) state.counters[prefix + "entry_frame_ms"] = x.entryMs;
+    state.counters[prefix + "worst_gap_ms"] = x.worstGapMs;
   };
   const Run r = median(runs);
   report("", r);
@@ -276,6 +288,10 @@ void BM_FrontendHexaGame(benchmark::State& s) { frontend(s, "Hexa_Game", ""); }
 void BM_FrontendFullBoard(benchmark::State& s) { frontend(s, "Frontend_Showcase", ""); }
 void BM_FrontendStoreNormal(benchmark::State& s) { frontend(s, "Velto-Store-Game Play", "store_normal.jsonl"); }
 void BM_FrontendStore200Customers(benchmark::State& s) { frontend(s, "Velto-Store-Game Play", "store_crowd.jsonl"); }
+// A game entered from the menu, as a player reaches it: entry_frame_ms is the frame that loads
+// the scene and shows its first picture; the frame rate is over the 60 frames after the script.
+void BM_FrontendEnterHexa(benchmark::State& s) { frontend(s, "MainMenu", "enter_hexa.jsonl", 61); }
+void BM_FrontendEnterStore(benchmark::State& s) { frontend(s, "MainMenu", "enter_store.jsonl", 61); }
 // One run each: a run is a whole process (start, 121 frames, exit).
 BENCHMARK(BM_FrontendSplash)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -283,5 +299,7 @@ BENCHMARK(BM_FrontendHexaGame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendFullBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendStoreNormal)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendStore200Customers)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontendEnterHexa)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontendEnterStore)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -551,6 +551,7 @@ void Engine::doLoad(const SceneDef* def) {
   unloadScene();
   activeName_ = def->name;
   activeIndex_ = def->buildIndex;
+  ++sceneLoads_;
   physics_->resetLayers();
   building_ = true;
   def->build(*this);

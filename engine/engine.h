@@ -216,6 +216,9 @@ class Engine {
   const std::string& activeSceneName() const { return activeName_; }
   int activeSceneIndex() const { return activeIndex_; }
   bool building() const { return building_; }
+  /// Scenes loaded since the engine was made (a reload of the same scene counts): a front-end
+  /// compares it to find the first frame of a scene.
+  uint64_t sceneLoads() const { return sceneLoads_; }
 
   // --- Interface ---------------------------------------------------------------------------
   /// The interface's selected object (the last clicked button).
@@ -332,6 +335,7 @@ class Engine {
   const SceneDef* pendingLoad_ = nullptr;
   std::string activeName_;
   int activeIndex_ = -1;
+  uint64_t sceneLoads_ = 0;
   bool building_ = false;
   bool listsDirty_ = false;
   bool uiPress_ = false;

@@ -141,6 +141,12 @@ class PictureWorker {
   const Pixmap* get(const std::string& name, bool icon, bool& tinted);
   /// Frees a picture once it is uploaded and will not be asked for again.
   void release(const std::string& name, bool icon);
+  /// The pictures it makes, in their order (fixed once started): a key and whether it is an icon.
+  size_t count() const { return items_.size(); }
+  const std::string& name(size_t i) const { return items_[i].name; }
+  bool isIcon(size_t i) const { return items_[i].icon; }
+  /// Whether picture `i` is made (get() then returns at once). Main thread only.
+  bool made(size_t i);
 
  private:
   enum class State { Waiting, Making, Made };
@@ -278,6 +284,13 @@ class Renderer {
   bool drawsToWindow() const { return target_.w > 0 && target_.fbo == 0; }
   /// Draw calls of the last frame (stats for the benchmark).
   int lastDrawCalls() const { return drawCalls_; }
+  /// Prepares one piece of what a scene not shown yet would otherwise stop its first frame
+  /// for: a mesh program, the driver's own routines for a program in one pass's state (llvmpipe
+  /// compiles a triangle set-up routine per context for each, which no cache keeps), or a
+  /// picture the worker made (uploaded). The pass states are prepared by a draw that covers no
+  /// pixel. Call after a frame is shown, before the next is drawn (the next frame clears the
+  /// window); a shown window only. False once nothing is left.
+  bool warmStep();
   /// Multisample even on a software rasteriser (screenshot runs); VELTO_MSAA overrides.
   bool pictureQuality = false;
   /// The window is shown: a frame without multisampling is drawn straight into its back buffer
@@ -415,6 +428,20 @@ class Renderer {
   void drawAd(const AdOverlay& ad, Vec2 screen);
   void drawConsent(const ConsentOverlay& form, Vec2 screen);
   void drawBackground(Color bg);
+  /// Pass states warmStep prepares: bits of drawnStates_.
+  enum WarmState : int {
+    kWarmShadow = 0, kWarmSky, kWarmOccluder, kWarmUi,              // kWarmUi + interface kind
+    kWarmOpaque = kWarmUi + 5, kWarmClear = kWarmOpaque + 6,        // + mesh variant
+    kWarmBuild = kWarmClear + 6, kWarmStates = kWarmBuild + 6       // building a mesh program
+  };
+  /// Draws in pass state `s` what covers no pixel; false when its program is missing.
+  bool warmDraw(int s);
+  /// Pass states some frame has drawn in (or warmStep prepared), a bit each.
+  uint32_t drawnStates_ = 0;
+  int warmNext_ = 0;       ///< the next entry of warmStep's order
+  size_t warmPicture_ = 0;  ///< the next of the picture worker's pictures to upload
+  /// Corners for the warm draws: all at one point, so no triangle has an area.
+  GLuint warmVbo_ = 0, warmMeshVao_ = 0, warmUiVao_ = 0, warmOccluderVao_ = 0;
 
   /// One 2D rectangle: mode 0 shape, 1 tinted mask image, 2 colour image, 3 shape over an image.
   void rect(Vec4 r, Color c, float radius, int mode = 0, const AtlasRegion* img = nullptr, float softness = 1,

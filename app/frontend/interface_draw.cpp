@@ -145,6 +145,7 @@ void Renderer::drawUiOccluders() {
   glDepthFunc(GL_ALWAYS);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(uiOccluders_.size()));
   ++drawCalls_;
+  drawnStates_ |= 1u << kWarmOccluder;
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindVertexArray(0);
 }
@@ -208,6 +209,7 @@ void Renderer::drawUi(size_t first) {
     if (b.kind != bound) {
       bound = b.kind;
       glUseProgram(uiProgs_[bound]);
+      drawnStates_ |= 1u << (kWarmUi + bound);
       if (!set[bound]) {
         set[bound] = true;
         glUniform2f(uu_[bound].screen, screen_.x, screen_.y);

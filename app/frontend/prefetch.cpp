@@ -69,6 +69,11 @@ const Pixmap* PictureWorker::get(const std::string& name, bool icon, bool& tinte
   return it->ok ? &it->pixels : nullptr;
 }
 
+bool PictureWorker::made(size_t i) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return items_[i].state == State::Made;
+}
+
 void PictureWorker::release(const std::string& name, bool icon) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (Item& it : items_)

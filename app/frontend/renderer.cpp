@@ -279,8 +279,9 @@ Renderer::~Renderer() {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
   }
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t);
-  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_, occluderVbo_}) if (b) glDeleteBuffers(1, &b);
-  for (GLuint a : {navTriVao_, navPathVao_, uiVao_, occluderVao_, emptyVao_}) if (a) glDeleteVertexArrays(1, &a);
+  for (GLuint b : {navTriVbo_, navPathVbo_, instanceVbo_, uiInstVbo_, occluderVbo_, warmVbo_}) if (b) glDeleteBuffers(1, &b);
+  for (GLuint a : {navTriVao_, navPathVao_, uiVao_, occluderVao_, emptyVao_, warmMeshVao_, warmUiVao_, warmOccluderVao_})
+    if (a) glDeleteVertexArrays(1, &a);
   GLuint progs[] = {shadowProg_, occluderProg_, bgProg_, navProg_};
   for (GLuint p : progs) if (p) glDeleteProgram(p);
   for (GLuint p : meshProgs_) if (p) glDeleteProgram(p);
@@ -688,6 +689,7 @@ void Renderer::drawShadowMaps(const Mat4& lightVP) {
     glUseProgram(shadowProg_);
     glUniformMatrix4fv(su_.lightVP, 1, GL_FALSE, lightVP.m);
     drawBatches(batches, false, true, lightVP);
+    drawnStates_ |= 1u << kWarmShadow;
   };
   // Each map is drawn again only when its casters or the light's box changed.
   const uint64_t stillKey = shadowHash(lightVP, shadowBatches_);
@@ -880,6 +882,7 @@ void Renderer::drawBackground(Color bg) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
+  drawnStates_ |= 1u << kWarmSky;
   glDepthMask(GL_TRUE);
 }
 
@@ -987,7 +990,11 @@ void Renderer::setMeshLighting(const Mat4& viewProj, const Mat4& lightVP, Vec3 c
   const Color amb = light ? light->ambient : Color::rgb(150, 160, 180);
   unsigned needed = 0;
   for (const std::vector<Batch>* list : {&opaqueBatches_, &particleBatches_, &clearBatches_})
-    for (const Batch& b : *list) needed |= 1u << meshVariant(b);
+    for (const Batch& b : *list) {
+      const int v = meshVariant(b);
+      needed |= 1u << v;
+      drawnStates_ |= 1u << ((list == &clearBatches_ ? kWarmClear : kWarmOpaque) + v);
+    }
   buildMeshPrograms(needed);
   for (int v = 0; v < kMeshVariants; ++v) {
     if (!(needed & (1u << v)) || !meshProgs_[v]) continue;

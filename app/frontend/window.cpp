@@ -48,6 +48,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double kAdSeconds = 5.0;
 /// Frame-rate ceiling when the game asks for "as fast as allowed" and vsync is unavailable.
 constexpr int kMaxFrameRate = 240;
+/// Scenes to come are prepared in what a frame leaves of a 60 fps frame, when that is at
+/// least the longest piece of it (a compiled routine or program, a few ms on two cores).
+constexpr double kPacedFrameMs = 1000.0 / 60;
+constexpr double kWarmPieceMs = 8.0;
 
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -66,9 +70,9 @@ double threadCpuMs() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
-void traceStart(Clock::time_point start, const char* step) {
+void traceStart(Clock::time_point start, const char* step, const char* what = "start") {
   if (kTraceStart)
-    std::fprintf(stderr, "velto: start %7.1f ms (main thread cpu %7.1f ms) %s\n", msSince(start), threadCpuMs(), step);
+    std::fprintf(stderr, "velto: %s %7.1f ms (main thread cpu %7.1f ms) %s\n", what, msSince(start), threadCpuMs(), step);
 }
 
 /// A file in the user's cache folder ($XDG_CACHE_HOME/velto, else ~/.cache/velto): what the
@@ -130,6 +134,9 @@ class Frontend {
   void drawFrame();
   std::string screenshot(const std::string& path);
   void paceFrame(Clock::time_point frameStart);
+  /// After a frame is shown: one piece of what later scenes' first frames would wait for, when
+  /// the frame left the time.
+  void warmAhead();
 
   const Options& o_;
   Clock::time_point start_;
@@ -148,6 +155,16 @@ class Frontend {
   bool leftHeld_ = false;
   int swapMode_ = -2;  // swap interval in force; -2 = not set yet
   bool drawnOnce_ = false;
+  bool warmed_ = false;  ///< nothing is left to prepare
+  /// When the frame being made began (its update, before its drawing).
+  Clock::time_point frameStart_;
+  /// Scene loads the window has shown a frame of: a frame after a load is a scene's first.
+  uint64_t shownLoads_ = 0;
+  /// The longest time between two pictures shown after the first (what a player sees as a
+  /// stall), and the scene it was in.
+  Clock::time_point lastShown_;
+  double worstGapMs_ = 0;
+  std::string worstGapScene_;
   int shots_ = 0;
   // Every windowed run keeps its replay (F9 saves it); --record also streams it to a file.
   std::ofstream recordFile_;
@@ -330,12 +347,30 @@ void Frontend::drawFrame() {
   float s = static_cast<float>(dh) / 960.0f;
   ad_.closeRect = {dw - 88 * s, dh - 88 * s, 64 * s, 64 * s};
   consent_.layout({static_cast<float>(dw), static_cast<float>(dh)});
+  // A scene entered from another: what a player waits for between the two pictures.
+  const bool entered = drawnOnce_ && engine_->sceneLoads() != shownLoads_;
+  shownLoads_ = engine_->sceneLoads();
   if (!drawnOnce_) traceStart(start_, "first frame: game updated");
+  if (entered) traceStart(frameStart_, "game updated, scene loaded", "entry");
   renderer_->draw(*engine_, dw, dh, &ad_);
   if (!drawnOnce_) traceStart(start_, "first frame: drawing issued");
+  if (entered) traceStart(frameStart_, "drawing issued", "entry");
   if (!hidden_) {
     renderer_->present(dw, dh);
     SDL_GL_SwapWindow(window_);
+  }
+  if (drawnOnce_) {
+    const double gap = msSince(lastShown_);
+    if (gap > worstGapMs_) {
+      worstGapMs_ = gap;
+      worstGapScene_ = engine_->activeSceneName();
+    }
+  }
+  if (entered && o_.frames > 0) {
+    glFinish();
+    traceStart(frameStart_, "swapped and finished", "entry");
+    std::fprintf(stderr, "velto: scene \"%s\" entered: its first frame %s after %.1f ms\n",
+                 engine_->activeSceneName().c_str(), hidden_ ? "drawn" : "shown", msSince(frameStart_));
   }
   if (!drawnOnce_) {
     glFinish();
@@ -347,6 +382,7 @@ void Frontend::drawFrame() {
     // Synthesising the loops is a third of a second of work: not beside the first frame.
     if (audioOpen_) audio_.startMusic();
   }
+  lastShown_ = Clock::now();
 }
 
 std::string Frontend::screenshot(const std::string& path) {
@@ -361,6 +397,16 @@ std::string Frontend::screenshot(const std::string& path) {
   renderer_->readPixels(rgb, w, h);
   if (w <= 0 || h <= 0) return "nothing drawn yet";
   return fe::writeImage(path, rgb, w, h);
+}
+
+void Frontend::warmAhead() {
+  if (hidden_ || warmed_ || !drawnOnce_ || msSince(frameStart_) > kPacedFrameMs - kWarmPieceMs) return;
+  const Clock::time_point t = Clock::now();
+  warmed_ = !renderer_->warmStep();
+  if (kTraceStart)
+    std::fprintf(stderr, "velto: prepared ahead in %.1f ms, frame %llu, \"%s\"%s\n", msSince(t),
+                 static_cast<unsigned long long>(engine_->time.frameCount), engine_->activeSceneName().c_str(),
+                 warmed_ ? ": all done" : "");
 }
 
 void Frontend::paceFrame(Clock::time_point frameStart) {
@@ -430,6 +476,7 @@ int Frontend::run() {
   }
   traceStart(start_, "scene loaded");
   Engine& e = *engine_;
+  shownLoads_ = e.sceneLoads();
   auto syncScreen = [&] {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -447,6 +494,8 @@ int Frontend::run() {
       tickAd(o_.dt);
       pumpEvents();
       drawFrame();
+      warmAhead();
+      frameStart_ = Clock::now();  // the script's next step begins the next frame
     };
     automation_->screenshot = [&](const std::string& path) { return screenshot(path); };
     std::ifstream script(*o_.script);
@@ -456,6 +505,7 @@ int Frontend::run() {
     }
     std::string line;
     bool quit = false;
+    frameStart_ = Clock::now();
     while (!quit && Automation::readLine(script, line)) {
       if (rec_) rec_->commandLine(line);
       quit = !automation_->handleLine(line);
@@ -467,12 +517,14 @@ int Frontend::run() {
     Clock::time_point loopStart;
     for (int i = 0; i < o_.frames && running_; ++i) {
       if (i == 1) loopStart = Clock::now();
+      frameStart_ = Clock::now();
       pumpEvents();
       syncScreen();
       e.frame(o_.dt);
       if (rec_) rec_->frameDone();
       tickAd(o_.dt);
       drawFrame();
+      warmAhead();
     }
     glFinish();
     if (o_.frames > 1) {
@@ -480,6 +532,9 @@ int Frontend::run() {
       std::fprintf(stderr, "velto: %d frames in %.1f ms (%.1f fps), %d draw calls per frame\n", o_.frames - 1, ms,
                    (o_.frames - 1) * 1000.0 / std::max(ms, 1e-3), renderer_->lastDrawCalls());
     }
+    if (worstGapMs_ > 0)
+      std::fprintf(stderr, "velto: longest time between two frames %.1f ms, in \"%s\"\n", worstGapMs_,
+                   worstGapScene_.c_str());
     if (double rss = 0, glCode = 0; residentKb(rss, glCode))
       std::fprintf(stderr, "velto: memory %.1f MB resident, %.1f MB of it GL driver code\n", rss / 1024, glCode / 1024);
     if (!shotRun) return 0;
@@ -493,7 +548,7 @@ int Frontend::run() {
 
   Clock::time_point last = Clock::now();
   while (running_) {
-    Clock::time_point frameStart = Clock::now();
+    Clock::time_point frameStart = frameStart_ = Clock::now();
     double dt = std::chrono::duration<double>(frameStart - last).count();
     last = frameStart;
     // A stalled window (dragged, minimised) must not make the game jump.
@@ -505,6 +560,7 @@ int Frontend::run() {
     if (rec_) rec_->frameDone();
     tickAd(dt);
     drawFrame();
+    warmAhead();
     paceFrame(frameStart);
   }
   // --screenshot without --frames: the last frame seen, written on close.
@@ -538,12 +594,13 @@ int Frontend::runReplay() {
   }
   // Recorded frames at the game's own pace; the window takes no input but closing it.
   while (running_) {
-    Clock::time_point frameStart = Clock::now();
+    Clock::time_point frameStart = frameStart_ = Clock::now();
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
       if (ev.type == SDL_QUIT) running_ = false;
     if (!running_ || !rp.step()) break;
     drawFrame();
+    warmAhead();
     paceFrame(frameStart);
   }
   std::fprintf(stderr, "velto: %s\n", rp.report().summary().c_str());
