@@ -288,8 +288,10 @@ void BM_FrontendHexaGame(benchmark::State& s) { frontend(s, "Hexa_Game", ""); }
 void BM_FrontendFullBoard(benchmark::State& s) { frontend(s, "Frontend_Showcase", ""); }
 void BM_FrontendStoreNormal(benchmark::State& s) { frontend(s, "Velto-Store-Game Play", "store_normal.jsonl"); }
 void BM_FrontendStore200Customers(benchmark::State& s) { frontend(s, "Velto-Store-Game Play", "store_crowd.jsonl"); }
-// A game entered from the menu, as a player reaches it: entry_frame_ms is the frame that loads
-// the scene and shows its first picture; the frame rate is over the 60 frames after the script.
+// A scene entered from the one before, as a player reaches it (the menu after the consent form,
+// a game from the menu): entry_frame_ms is the frame that loads the scene and shows its first
+// picture; the frame rate is over the 60 frames after the script.
+void BM_FrontendEnterMenu(benchmark::State& s) { frontend(s, "Splash", "enter_menu.jsonl", 61); }
 void BM_FrontendEnterHexa(benchmark::State& s) { frontend(s, "MainMenu", "enter_hexa.jsonl", 61); }
 void BM_FrontendEnterStore(benchmark::State& s) { frontend(s, "MainMenu", "enter_store.jsonl", 61); }
 // One run each: a run is a whole process (start, 121 frames, exit).
@@ -299,6 +301,7 @@ BENCHMARK(BM_FrontendHexaGame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendFullBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendStoreNormal)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendStore200Customers)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontendEnterMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendEnterHexa)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrontendEnterStore)->Iterations(1)->Unit(benchmark::kMillisecond);
 

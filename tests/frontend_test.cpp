@@ -297,3 +297,47 @@ TEST(FrontendWindow, ShownWindowScreenshotsMatchTheOffScreenPicture) {
   EXPECT_NE(out.find("velto: 2 frames in "), std::string::npos) << out;
   fs::remove_all(dir);
 }
+
+// Between frames the window draws in every pass state its scenes use, to have the driver's code
+// ready before a scene needs it. Those draws must leave nothing behind: no state the next frame
+// inherits, no pixel on screen. The shown window's picture after all of it is done (drawn again
+// for the screenshot, with whatever state the preparation left) is the picture of a run that
+// prepared nothing.
+TEST(FrontendWindow, PreparingAheadLeavesTheShownPictureAsItWas) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  if (!haveFrontend()) GTEST_SKIP() << "velto was built without the windowed front-end";
+  fs::path dir = fs::temp_directory_path() / ("velto-fe-ahead-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Ppm pictures[2];
+  for (int ahead = 0; ahead < 2; ++ahead) {
+    const fs::path shot = dir / ("shot" + std::to_string(ahead) + ".ppm");
+    {
+      std::ofstream s(dir / "shot.jsonl");
+      s << R"({"cmd":"step","frames":150})" << "\n"
+        << R"({"cmd":"screenshot","path":")" << shot.string() << "\"}\n"
+        << R"({"cmd":"quit"})" << "\n";
+    }
+    const std::string cmd = std::string(kWindowEnv) + "VELTO_LOG_STDERR=0 SDL_AUDIODRIVER=dummy VELTO_TRACE_START=1 " +
+                            "VELTO_PREPARE_AHEAD=" + std::to_string(ahead) +
+                            " xvfb-run -a -s '-screen 0 1280x1024x24' " + VELTO_BINARY +
+                            " --save :memory: --scene Frontend_Showcase --script " + (dir / "shot.jsonl").string() +
+                            " 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ASSERT_EQ(pclose(p), 0) << out;
+    // 150 frames are more than the pieces there are: the preparation ran to its end, or not at all.
+    EXPECT_EQ(out.find("prepared ahead") != std::string::npos, ahead == 1) << out;
+    if (ahead) {
+      EXPECT_NE(out.find(": all done"), std::string::npos) << out;
+    }
+    ASSERT_TRUE(readPpm(shot, pictures[ahead]));
+  }
+  ASSERT_EQ(pictures[0].w, kW);
+  ASSERT_EQ(pictures[1].h, kH);
+  // The showcase stands still and both runs drew the same frames.
+  EXPECT_TRUE(pictures[0].rgb == pictures[1].rgb);
+  fs::remove_all(dir);
+}

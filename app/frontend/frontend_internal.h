@@ -287,7 +287,7 @@ class Renderer {
   /// Prepares one piece of what a scene not shown yet would otherwise stop its first frame
   /// for: a mesh program, the driver's own routines for a program in one pass's state (llvmpipe
   /// compiles a triangle set-up routine per context for each, which no cache keeps), or a
-  /// picture the worker made (uploaded). The pass states are prepared by a draw that covers no
+  /// texture the worker made (uploaded). The pass states are prepared by a draw that covers no
   /// pixel. Call after a frame is shown, before the next is drawn (the next frame clears the
   /// window); a shown window only. False once nothing is left.
   bool warmStep();
@@ -424,6 +424,8 @@ class Renderer {
   void buildUi(Engine& e, const Camera* cam, const AdOverlay* ad);
   /// Draws the interface quads from `first` on with one call.
   void drawUi(size_t first);
+  /// Binds the interface atlas to texture units 0 and 1 (false: unbinds both).
+  void bindUiTextures(bool on);
   void drawUiNode(GameObject* o, const UiCtx& ctx);
   void drawAd(const AdOverlay& ad, Vec2 screen);
   void drawConsent(const ConsentOverlay& form, Vec2 screen);

@@ -195,11 +195,7 @@ void Renderer::drawUi(size_t first) {
     uiSorted_[b.first + b.count++] = uiQuads_[i];
   }
 
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
-  glBindSampler(1, labelSampler_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
+  bindUiTextures(true);
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiInstVbo_);
   streamArray(uiCapacity_, 512, sizeof(UiQuad), uiSorted_.data(), at);
@@ -223,11 +219,17 @@ void Renderer::drawUi(size_t first) {
     ++drawCalls_;
   }
   glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  bindUiTextures(false);
+}
+
+void Renderer::bindUiTextures(bool on) {
+  // The atlas on both units: unit 1 samples it with the labels' own filter.
+  const GLuint atlas = on ? atlas_.texture() : 0;
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glBindSampler(1, 0);
+  glBindTexture(GL_TEXTURE_2D, atlas);
+  glBindSampler(1, on ? labelSampler_ : 0);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas);
 }
 
 void Renderer::drawWorldTexts(Engine& e, const Camera* cam, Vec2 screen) {

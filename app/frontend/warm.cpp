@@ -51,17 +51,16 @@ bool Renderer::warmStep() {
     }
     if (worked && msSince(start) > kPieceMs) return true;
   }
-  // Then the pictures the worker made, in its order; one not made yet is waited for at the
+  // Then the textures the worker made, in its order; one not made yet is waited for at the
   // next step, not here.
   for (; pictures && warmPicture_ < pictures->count(); ++warmPicture_) {
     const size_t i = warmPicture_;
     const std::string& name = pictures->name(i);
-    const bool fresh = pictures->isIcon(i) ? !icons_.count(name) : !textures_.count(name);
-    if (!fresh) continue;
+    // Icons are left to their first use: they share the interface atlas, and the order they
+    // come in places them (where a small one's filtering reaches its neighbours).
+    if (pictures->isIcon(i) || textures_.count(name)) continue;
     if (!pictures->made(i)) return true;
-    bool tinted = false;
-    if (pictures->isIcon(i)) icon(name, tinted);
-    else texture(name);
+    texture(name);
     if (msSince(start) > kPieceMs) {
       ++warmPicture_;
       return true;
@@ -134,11 +133,7 @@ bool Renderer::warmDraw(int s) {
   }
   if (s >= kWarmUi && s < kWarmOpaque) {
     glDisable(GL_DEPTH_TEST);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, atlas_.texture());
-    glBindSampler(1, labelSampler_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_.texture());
+    bindUiTextures(true);
     glBindVertexArray(warmUiVao_);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
   } else if (s == kWarmOccluder) {
@@ -179,11 +174,7 @@ bool Renderer::warmDraw(int s) {
   }
   // Back to the state the frame starts from.
   glBindVertexArray(0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glBindSampler(1, 0);
-  glActiveTexture(GL_TEXTURE0);
+  bindUiTextures(false);  // and the mesh looks' textures with them
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);

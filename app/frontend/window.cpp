@@ -52,6 +52,12 @@ constexpr int kMaxFrameRate = 240;
 /// least the longest piece of it (a compiled routine or program, a few ms on two cores).
 constexpr double kPacedFrameMs = 1000.0 / 60;
 constexpr double kWarmPieceMs = 8.0;
+/// VELTO_PREPARE_AHEAD: "0" prepares nothing ahead (to compare), "1" a piece after every frame
+/// whatever time it left (tests); unset, as above.
+const int kPrepareAhead = [] {
+  const char* v = std::getenv("VELTO_PREPARE_AHEAD");
+  return v && std::strcmp(v, "0") == 0 ? 0 : v && std::strcmp(v, "1") == 0 ? 1 : -1;
+}();
 
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -400,7 +406,8 @@ std::string Frontend::screenshot(const std::string& path) {
 }
 
 void Frontend::warmAhead() {
-  if (hidden_ || warmed_ || !drawnOnce_ || msSince(frameStart_) > kPacedFrameMs - kWarmPieceMs) return;
+  if (hidden_ || warmed_ || !drawnOnce_ || kPrepareAhead == 0) return;
+  if (kPrepareAhead < 0 && msSince(frameStart_) > kPacedFrameMs - kWarmPieceMs) return;
   const Clock::time_point t = Clock::now();
   warmed_ = !renderer_->warmStep();
   if (kTraceStart)
