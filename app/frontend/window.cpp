@@ -530,8 +530,7 @@ int Frontend::run() {
       e.frame(o_.dt);
       if (rec_) rec_->frameDone();
       tickAd(o_.dt);
-      drawFrame();
-      warmAhead();
+      drawFrame();  // timed frames prepare nothing ahead: they measure the scene's own cost
     }
     glFinish();
     if (o_.frames > 1) {
