@@ -14,7 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 /// A piece that took longer than this compiled something: the step ends with it.
 constexpr double kPieceMs = 1.0;
 
@@ -126,12 +125,12 @@ bool Renderer::warmDraw(int s) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 1, 1);
   glUseProgram(prog);
-  const bool blended = s >= kWarmUi && s < kWarmOpaque ? true : s >= kWarmClear;
+  const bool ui = s >= kWarmUi && s < kWarmOpaque, blended = ui || s >= kWarmClear;
   if (blended) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
-  if (s >= kWarmUi && s < kWarmOpaque) {
+  if (ui) {
     glDisable(GL_DEPTH_TEST);
     bindUiTextures(true);
     glBindVertexArray(warmUiVao_);
